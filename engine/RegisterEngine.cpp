@@ -1,0 +1,23 @@
+#include "engine/RegisterEngine.h"
+
+#include "engine/data/Schema.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/RegisterRender.h"
+#include "engine/samples/Samples.h"
+
+namespace vs {
+
+void registerEngineTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Registry& r = Registry::global();
+    r.add<RigidBody>("RigidBody");
+    r.add<BoxCollider>("BoxCollider");
+    r.add<CircleCollider>("CircleCollider");
+    registerRenderTypes();
+    registerSampleTypes();
+}
+
+}  // namespace vs

@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace vs {
+
+class Collider;
+class Engine;
+struct TypeInfo;
+
+// A behaviour attached to an object. The engine calls the hooks below; a hook that throws ends
+// that call only: the engine logs the error and the game goes on.
+class Component {
+public:
+    virtual ~Component();
+
+    Object& object() const { return *object_; }
+    Transform& transform() const { return object_->transform; }
+    Engine& engine() const { return object_->engine(); }
+    // The registered description of this component's type (name, fields, operations).
+    const TypeInfo& type() const;
+
+    // While false the component gets no frame, late-frame or physics-step calls; contacts
+    // still reach it.
+    bool enabled = true;
+
+    /// Called once when the object is created by a scene load or spawned from a template, after
+    /// every object of that load or spawn exists and every field (references included) is set.
+    virtual void onCreate() {}
+    /// Called once, before the component's first frame update (or first physics step).
+    virtual void onStart() {}
+    /// Called every frame, with engine().time().frameDelta() the scaled frame duration.
+    virtual void onFrame() {}
+    /// Called every frame after every onFrame and every routine of that frame.
+    virtual void onLateFrame() {}
+    /// Called before every fixed physics step of 0.02 s of scaled time.
+    virtual void onPhysicsStep() {}
+    /// Called after a physics step for each pair that began to overlap, where this object's
+    /// collider or the other one is a trigger. Never called from inside the physics world.
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    /// Called on cameras' components every drawn frame, before the picture is drawn.
+    virtual void onPreCull() {}
+
+    // Runs the routine now up to its first wait; it then belongs to this component and ends
+    // with it.
+    void start(Routine routine);
+    // Calls fn at once and then every `seconds` of game time for as long as this component lives.
+    void every(float seconds, std::function<void()> fn);
+    void stopAllRoutines();
+    size_t runningRoutines() const { return routines_.size(); }
+    std::vector<Routine::Handle>& routinesForEngine() { return routines_; }
+
+private:
+    friend class Engine;
+    friend class Object;
+    Object* object_ = nullptr;
+    bool started_ = false;
+    bool created_ = false;
+    size_t index_ = 0;  // place in the engine's component list
+    std::vector<Routine::Handle> routines_;
+};
+
+// Resumes the component's routines whose wait is over (the engine's routine phase).
+void resumeRoutines(Component& c);
+
+template <class T>
+Ref<T>::Ref(T* component)
+    : owner_(component ? &static_cast<const Component*>(component)->object() : nullptr), component_(component) {}
+
+}  // namespace vs

@@ -1,0 +1,172 @@
+#include "engine/core/Object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+
+namespace vs {
+
+// ---- ObjectRef
+
+ObjectRef::ObjectRef(Object* object) {
+    if (!object) return;
+    engine_ = &object->engine();
+    index_ = object->slot_;
+    generation_ = object->generation_;
+}
+
+Object* ObjectRef::get() const { return engine_ ? engine_->resolve(index_, generation_) : nullptr; }
+
+// ---- Transform
+
+void Transform::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    moved();
+}
+void Transform::setLocalEuler(Vec3 degrees) {
+    localEuler_ = degrees;
+    moved();
+}
+void Transform::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    moved();
+}
+
+Affine2 Transform::localMatrix() const {
+    // Scale, then the mirrors of a half turn about x or y, then the turn in the picture plane.
+    float mx = std::cos(localEuler_.y * kDegToRad);
+    float my = std::cos(localEuler_.x * kDegToRad);
+    float sx = localScale_.x * (std::fabs(mx) < 1e-6f ? 0.0f : mx);
+    float sy = localScale_.y * (std::fabs(my) < 1e-6f ? 0.0f : my);
+    float r = localEuler_.z * kDegToRad;
+    float c = std::cos(r), s = std::sin(r);
+    return {c * sx, s * sx, -s * sy, c * sy, localPosition_.x, localPosition_.y};
+}
+
+Affine2 Transform::worldMatrix() const {
+    Affine2 m = localMatrix();
+    for (Object* p = parent_; p; p = p->transform.parent_) m = p->transform.localMatrix() * m;
+    return m;
+}
+
+Affine2 Transform::drawMatrix(float alpha) const {
+    // The chain below the nearest body drawn between steps keeps its offsets; the body itself is
+    // drawn between its last two step positions.
+    Affine2 below{};
+    for (const Object* o = &owner_; o; o = o->transform.parent_) {
+        if (o->interpolated) {
+            Affine2 body = o->transform.worldMatrix();
+            Vec2 p = o->previousStepPosition + (o->stepPosition - o->previousStepPosition) * alpha;
+            body.tx = p.x;
+            body.ty = p.y;
+            return body * below;
+        }
+        below = o->transform.localMatrix() * below;
+    }
+    return below;
+}
+
+Vec3 Transform::position() const {
+    Affine2 m = worldMatrix();
+    float z = localPosition_.z;
+    for (Object* p = parent_; p; p = p->transform.parent_) z += p->transform.localPosition_.z;
+    return {m.tx, m.ty, z};
+}
+
+void Transform::setPosition(Vec3 world) {
+    if (!parent_) {
+        setLocalPosition(world);
+        return;
+    }
+    Vec3 parentPos = parent_->transform.position();
+    Vec2 local = parent_->transform.worldMatrix().inverse().apply(world.xy());
+    setLocalPosition({local.x, local.y, world.z - parentPos.z});
+}
+
+void Transform::setParent(Object* parent, bool keepWorldPosition) {
+    if (parent == &owner_) return;
+    for (Object* p = parent; p; p = p->transform.parent_)
+        if (p == &owner_) return;  // never under its own descendant
+    Vec3 world = position();
+    Affine2 worldM = worldMatrix();
+    if (parent_) {
+        auto& siblings = parent_->transform.children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &owner_), siblings.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->transform.children_.push_back(&owner_);
+    if (keepWorldPosition) {
+        // Keep the world position and, as far as a 2D matrix allows, the world scale.
+        if (parent_) {
+            Affine2 pm = parent_->transform.worldMatrix();
+            float psx = pm.scaleX(), psy = pm.scaleY();
+            float wsx = worldM.scaleX() * (worldM.mirrored() ? -1.0f : 1.0f);
+            float wsy = worldM.scaleY();
+            float pmir = pm.mirrored() ? -1.0f : 1.0f;
+            if (psx != 0 && psy != 0) localScale_ = {wsx / psx * pmir, wsy / psy, localScale_.z};
+        } else {
+            localScale_ = {worldM.scaleX() * (worldM.mirrored() ? -1.0f : 1.0f), worldM.scaleY(), localScale_.z};
+        }
+        setPosition(world);
+    } else {
+        moved();
+    }
+}
+
+void Transform::moved() {
+    // Bodies of this object and below follow before the next physics step.
+    struct Walk {
+        static void run(Object& o) {
+            if (o.hasBody) o.engine().physics().markMoved(o);
+            for (Object* c : o.transform.children_) run(*c);
+        }
+    };
+    Walk::run(owner_);
+}
+
+// ---- Object
+
+Object::Object(Engine& engine, std::string n) : name(std::move(n)), engine_(engine) {}
+
+Object::~Object() {
+    // Components go first, last added first, while the object is still whole.
+    while (!components_.empty()) components_.pop_back();
+}
+
+bool Object::active() const {
+    for (const Object* o = this; o; o = o->transform.parent())
+        if (!o->active_) return false;
+    return true;
+}
+
+void Object::setActive(bool a) {
+    if (active_ == a) return;
+    active_ = a;
+    struct Walk {
+        static void run(Object& o) {
+            if (o.hasBody) o.engine().physics().activeChanged(o);
+            for (Object* c : o.transform.children()) run(*c);
+        }
+    };
+    Walk::run(*this);
+}
+
+void Object::keepOnLoad() {
+    // Only a root survives on its own; a child goes with its parent.
+    Object* root = this;
+    while (root->transform.parent()) root = root->transform.parent();
+    root->keepOnLoad_ = true;
+}
+
+Component& Object::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    engine_.registerComponent(ref);
+    return ref;
+}
+
+}  // namespace vs

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+namespace vs {
+
+// The engine's one random source, seedable so that a run can be repeated exactly.
+// Its draws are its own arithmetic, so they are the same on every compiler and library.
+class Random {
+public:
+    explicit Random(uint64_t seed = 1) { setSeed(seed); }
+    void setSeed(uint64_t seed);
+    uint64_t next();
+    // A whole number from lo up to hi - 1 (the upper bound is excluded); lo when hi <= lo.
+    int range(int lo, int hi);
+    // A real number from lo to hi, both included.
+    float range(float lo, float hi);
+    float value();  // from 0 to 1, both included
+
+private:
+    uint64_t state_[2] = {0, 0};
+};
+
+}  // namespace vs

@@ -1,0 +1,89 @@
+#include "engine/data/LoadContext.h"
+
+#include "engine/core/Engine.h"
+#include "engine/data/Schema.h"
+
+namespace vs {
+
+namespace {
+std::vector<std::string_view> splitPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        parts.push_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return parts;
+}
+
+Object* walk(Object* from, const std::vector<std::string_view>& parts, size_t first) {
+    Object* o = from;
+    for (size_t i = first; o && i < parts.size(); ++i) {
+        Object* next = nullptr;
+        for (Object* c : o->transform.children())
+            if (c->name == parts[i]) {
+                next = c;
+                break;
+            }
+        o = next;
+    }
+    return o;
+}
+}  // namespace
+
+Object* LoadContext::findObject(std::string_view path) const {
+    if (!path.empty() && path.front() == '@') path.remove_prefix(1);
+    if (path.empty() || path == ".") return instanceRoot;
+    auto parts = splitPath(path);
+    if (instanceRoot) {
+        if (parts[0] == instanceRoot->name)
+            if (Object* o = walk(instanceRoot, parts, 1)) return o;
+        if (Object* o = walk(instanceRoot, parts, 0)) return o;
+    }
+    for (Object* r : fileRoots)
+        if (r->name == parts[0])
+            if (Object* o = walk(r, parts, 1)) return o;
+    // Objects already in the engine, such as those kept from an earlier scene.
+    for (Object* r : engine.objects())
+        if (!r->transform.parent() && r->name == parts[0])
+            if (Object* o = walk(r, parts, 1)) return o;
+    return nullptr;
+}
+
+Component* LoadContext::findComponent(std::string_view pathWithType) const {
+    size_t colon = pathWithType.rfind(':');
+    if (colon == std::string_view::npos) fail("expected \"@Object:Type\", got '" + std::string(pathWithType) + "'");
+    Object* o = findObject(pathWithType.substr(0, colon));
+    if (!o) fail("unknown reference '" + std::string(pathWithType) + "'");
+    std::string_view typeName = pathWithType.substr(colon + 1);
+    Component* c = findComponentByName(*o, typeName);
+    if (!c) fail("'" + std::string(pathWithType) + "': the object has no " + std::string(typeName));
+    return c;
+}
+
+void LoadContext::runFixups() {
+    // Fixups may add more (a reference whose reading reads another); run until none are left.
+    for (size_t i = 0; i < fixups_.size(); ++i) {
+        auto fix = std::move(fixups_[i]);
+        fix();
+    }
+    fixups_.clear();
+    for (auto& child : children_) child->runFixups();
+    children_.clear();
+}
+
+std::string LoadContext::where() const {
+    std::string w;
+    if (!object.empty()) w += "object '" + object + "'";
+    if (!component.empty()) w += (w.empty() ? "" : ", ") + std::string("component ") + component;
+    if (!key.empty()) w += (w.empty() ? "" : ", ") + std::string("'") + key + "'";
+    return w;
+}
+
+void LoadContext::fail(const std::string& what) const {
+    std::string w = where();
+    throw LoadError((file.empty() ? std::string() : file + ": ") + (w.empty() ? "" : w + ": ") + what);
+}
+
+}  // namespace vs

@@ -1,0 +1,54 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vs {
+
+class Engine;
+class Object;
+class Component;
+
+// A scene, template, input line or PATH that cannot be used. The message is one line that
+// names the file (or line) and the key.
+struct LoadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What a field reader needs while a scene or template is read: where it is (for messages), how
+// to find the objects that "@path" names, and a place for work that must wait until every
+// object of the file exists (references to objects further down).
+class LoadContext {
+public:
+    explicit LoadContext(Engine& engine, std::string file = {}) : engine(engine), file(std::move(file)) {}
+
+    Engine& engine;
+    std::string file;
+    std::string object;     // name of the object being read
+    std::string component;  // its component type being read
+    std::string key;        // the field being read
+    Object* instanceRoot = nullptr;   // root of the template copy being made, for relative paths
+    std::vector<Object*> fileRoots;   // the top-level objects this file made
+
+    // "@A/B" names an object, "@A/B:Type" a component on it; "@" alone is the template root.
+    Object* findObject(std::string_view path) const;
+    Component* findComponent(std::string_view pathWithType) const;
+
+    void defer(std::function<void()> fixup) { fixups_.push_back(std::move(fixup)); }
+    // Runs the deferred work of this context, then of the contexts it adopted.
+    void runFixups();
+    // Keeps a nested context (a template copied inside a scene) alive until runFixups.
+    void adopt(std::unique_ptr<LoadContext> child) { children_.push_back(std::move(child)); }
+
+    [[noreturn]] void fail(const std::string& what) const;
+    std::string where() const;
+
+private:
+    std::vector<std::function<void()>> fixups_;
+    std::vector<std::unique_ptr<LoadContext>> children_;
+};
+
+}  // namespace vs

@@ -1,0 +1,253 @@
+#include "engine/data/Loader.h"
+
+#include <set>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/Assets.h"
+#include "engine/data/Schema.h"
+#include "engine/physics/Physics.h"
+
+namespace vs {
+
+namespace {
+
+const std::set<std::string, std::less<>> kObjectKeys = {"name",     "tag",      "layer",      "active",
+                                                         "position", "rotation", "scale",      "components",
+                                                         "children", "template", "keepOnLoad"};
+
+void readLayer(const json& j, Object& o, LoadContext& ctx) {
+    if (j.is_number_integer()) {
+        int l = j.get<int>();
+        if (l < 0 || l > 31) ctx.fail("layer must be 0-31");
+        o.layer = l;
+    } else if (j.is_string()) {
+        int l = ctx.engine.physics().layerNamed(j.get<std::string>());
+        if (l < 0) ctx.fail("unknown layer '" + j.get<std::string>() + "'");
+        o.layer = l;
+    } else {
+        ctx.fail("expected a layer number or name");
+    }
+}
+
+Component* findOfType(Object& o, const TypeInfo& info) {
+    for (auto& c : o.components())
+        if (std::type_index(typeid(*c)) == info.type) return c.get();
+    return nullptr;
+}
+
+void readComponents(const json& list, Object& o, LoadContext& ctx) {
+    if (!list.is_array()) ctx.fail("components must be a list");
+    for (const json& entry : list) {
+        ctx.component.clear();
+        ctx.key = "type";
+        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+            ctx.fail("every component needs a \"type\"");
+        std::string typeName = entry["type"].get<std::string>();
+        const TypeInfo* info = Registry::global().find(typeName);
+        if (!info) ctx.fail("unknown component type '" + typeName + "'");
+        ctx.component = typeName;
+        // A template's component of the same type takes the scene's values; otherwise it is added.
+        Component* c = findOfType(o, *info);
+        if (!c) c = &o.attach(info->make());
+        for (auto& [key, value] : entry.items()) {
+            if (key == "type") continue;
+            ctx.key = key;
+            const FieldDesc<Component>* f = info->field(key);
+            if (!f) ctx.fail("unknown field");
+            f->read(*c, value, ctx);
+        }
+        ctx.key.clear();
+    }
+    ctx.component.clear();
+}
+
+Object* buildNode(Engine& engine, const json& node, Object* parent, LoadContext& ctx, int depth);
+
+// Applies the plain keys of an object entry (not template, components, children).
+void applyObjectKeys(const json& node, Object& o, LoadContext& ctx) {
+    for (auto& [key, value] : node.items()) {
+        ctx.key = key;
+        if (!kObjectKeys.count(key)) ctx.fail("unknown key");
+        if (key == "name") {
+            FieldIO<std::string>::read(value, o.name, ctx);
+            ctx.object = o.name;
+        } else if (key == "tag") {
+            FieldIO<std::string>::read(value, o.tag, ctx);
+        } else if (key == "layer") {
+            readLayer(value, o, ctx);
+        } else if (key == "active") {
+            bool a = true;
+            FieldIO<bool>::read(value, a, ctx);
+            o.setActive(a);
+        } else if (key == "keepOnLoad") {
+            bool k = false;
+            FieldIO<bool>::read(value, k, ctx);
+            if (k) o.keepOnLoad();
+        } else if (key == "position") {
+            Vec3 p;
+            FieldIO<Vec3>::read(value, p, ctx);
+            o.transform.setLocalPosition(p);
+        } else if (key == "rotation") {
+            Vec3 r;
+            if (value.is_number())
+                r.z = value.get<float>();
+            else
+                FieldIO<Vec3>::read(value, r, ctx);
+            o.transform.setLocalEuler(r);
+        } else if (key == "scale") {
+            Vec3 s{1, 1, 1};
+            if (value.is_number()) {
+                float f = value.get<float>();
+                s = {f, f, 1};
+            } else {
+                FieldIO<Vec3>::read(value, s, ctx);
+                if (value.size() == 2) s.z = 1;
+            }
+            o.transform.setLocalScale(s);
+        }
+    }
+    ctx.key.clear();
+}
+
+Object* buildTemplateInstance(Engine& engine, const Template& t, Object* parent, LoadContext& outer, int depth) {
+    // A template's "@paths" name objects inside the copy first.
+    auto ctx = std::make_unique<LoadContext>(engine, t.file.string());
+    Object* root = buildNode(engine, t.root, parent, *ctx, depth + 1);
+    ctx->instanceRoot = root;
+    LoadContext* c = ctx.release();
+    outer.adopt(std::unique_ptr<LoadContext>(c));
+    return root;
+}
+
+Object* buildNode(Engine& engine, const json& node, Object* parent, LoadContext& ctx, int depth) {
+    if (depth > 32) ctx.fail("templates nest too deep (a template that contains itself?)");
+    if (!node.is_object()) ctx.fail("an object entry must be a JSON object");
+    Object* o = nullptr;
+    if (node.contains("template")) {
+        ctx.key = "template";
+        if (!node["template"].is_string()) ctx.fail("expected a template name");
+        const Template* t = nullptr;
+        try {
+            t = &engine.assets().templ(node["template"].get<std::string>());
+        } catch (const LoadError& e) {
+            ctx.fail(e.what());
+        }
+        o = buildTemplateInstance(engine, *t, parent, ctx, depth);
+    } else {
+        o = &engine.create("Object", parent);
+    }
+    if (!parent) ctx.fileRoots.push_back(o);
+    if (node.contains("name") && node["name"].is_string()) ctx.object = node["name"].get<std::string>();
+    else ctx.object = o->name;
+    applyObjectKeys(node, *o, ctx);
+    std::string objectName = ctx.object;
+    if (node.contains("components")) {
+        ctx.key = "components";
+        readComponents(node["components"], *o, ctx);
+    }
+    if (node.contains("children")) {
+        ctx.key = "children";
+        if (!node["children"].is_array()) ctx.fail("children must be a list");
+        for (const json& child : node["children"]) {
+            buildNode(engine, child, o, ctx, depth);
+            ctx.object = objectName;
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+Object* instantiate(Engine& engine, const Template& t) {
+    LoadContext ctx(engine, t.file.string());
+    Object* root = nullptr;
+    try {
+        root = buildNode(engine, t.root, nullptr, ctx, 0);
+        ctx.instanceRoot = root;
+        ctx.runFixups();
+    } catch (...) {
+        for (Object* r : ctx.fileRoots) engine.discard(r);
+        throw;
+    }
+    return root;
+}
+
+void validateTemplates(Engine& engine) {
+    while (true) {
+        std::vector<Template*> batch = engine.assets().takeUnvalidated();
+        if (batch.empty()) return;
+        for (Template* t : batch) {
+            Object* trial = instantiate(engine, *t);  // throws on the first fault
+            engine.discard(trial);
+            t->validated = true;
+        }
+    }
+}
+
+std::string loadSceneFile(Engine& engine, const std::filesystem::path& file) {
+    json scene = readJsonFile(file);
+    LoadContext ctx(engine, file.string());
+    if (!scene.is_object()) ctx.fail("a scene must be a JSON object");
+    std::string name = file.stem().string();
+    for (auto& [key, value] : scene.items()) {
+        ctx.key = key;
+        if (key != "name" && key != "physics" && key != "objects") ctx.fail("unknown key");
+    }
+    if (scene.contains("name")) {
+        ctx.key = "name";
+        FieldIO<std::string>::read(scene["name"], name, ctx);
+    }
+    Physics& physics = engine.physics();
+    physics.clearLayerNames();
+    physics.setGravity({0, -9.81f});
+    if (scene.contains("physics")) {
+        const json& p = scene["physics"];
+        ctx.key = "physics";
+        if (!p.is_object()) ctx.fail("expected an object");
+        for (auto& [key, value] : p.items()) {
+            ctx.key = "physics." + key;
+            if (key == "gravity") {
+                Vec2 g;
+                FieldIO<Vec2>::read(value, g, ctx);
+                physics.setGravity(g);
+            } else if (key == "layers") {
+                if (!value.is_object()) ctx.fail("expected {\"8\": \"Floor\"}");
+                for (auto& [num, layerName] : value.items()) {
+                    int l = -1;
+                    try {
+                        l = std::stoi(num);
+                    } catch (...) {
+                    }
+                    if (l < 0 || l > 31 || !layerName.is_string()) ctx.fail("layer '" + num + "' must be 0-31 with a name");
+                    physics.setLayerName(l, layerName.get<std::string>());
+                }
+            } else {
+                ctx.fail("unknown key");
+            }
+        }
+    }
+    ctx.key = "objects";
+    const json& objects = scene.contains("objects") ? scene["objects"] : json::array();
+    if (!objects.is_array()) ctx.fail("objects must be a list");
+    try {
+        for (const json& node : objects) {
+            ctx.object.clear();
+            buildNode(engine, node, nullptr, ctx, 0);
+        }
+        ctx.object.clear();
+        ctx.component.clear();
+        ctx.key.clear();
+        ctx.runFixups();
+        validateTemplates(engine);
+    } catch (...) {
+        for (Object* r : ctx.fileRoots) engine.discard(r);
+        throw;
+    }
+    std::vector<ObjectRef> roots(ctx.fileRoots.begin(), ctx.fileRoots.end());
+    for (ObjectRef& r : roots)
+        if (Object* o = r.get()) engine.created(*o);
+    return name;
+}
+
+}  // namespace vs

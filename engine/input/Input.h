@@ -1,0 +1,25 @@
+#pragma once
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace vs {
+
+// What the player holds: keyboard keys by name ("R", "left", "right", "up", "escape").
+// The window loop or the input file sets them; components read them.
+class Input {
+public:
+    bool key(std::string_view name) const { return held_.count(std::string(name)) > 0; }
+    void setKey(std::string_view name, bool down) {
+        if (down)
+            held_.insert(std::string(name));
+        else
+            held_.erase(std::string(name));
+    }
+    void releaseAll() { held_.clear(); }
+
+private:
+    std::set<std::string> held_;
+};
+
+}  // namespace vs

@@ -1,0 +1,219 @@
+// The object model, the frame's hook order, destruction, time, routines and scene loads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/RegisterEngine.h"
+#include "engine/core/Engine.h"
+#include "engine/data/Assets.h"
+#include "engine/data/LoadContext.h"
+#include "engine/data/Schema.h"
+#include "engine/samples/Samples.h"
+
+using namespace vs;
+
+namespace {
+
+std::vector<std::string> events;
+
+struct Probe : Component {
+    std::string label;
+    ObjectRef peer;
+    TemplateRef spawnOnFirstFrame;
+    int frames = 0, steps = 0;
+    static void describe(Schema<Probe>& s) {
+        s.field("label", &Probe::label).field("peer", &Probe::peer).field("spawn", &Probe::spawnOnFirstFrame);
+    }
+    void onCreate() override { events.push_back(label + ":create"); }
+    void onStart() override { events.push_back(label + ":start"); }
+    void onPhysicsStep() override {
+        ++steps;
+        events.push_back(label + ":step");
+    }
+    void onFrame() override {
+        events.push_back(label + ":frame");
+        if (frames++ == 0 && spawnOnFirstFrame.valid()) engine().spawn(*spawnOnFirstFrame.templ, {2, 3, 0});
+    }
+    void onLateFrame() override { events.push_back(label + ":late"); }
+};
+
+struct Waiter : Component {
+    int stage = 0;
+    static void describe(Schema<Waiter>&) {}
+    Routine wait() {
+        stage = 1;
+        co_await seconds(1.0f);
+        stage = 2;
+    }
+};
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerEngineTypes();
+        Registry::global().add<Probe>("Probe");
+        Registry::global().add<Waiter>("Waiter");
+        events.clear();
+        engine = std::make_unique<Engine>(EngineConfig{VS_FIXTURES "/core", {}, 1, true});
+    }
+    Object& made(const std::string& label) {
+        Object& o = engine->create(label);
+        o.add<Probe>().label = label;
+        engine->created(o);
+        return o;
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(CoreTest, HooksRunInOrderAndASpawnedObjectStartsNextFrame) {
+    Object& a = made("A");
+    a.get<Probe>()->spawnOnFirstFrame.templ = &engine->assets().templ("probe");
+    engine->frame(0.02f);
+    EXPECT_EQ(events, (std::vector<std::string>{"A:create", "A:start", "A:step", "A:frame", "B:create", "A:late"}));
+    events.clear();
+    engine->frame(0.02f);
+    EXPECT_EQ(events, (std::vector<std::string>{"B:start", "A:step", "B:step", "A:frame", "B:frame", "A:late", "B:late"}));
+    Object* spawned = engine->find("Spawned");
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->transform.position(), (Vec3{2, 3, 0}));
+    EXPECT_EQ(spawned->transform.children()[0]->transform.position(), (Vec3{3, 3, 0}));
+}
+
+TEST_F(CoreTest, DestroyTakesEffectAtTheEndOfTheFrameWithChildren) {
+    Object& parent = made("P");
+    Object& child = engine->create("C", &parent);
+    ObjectRef p(&parent), c(&child);
+    engine->destroy(&parent);
+    EXPECT_TRUE(p) << "still there until the frame ends";
+    engine->frame(0.02f);
+    EXPECT_FALSE(p);
+    EXPECT_FALSE(c);
+    Object& reused = engine->create("R");  // takes the freed slot; the old reference stays missing
+    EXPECT_FALSE(p);
+    EXPECT_EQ(ObjectRef(&reused).get(), &reused);
+    EXPECT_THROW((void)p->name, MissingReference);
+}
+
+TEST_F(CoreTest, DestroyAfterWaitsScaledTime) {
+    ObjectRef r(&made("T"));
+    engine->destroy(r.get(), 0.5f);
+    for (int i = 0; i < 24; ++i) engine->frame(0.02f);  // 0.48 s
+    EXPECT_TRUE(r);
+    engine->time().setScale(0);
+    for (int i = 0; i < 50; ++i) engine->frame(0.02f);
+    EXPECT_TRUE(r) << "paused time does not count";
+    engine->time().setScale(1);
+    engine->frame(0.02f);
+    EXPECT_FALSE(r);
+}
+
+TEST_F(CoreTest, TimeScaleZeroStopsStepsAndWaitsButNotFrames) {
+    Object& o = made("W");
+    Waiter& w = o.add<Waiter>();
+    engine->created(o);
+    w.start(w.wait());
+    EXPECT_EQ(w.stage, 1) << "a routine runs at once up to its first wait";
+    engine->time().setScale(0);
+    for (int i = 0; i < 120; ++i) engine->frame(1.0f / 60);
+    Probe& p = *o.get<Probe>();
+    EXPECT_EQ(p.frames, 120);
+    EXPECT_EQ(p.steps, 0);
+    EXPECT_EQ(w.stage, 1);
+    engine->time().setScale(1);
+    for (int i = 0; i < 59; ++i) engine->frame(1.0f / 60);
+    EXPECT_EQ(w.stage, 1);
+    engine->frame(1.0f / 60);
+    EXPECT_EQ(w.stage, 2);
+    EXPECT_EQ(p.steps, 50);
+}
+
+TEST_F(CoreTest, AStallRunsAtMostTheCappedSteps) {
+    Probe& p = *made("S").get<Probe>();
+    engine->frame(5.0f);
+    EXPECT_EQ(p.steps, Time::kMaxStepsPerFrame);
+    engine->frame(0.02f);
+    EXPECT_EQ(p.steps, Time::kMaxStepsPerFrame + 1) << "the backlog is dropped";
+}
+
+TEST_F(CoreTest, ARoutineEndsWithItsOwner) {
+    Object& o = made("W");
+    Waiter& w = o.add<Waiter>();
+    engine->created(o);
+    w.start(w.wait());
+    engine->destroy(&o);
+    for (int i = 0; i < 100; ++i) engine->frame(0.02f);  // would crash if the routine outlived it
+    SUCCEED();
+}
+
+TEST_F(CoreTest, ASceneReloadKeepsTheSurvivorAndReplacesTheRest) {
+    engine->loadSceneNow("reload");
+    ObjectRef keeper(engine->find("Keeper")), plain(engine->find("Plain"));
+    ASSERT_TRUE(keeper && plain);
+    EXPECT_EQ(plain->get<Probe>()->peer.get(), keeper.get());
+    engine->frame(0.02f);
+    engine->loadScene("reload");
+    engine->frame(0.02f);  // the reload happens at the end of this frame
+    EXPECT_TRUE(keeper);
+    EXPECT_FALSE(plain);
+    ASSERT_NE(engine->find("Plain"), nullptr);
+    engine->frame(0.02f);  // the fresh copy of the survivor removes itself
+    EXPECT_EQ(engine->count<Survivor>(), 1);
+    EXPECT_EQ(keeper->get<Survivor>()->loadsSeen, 2);
+    // The fresh scene's reference named the fresh copy, which has removed itself.
+    EXPECT_FALSE(engine->find("Plain")->get<Probe>()->peer);
+}
+
+TEST_F(CoreTest, BadScenesFailWithOneLineNamingFileAndKey) {
+    struct Case {
+        const char* scene;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", "unknown component type 'Nope'"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","lable":"x"}]}]})", "'lable': unknown field"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","peer":"@Ghost"}]}]})", "unknown reference '@Ghost'"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","spawn":"missing"}]}]})", "unknown template 'missing'"},
+        {R"({"objects":[{"name":"A","template":"missing"}]})", "unknown template 'missing'"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","label":3}]}]})", "expected a string"},
+        {R"({"objects":[{"name":"A","colour":1}]})", "'colour': unknown key"},
+        {R"({"objects":[ {"name":"A" ]})", "parse error"},
+    };
+    auto dir = std::filesystem::temp_directory_path() / "vs_core_bad";
+    std::filesystem::create_directories(dir);
+    for (const Case& c : cases) {
+        auto file = dir / "bad.json";
+        std::ofstream(file) << c.scene;
+        try {
+            engine->loadSceneNow(file.string());
+            ADD_FAILURE() << "loaded: " << c.scene;
+        } catch (const LoadError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find(file.string()), std::string::npos) << what;
+            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+        }
+        EXPECT_EQ(engine->objectCount(), 0u) << "a failed load leaves nothing behind: " << c.scene;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RandomTest, RangesKeepTheirBounds) {
+    Random r(7);
+    bool sawLow = false, sawHighMinusOne = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = r.range(6, 9);
+        ASSERT_GE(v, 6);
+        ASSERT_LT(v, 9);
+        sawLow |= v == 6;
+        sawHighMinusOne |= v == 8;
+        float f = r.range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawLow && sawHighMinusOne);
+    Random a(42), b(42);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.next(), b.next());
+}
+
+}  // namespace
