@@ -1,10 +1,13 @@
 #include "engine/RegisterEngine.h"
 
+#include "engine/behaviours/Lifetime.h"
 #include "engine/data/Schema.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/RegisterRender.h"
 #include "engine/samples/Samples.h"
+#include "engine/ui/RegisterUi.h"
+#include "engine/audio/RegisterAudio.h"
 
 namespace vs {
 
@@ -16,8 +19,12 @@ void registerEngineTypes() {
     r.add<RigidBody>("RigidBody");
     r.add<BoxCollider>("BoxCollider");
     r.add<CircleCollider>("CircleCollider");
+    r.add<Lifetime>("Lifetime");
+    r.add<Repeat>("Repeat");
     registerRenderTypes();
     registerSampleTypes();
+    registerUiTypes();
+    registerAudioTypes();
 }
 
 }  // namespace vs

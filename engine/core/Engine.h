@@ -110,8 +110,11 @@ public:
     // Removes at once an object that never ran a hook (a trial or failed copy).
     void discard(Object* object) { if (object) destroyNow(object); }
 
-private:
+    // Runs onStart for components created since; the frame does it first thing too. Scripts call
+    // it before they act at the start of a frame, so that a component has started when it is used.
     void startPending();
+
+private:
     void physicsStep();
     void runRoutines();
     void endOfFrame();

@@ -1,0 +1,561 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsImpl.h"
+
+namespace vs {
+namespace {
+
+constexpr float kDefaultGravity = -9.81f;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+bool moving(const BodyEntry& e) { return e.rigidBody && e.rigidBody->bodyType != BodyType::Static; }
+
+b2BodyType box2dType(const BodyEntry& e) {
+    if (!e.rigidBody) return b2_staticBody;
+    switch (e.rigidBody->bodyType) {
+        case BodyType::Dynamic: return b2_dynamicBody;
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Static: break;
+    }
+    return b2_staticBody;
+}
+
+bool sameFrame(const Affine2& x, const Affine2& y) {
+    constexpr float kTolerance = 1e-6f;
+    return std::fabs(x.a - y.a) <= kTolerance && std::fabs(x.b - y.b) <= kTolerance &&
+           std::fabs(x.c - y.c) <= kTolerance && std::fabs(x.d - y.d) <= kTolerance;
+}
+
+bool finitePose(const BodyPose& p) {
+    const Affine2& f = p.shapeFrame;
+    return std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.angle) &&
+           std::isfinite(f.a) && std::isfinite(f.b) && std::isfinite(f.c) && std::isfinite(f.d);
+}
+
+int depthOf(const Object& o) {
+    int depth = 0;
+    for (Object* p = o.transform.parent(); p; p = p->transform.parent()) ++depth;
+    return depth;
+}
+
+float degrees(float radians) { return radians / kDegToRad; }
+
+}  // namespace
+
+// ---- shared helpers
+
+BodyPose poseOf(const Object& o) {
+    Affine2 m = o.transform.worldMatrix();
+    BodyPose pose;
+    pose.position.Set(m.tx, m.ty);
+    pose.angle = (m.a == 0 && m.b == 0) ? 0.0f : std::atan2(m.b, m.a);
+    float c = std::cos(pose.angle), s = std::sin(pose.angle);
+    // R(-angle) * world: the scale and mirror left for the shapes once the body carries the turn.
+    pose.shapeFrame = {c * m.a + s * m.b, -s * m.a + c * m.b, c * m.c + s * m.d, -s * m.c + c * m.d, 0, 0};
+    return pose;
+}
+
+uint16_t categoryBits(int layer) {
+    // Box2D has 16 category bits for our 32 layers; every layer collides with every other anyway.
+    return static_cast<uint16_t>(1u << (static_cast<unsigned>(layer) % 16u));
+}
+
+bool inMask(const Collider& c, uint32_t mask) {
+    int layer = c.object().layer;
+    return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
+}
+
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+namespace {
+const Object& partOwner(const Object& o) {
+    for (const Object* p = &o; p; p = p->transform.parent())
+        if (p->get<RigidBody>()) return *p;
+    return o;
+}
+}  // namespace
+
+bool samePart(const Object& a, const Object& b) { return &partOwner(a) == &partOwner(b); }
+
+Collider* colliderOf(const b2Fixture* f) {
+    return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);  // Box2D has no const getter
+}
+
+bool OwnPartsFilter::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+    if (!b2ContactFilter::ShouldCollide(a, b)) return false;
+    Collider* ca = colliderOf(a);
+    Collider* cb = colliderOf(b);
+    return !(ca && cb && samePart(ca->object(), cb->object()));
+}
+
+// ---- the bookkeeping
+
+Physics::Impl::Impl(Engine& e) : engine(e), world(b2Vec2(0, kDefaultGravity)) {
+    // A sleeping body would hang in the air when the tile under it is destroyed or moved.
+    world.SetAllowSleeping(false);
+    world.SetContactFilter(&ownParts);
+}
+
+BodyEntry* Physics::Impl::find(const Object& o) const {
+    auto it = byObject.find(&o);
+    return it == byObject.end() ? nullptr : it->second;
+}
+
+BodyEntry& Physics::Impl::entryFor(Object& o) {
+    if (BodyEntry* e = find(o)) return *e;
+    auto entry = std::make_unique<BodyEntry>();
+    entry->object = &o;
+    entry->order = nextEntryOrder++;
+    BodyEntry& e = *entry;
+    entries.emplace(e.order, std::move(entry));
+    byObject[&o] = &e;
+    o.hasBody = true;
+    queue(e);
+    return e;
+}
+
+void Physics::Impl::queue(BodyEntry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    dirty.push_back(&e);
+}
+
+void Physics::Impl::destroyBody(BodyEntry& e) {
+    if (!e.body) return;
+    for (Collider* c : e.colliders) c->fixture_ = nullptr;
+    if (e.rigidBody) e.rigidBody->body_ = nullptr;
+    world.DestroyBody(e.body);
+    e.body = nullptr;
+    e.needsBody = true;
+}
+
+void Physics::Impl::dropIfEmpty(BodyEntry& e) {
+    if (e.rigidBody || !e.colliders.empty()) return;
+    destroyBody(e);
+    e.object->hasBody = false;
+    e.object->interpolated = false;
+    if (e.queued) dirty.erase(std::find(dirty.begin(), dirty.end(), &e));
+    byObject.erase(e.object);
+    entries.erase(e.order);  // e is gone from here on
+}
+
+void Physics::Impl::buildBody(BodyEntry& e) {
+    destroyBody(e);
+    Object& o = *e.object;
+    RigidBody* rb = e.rigidBody;
+    BodyPose pose = poseOf(o);
+    if (!finitePose(pose)) {
+        log::warn("physics: '" + o.name + "' has a transform that is not a number; its body starts at the origin");
+        pose = BodyPose{};
+    }
+    b2BodyDef def;
+    def.type = box2dType(e);
+    def.position = pose.position;
+    def.angle = pose.angle;
+    def.fixedRotation = rb ? rb->freezeRotation : true;
+    def.gravityScale = rb ? rb->gravityScale : 1.0f;
+    def.linearDamping = 0;
+    def.angularDamping = 0;
+    def.allowSleep = false;
+    def.enabled = o.active();
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
+    if (rb && finite(rb->pendingVelocity_)) def.linearVelocity.Set(rb->pendingVelocity_.x, rb->pendingVelocity_.y);
+    e.body = world.CreateBody(&def);
+    e.needsBody = false;
+    e.moved = e.teleported = false;
+    e.heldX = e.heldY = false;
+    buildFixtures(e);
+    if (rb) {
+        rb->body_ = e.body;
+        if (rb->pendingForce_ != Vec2{}) e.body->ApplyForceToCenter(b2Vec2(rb->pendingForce_.x, rb->pendingForce_.y), true);
+        rb->pendingVelocity_ = {};
+        rb->pendingForce_ = {};
+        rb->frozenPosition_ = {pose.position.x, pose.position.y};
+    }
+    o.previousStepPosition = o.stepPosition = {pose.position.x, pose.position.y};
+    o.interpolated = moving(e) && rb->interpolate;
+}
+
+void Physics::Impl::buildFixtures(BodyEntry& e) {
+    for (b2Fixture* f = e.body->GetFixtureList(); f;) {
+        b2Fixture* next = f->GetNext();
+        e.body->DestroyFixture(f);
+        f = next;
+    }
+    e.shapeFrame = poseOf(*e.object).shapeFrame;
+    const Affine2& frame = e.shapeFrame;
+    for (Collider* c : e.colliders) {
+        c->fixture_ = nullptr;
+        b2FixtureDef def;
+        def.density = 1;  // only shapes the centre and inertia: the mass is set from RigidBody::mass
+        def.friction = std::max(0.0f, c->friction);
+        def.restitution = std::max(0.0f, c->bounciness);
+        def.isSensor = c->isTrigger;
+        def.filter.categoryBits = categoryBits(e.object->layer);
+        def.filter.maskBits = 0xFFFF;
+        def.userData.pointer = reinterpret_cast<uintptr_t>(c);
+
+        const char* fault = nullptr;
+        b2PolygonShape polygon;
+        b2CircleShape circle;
+        Vec2 offset = c->offset;
+        if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+            Vec2 half{std::fabs(box->size.x) / 2, std::fabs(box->size.y) / 2};
+            Vec2 edgeX = frame.applyVector({half.x * 2, 0});
+            Vec2 edgeY = frame.applyVector({0, half.y * 2});
+            float area = std::fabs(edgeX.x * edgeY.y - edgeX.y * edgeY.x);
+            constexpr float kMinEdge = 2 * b2_linearSlop;
+            if (!finite(offset) || !finite(edgeX) || !finite(edgeY)) {
+                fault = "a size or offset that is not a number";
+            } else if (edgeX.length() < kMinEdge || edgeY.length() < kMinEdge || area < kMinEdge * kMinEdge) {
+                fault = "a box too small to collide";
+            } else {
+                b2Vec2 corners[4];
+                const Vec2 signs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+                for (int i = 0; i < 4; ++i) {
+                    Vec2 p = frame.applyVector({offset.x + signs[i].x * half.x, offset.y + signs[i].y * half.y});
+                    corners[i].Set(p.x, p.y);
+                }
+                polygon.Set(corners, 4);
+                def.shape = &polygon;
+            }
+        } else if (auto* round = dynamic_cast<CircleCollider*>(c)) {
+            float radius = std::fabs(round->radius) * std::max(frame.scaleX(), frame.scaleY());
+            Vec2 center = frame.applyVector(offset);
+            if (!finite(center) || !std::isfinite(radius)) {
+                fault = "a radius or offset that is not a number";
+            } else if (radius < b2_linearSlop) {
+                fault = "a circle too small to collide";
+            } else {
+                circle.m_p.Set(center.x, center.y);
+                circle.m_radius = radius;
+                def.shape = &circle;
+            }
+        } else {
+            fault = "a shape the physics does not know";
+        }
+        if (fault) {
+            if (warnedColliders.insert(c->id_).second)
+                log::warn("physics: a collider on '" + e.object->name + "' has " + fault + "; it is left out");
+            continue;
+        }
+        c->fixture_ = e.body->CreateFixture(&def);
+    }
+    applyMass(e);
+    e.needsFixtures = false;
+}
+
+void Physics::Impl::applyMass(BodyEntry& e) {
+    RigidBody* rb = e.rigidBody;
+    if (!rb || !e.body) return;
+    e.appliedMass = rb->mass;
+    if (e.body->GetType() != b2_dynamicBody) return;
+    float mass = rb->mass;
+    if (!(mass > 0) || !std::isfinite(mass)) {
+        log::warn("physics: RigidBody on '" + e.object->name + "' has mass " + std::to_string(mass) +
+                  "; it weighs 1 instead");
+        mass = 1;
+    }
+    e.body->ResetMassData();  // centre and inertia from the shapes
+    b2MassData data;
+    e.body->GetMassData(&data);
+    float centerSq = b2Dot(data.center, data.center);
+    if (data.mass > 0) {
+        float inertiaAtCenter = data.I - data.mass * centerSq;
+        data.I = inertiaAtCenter * (mass / data.mass) + mass * centerSq;
+    } else {
+        data.center.SetZero();
+        data.I = 0;
+    }
+    data.mass = mass;
+    e.body->SetMassData(&data);
+}
+
+void Physics::Impl::applyMove(BodyEntry& e) {
+    bool teleport = e.teleported;
+    e.moved = e.teleported = false;
+    if (!e.body) return;
+    Object& o = *e.object;
+    BodyPose pose = poseOf(o);
+    if (!finitePose(pose)) {
+        log::warn("physics: '" + o.name + "' was moved to a transform that is not a number; its body stays");
+        return;
+    }
+    if (!sameFrame(pose.shapeFrame, e.shapeFrame)) buildFixtures(e);
+    e.body->SetTransform(pose.position, pose.angle);
+    Vec2 at{pose.position.x, pose.position.y};
+    if (e.rigidBody) e.rigidBody->frozenPosition_ = at;
+    if (teleport) o.previousStepPosition = o.stepPosition = at;
+}
+
+void Physics::Impl::flush() {
+    if (dirty.empty() || world.IsLocked()) return;
+    std::vector<BodyEntry*> list = std::move(dirty);
+    dirty.clear();
+    std::sort(list.begin(), list.end(), [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
+    for (BodyEntry* e : list) e->queued = false;
+    for (BodyEntry* e : list) {
+        if (e->needsBody) {
+            buildBody(*e);
+        } else {
+            if (e->needsFixtures) buildFixtures(*e);
+            if (e->moved) applyMove(*e);
+        }
+        if (e->activeChanged) {
+            e->activeChanged = false;
+            e->body->SetEnabled(e->object->active());
+        }
+    }
+}
+
+// Fields a game may set on a live body take effect at the next step.
+void Physics::Impl::syncFields() {
+    for (auto& [order, entry] : entries) {
+        BodyEntry& e = *entry;
+        if (!e.body) continue;
+        if (RigidBody* rb = e.rigidBody) {
+            bool massStale = rb->mass != e.appliedMass;
+            if (e.body->GetType() != box2dType(e)) {
+                e.body->SetType(box2dType(e));
+                e.object->interpolated = moving(e) && rb->interpolate;
+                massStale = true;
+            }
+            if (e.body->GetGravityScale() != rb->gravityScale) e.body->SetGravityScale(rb->gravityScale);
+            if (e.body->IsFixedRotation() != rb->freezeRotation) {
+                e.body->SetFixedRotation(rb->freezeRotation);
+                massStale = true;
+            }
+            if (massStale) applyMass(e);
+        }
+        uint16_t category = categoryBits(e.object->layer);
+        for (Collider* c : e.colliders) {
+            b2Fixture* f = c->fixture_;
+            if (!f) continue;
+            if (f->IsSensor() != c->isTrigger) f->SetSensor(c->isTrigger);
+            if (f->GetFilterData().categoryBits != category) {
+                b2Filter filter = f->GetFilterData();
+                filter.categoryBits = category;
+                f->SetFilterData(filter);
+            }
+        }
+    }
+}
+
+// Box2D has no frozen axes: the velocity along one is zeroed before the step and the position
+// put back after it.
+void Physics::Impl::holdFrozenAxes(bool afterStep) {
+    for (auto& [order, entry] : entries) {
+        BodyEntry& e = *entry;
+        RigidBody* rb = e.rigidBody;
+        if (!e.body || !moving(e)) continue;
+        b2Vec2 p = e.body->GetPosition();
+        if (!afterStep) {
+            if (rb->freezeX && !e.heldX) rb->frozenPosition_.x = p.x;
+            if (rb->freezeY && !e.heldY) rb->frozenPosition_.y = p.y;
+            e.heldX = rb->freezeX;
+            e.heldY = rb->freezeY;
+        }
+        if (!e.heldX && !e.heldY) continue;
+        b2Vec2 v = e.body->GetLinearVelocity();
+        if (e.heldX) v.x = 0;
+        if (e.heldY) v.y = 0;
+        e.body->SetLinearVelocity(v);
+        if (afterStep) {
+            b2Vec2 held(e.heldX ? rb->frozenPosition_.x : p.x, e.heldY ? rb->frozenPosition_.y : p.y);
+            if (held != p) e.body->SetTransform(held, e.body->GetAngle());
+        }
+    }
+}
+
+// Bodies that moved write their pose into their transforms, parents before children; children
+// with bodies of their own that the step did not move are carried along with their parent.
+void Physics::Impl::writeBack() {
+    std::vector<std::pair<int, BodyEntry*>> movers;
+    for (auto& [order, entry] : entries)
+        if (entry->body && moving(*entry) && entry->body->IsEnabled())
+            movers.emplace_back(depthOf(*entry->object), entry.get());
+    std::stable_sort(movers.begin(), movers.end(), [](auto& a, auto& b) { return a.first < b.first; });
+
+    for (auto& [depth, e] : movers) {
+        Object& o = *e->object;
+        b2Vec2 p = e->body->GetPosition();
+        float angle = e->body->GetAngle();
+        Affine2 m = o.transform.worldMatrix();
+        float current = (m.a == 0 && m.b == 0) ? 0.0f : std::atan2(m.b, m.a);
+        bool turned = std::remainder(angle - current, 2 * b2_pi) != 0;
+        if (m.tx == p.x && m.ty == p.y && !turned) continue;
+        o.transform.setPositionFromPhysics({p.x, p.y}, degrees(angle));
+        e->moved = e->teleported = false;
+        std::vector<Object*> stack(o.transform.children().begin(), o.transform.children().end());
+        while (!stack.empty()) {
+            Object* child = stack.back();
+            stack.pop_back();
+            if (BodyEntry* c = find(*child)) {
+                c->moved = true;
+                queue(*c);
+            }
+            stack.insert(stack.end(), child->transform.children().begin(), child->transform.children().end());
+        }
+    }
+}
+
+void Physics::Impl::recordDrawPositions() {
+    for (auto& [order, entry] : entries) {
+        BodyEntry& e = *entry;
+        if (!e.body) continue;
+        Object& o = *e.object;
+        o.interpolated = moving(e) && e.rigidBody->interpolate;
+        if (!o.interpolated) continue;
+        b2Vec2 p = e.body->GetPosition();
+        o.previousStepPosition = o.stepPosition;
+        o.stepPosition = {p.x, p.y};
+    }
+}
+
+// ---- Physics
+
+Physics::Physics(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+
+Physics::~Physics() {
+    // Components that outlive the world must not reach into it.
+    for (auto& [order, e] : impl_->entries) {
+        for (Collider* c : e->colliders) {
+            c->fixture_ = nullptr;
+            c->id_ = 0;
+        }
+        if (e->rigidBody) {
+            e->rigidBody->body_ = nullptr;
+            e->rigidBody->registered_ = false;
+        }
+        e->object->hasBody = false;
+        e->object->interpolated = false;
+    }
+}
+
+void Physics::setGravity(Vec2 g) {
+    if (!finite(g)) {
+        log::warn("physics: ignored a gravity that is not a number");
+        return;
+    }
+    impl_->world.SetGravity(b2Vec2(g.x, g.y));
+}
+
+Vec2 Physics::gravity() const {
+    b2Vec2 g = impl_->world.GetGravity();
+    return {g.x, g.y};
+}
+
+b2World& Physics::world() { return impl_->world; }
+
+void Physics::flush() { impl_->flush(); }
+
+void Physics::step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    Impl& p = *impl_;
+    p.flush();
+    p.syncFields();
+    p.holdFrozenAxes(false);
+    p.world.Step(dt, kVelocityIterations, kPositionIterations);
+    p.holdFrozenAxes(true);
+    p.writeBack();
+    p.flush();  // bodies carried along by their parents
+    p.findTriggerPairs();
+    p.recordDrawPositions();
+}
+
+void Physics::markMoved(Object& object) {
+    BodyEntry* e = impl_->find(object);
+    if (!e) return;
+    e->moved = e->teleported = true;
+    impl_->queue(*e);
+    object.previousStepPosition = object.stepPosition = object.transform.position().xy();
+}
+
+void Physics::activeChanged(Object& object) {
+    // Object::setActive calls this for each object of the subtree that has a body.
+    BodyEntry* e = impl_->find(object);
+    if (!e) return;
+    e->activeChanged = true;
+    impl_->queue(*e);
+}
+
+void Physics::add(RigidBody& body) {
+    if (body.registered_) return;
+    BodyEntry& e = impl_->entryFor(body.object());
+    if (e.rigidBody) {
+        log::warn("physics: '" + body.object().name + "' has a second RigidBody; only the first is used");
+        return;
+    }
+    body.registered_ = true;
+    e.rigidBody = &body;
+    impl_->destroyBody(e);  // a fixed body made for its colliders becomes this one
+    e.needsBody = true;
+    impl_->queue(e);
+}
+
+void Physics::add(Collider& collider) {
+    if (collider.id_ != 0) return;
+    collider.id_ = impl_->nextColliderId++;
+    impl_->colliders.emplace(collider.id_, &collider);
+    BodyEntry& e = impl_->entryFor(collider.object());
+    e.colliders.push_back(&collider);
+    e.needsFixtures = true;
+    impl_->queue(e);
+}
+
+void Physics::remove(RigidBody& body) {
+    if (!body.registered_) return;
+    body.registered_ = false;
+    BodyEntry* e = impl_->find(body.object());
+    if (!e || e->rigidBody != &body) return;
+    impl_->destroyBody(*e);
+    e->rigidBody = nullptr;
+    body.body_ = nullptr;
+    impl_->queue(*e);
+    impl_->dropIfEmpty(*e);
+}
+
+void Physics::remove(Collider& collider) {
+    if (collider.id_ == 0) return;
+    impl_->forgetCollider(collider.id_);
+    impl_->colliders.erase(collider.id_);
+    impl_->warnedColliders.erase(collider.id_);
+    collider.id_ = 0;
+    BodyEntry* e = impl_->find(collider.object());
+    if (!e) return;
+    e->colliders.erase(std::remove(e->colliders.begin(), e->colliders.end(), &collider), e->colliders.end());
+    if (collider.fixture_ && e->body) e->body->DestroyFixture(collider.fixture_);
+    collider.fixture_ = nullptr;
+    e->needsFixtures = true;  // the mass is spread over what is left
+    impl_->queue(*e);
+    impl_->dropIfEmpty(*e);
+}
+
+// ---- Transform's side
+
+void Transform::setPositionFromPhysics(Vec2 world, float angleDeg) {
+    Vec2 local = world;
+    if (parent_) local = parent_->transform.worldMatrix().inverse().apply(world);
+    localPosition_.x = local.x;
+    localPosition_.y = local.y;
+
+    auto worldAngle = [this] {
+        Affine2 m = worldMatrix();
+        return (m.a == 0 && m.b == 0) ? 0.0f : std::atan2(m.b, m.a) / kDegToRad;
+    };
+    float turn = std::remainder(angleDeg - worldAngle(), 360.0f);
+    if (turn == 0) return;
+    // A mirror on the way turns the local angle the other way: try one sense, keep the one that fits.
+    float before = localEuler_.z;
+    localEuler_.z = before + turn;
+    if (std::fabs(std::remainder(angleDeg - worldAngle(), 360.0f)) > std::fabs(turn) * 0.5f)
+        localEuler_.z = before - turn;
+}
+
+}  // namespace vs

@@ -1,0 +1,70 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+class b2World;
+
+namespace vs {
+
+class Collider;
+class Engine;
+class Object;
+class RigidBody;
+
+struct RayHit {
+    Collider* collider = nullptr;
+    Vec2 point{};
+    float distance = 0;
+};
+
+// One Box2D world for the engine, with what Box2D leaves out: trigger begin events for every
+// pair of bodies (kinematic and static ones too), layer masks on queries, rays that start inside
+// a collider, and drawing between steps. The parts of one rigid thing (a RigidBody's object and
+// its children's colliders that have no RigidBody of their own) neither push nor trigger each other.
+class Physics {
+public:
+    explicit Physics(Engine& engine);
+    ~Physics();
+
+    void setGravity(Vec2 g);
+    Vec2 gravity() const;
+
+    // Layers 0-31; the scene names some of them ("Floor").
+    void setLayerName(int layer, std::string name);
+    void clearLayerNames();
+    int layerNamed(std::string_view name) const;  // -1 when no layer has the name
+    std::string layerName(int layer) const;
+
+    // Every collider overlapping the circle whose object's layer is in the mask, in creation order.
+    std::vector<Collider*> overlapCircle(Vec2 center, float radius, uint32_t layerMask);
+    // The first collider along the ray. A ray that starts inside a collider hits it at distance
+    // 0; a ray of length 0 is a point test.
+    std::optional<RayHit> raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask);
+
+    // ---- engine side
+    // One fixed step: moved transforms into bodies, Box2D's step, bodies back into transforms,
+    // then the trigger pairs that began are found (delivered by deliverTriggers()).
+    void step(float dt);
+    void deliverTriggers();
+    // Code set this object's transform (or a parent's): its body follows before the next step.
+    void markMoved(Object& object);
+    void activeChanged(Object& object);
+    void add(RigidBody& body);
+    void add(Collider& collider);
+    void remove(RigidBody& body);
+    void remove(Collider& collider);
+    // Builds bodies and fixtures that are waiting, so that a just-spawned body can be used.
+    void flush();
+    b2World& world();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vs

@@ -1,0 +1,100 @@
+#pragma once
+// The physics module's own bookkeeping, shared by its .cpp files only.
+#include <box2d/box2d.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+
+namespace vs {
+
+// One object that has a Box2D body: its RigidBody (if any) and its colliders.
+struct BodyEntry {
+    Object* object = nullptr;
+    RigidBody* rigidBody = nullptr;    // none: a static body placed by the transform
+    std::vector<Collider*> colliders;  // creation order
+    b2Body* body = nullptr;
+    uint64_t order = 0;                // when the object joined, for a stable iteration order
+    bool needsBody = true;             // the body is to be (re)built
+    bool needsFixtures = false;        // the fixtures and mass are to be rebuilt
+    bool moved = false;                // the transform changed: the body follows at the next flush
+    bool teleported = false;           // moved by code: drawing between steps restarts there
+    bool activeChanged = false;
+    bool queued = false;               // in Impl::dirty
+    bool heldX = false, heldY = false; // a frozen axis was held last step
+    float appliedMass = 0;             // the RigidBody mass the body was given
+    Affine2 shapeFrame{};              // world scale and mirror the fixtures were built with
+};
+
+// The parts of one rigid thing (a body and its children's colliders) never push each other.
+class OwnPartsFilter : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+};
+
+using ColliderPair = std::pair<uint64_t, uint64_t>;  // collider ids, lower first
+
+struct Physics::Impl {
+    explicit Impl(Engine& e);
+
+    Engine& engine;
+    b2World world;
+    OwnPartsFilter ownParts;
+    std::array<std::string, 32> layerNames;
+    std::map<uint64_t, std::unique_ptr<BodyEntry>> entries;  // by order
+    std::unordered_map<const Object*, BodyEntry*> byObject;
+    std::vector<BodyEntry*> dirty;                // waiting for flush()
+    std::map<uint64_t, Collider*> colliders;      // by id: creation order
+    uint64_t nextColliderId = 1;
+    uint64_t nextEntryOrder = 1;
+    std::vector<ColliderPair> overlapping;        // after the last step, sorted
+    std::vector<ColliderPair> begun;              // waiting for deliverTriggers()
+    bool delivering = false;
+    std::unordered_set<uint64_t> warnedColliders;  // shape warnings are said once per collider
+
+    BodyEntry& entryFor(Object& o);
+    BodyEntry* find(const Object& o) const;
+    void queue(BodyEntry& e);
+    void dropIfEmpty(BodyEntry& e);
+    void destroyBody(BodyEntry& e);
+    void buildBody(BodyEntry& e);
+    void buildFixtures(BodyEntry& e);
+    void applyMass(BodyEntry& e);
+    void applyMove(BodyEntry& e);
+    void flush();
+
+    void syncFields();
+    void holdFrozenAxes(bool afterStep);
+    void writeBack();
+    void recordDrawPositions();
+    void findTriggerPairs();
+    void forgetCollider(uint64_t id);
+};
+
+// Where an object's body goes: its world origin, the angle of its x axis, and what is left of
+// the world matrix once that rotation is taken out (scale and mirror, applied to the shapes).
+struct BodyPose {
+    b2Vec2 position{0, 0};
+    float angle = 0;
+    Affine2 shapeFrame{};
+};
+BodyPose poseOf(const Object& o);
+
+uint16_t categoryBits(int layer);
+// Both belong to one rigid thing: the nearest RigidBody at or above each object is the same one
+// (an object with no RigidBody at or above it is a thing of its own).
+bool samePart(const Object& a, const Object& b);
+Collider* colliderOf(const b2Fixture* f);
+bool inMask(const Collider& c, uint32_t mask);
+bool finite(Vec2 v);
+
+}  // namespace vs

@@ -1,0 +1,140 @@
+// Queries with layer masks, rays that start inside a collider, and the layer names.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/ShapeOverlap.h"
+
+namespace vs {
+namespace {
+
+bool usable(const b2Fixture* f, uint32_t mask, Collider*& out) {
+    out = colliderOf(f);
+    return out && f->GetBody()->IsEnabled() && inMask(*out, mask);
+}
+
+class CircleQuery : public b2QueryCallback {
+public:
+    CircleQuery(b2Vec2 center, float radius, uint32_t mask)
+        : probe(worldCircle(center, radius)), center_(center), mask_(mask) {}
+    bool ReportFixture(b2Fixture* f) override {
+        Collider* c = nullptr;
+        if (!usable(f, mask_, c)) return true;
+        bool hit = probe.radius > 0 ? overlaps(probe, worldShape(*f)) : f->TestPoint(center_);
+        if (hit) found.push_back(c);
+        return true;
+    }
+    WorldShape probe;
+    std::vector<Collider*> found;
+
+private:
+    b2Vec2 center_;
+    uint32_t mask_;
+};
+
+// The first collider (in creation order) that holds the point.
+class PointQuery : public b2QueryCallback {
+public:
+    PointQuery(b2Vec2 point, uint32_t mask) : point_(point), mask_(mask) {}
+    bool ReportFixture(b2Fixture* f) override {
+        Collider* c = nullptr;
+        if (!usable(f, mask_, c) || !f->TestPoint(point_)) return true;
+        if (!found || c->id() < found->id()) found = c;
+        return true;
+    }
+    Collider* found = nullptr;
+
+private:
+    b2Vec2 point_;
+    uint32_t mask_;
+};
+
+class RayQuery : public b2RayCastCallback {
+public:
+    explicit RayQuery(uint32_t mask) : mask_(mask) {}
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2&, float fraction) override {
+        Collider* c = nullptr;
+        if (!usable(f, mask_, c)) return -1;  // look through it
+        if (!hit || fraction < best || (fraction == best && c->id() < hit->id())) {
+            hit = c;
+            best = fraction;
+            at = point;
+        }
+        return fraction;  // nothing further than this one matters
+    }
+    Collider* hit = nullptr;
+    float best = std::numeric_limits<float>::max();
+    b2Vec2 at{0, 0};
+
+private:
+    uint32_t mask_;
+};
+
+}  // namespace
+
+std::vector<Collider*> Physics::overlapCircle(Vec2 center, float radius, uint32_t layerMask) {
+    if (!finite(center) || !std::isfinite(radius)) {
+        log::warn("physics: overlapCircle was given a centre or radius that is not a number");
+        return {};
+    }
+    impl_->flush();
+    CircleQuery query(b2Vec2(center.x, center.y), std::max(0.0f, radius), layerMask);
+    impl_->world.QueryAABB(&query, bounds(query.probe));
+    std::sort(query.found.begin(), query.found.end(), [](Collider* a, Collider* b) { return a->id() < b->id(); });
+    return std::move(query.found);
+}
+
+std::optional<RayHit> Physics::raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
+    if (!finite(origin) || !finite(direction) || !std::isfinite(distance)) {
+        log::warn("physics: raycast was given an origin, direction or distance that is not a number");
+        return std::nullopt;
+    }
+    impl_->flush();
+    b2Vec2 p1(origin.x, origin.y);
+
+    // Box2D's polygon ray misses a shape it starts in; such a shape is hit where the ray starts.
+    PointQuery inside(p1, layerMask);
+    b2AABB spot;
+    spot.lowerBound = spot.upperBound = p1;
+    impl_->world.QueryAABB(&inside, spot);
+    if (inside.found) return RayHit{inside.found, origin, 0};
+
+    float length = direction.length();
+    if (length == 0 || !(distance > 0)) return std::nullopt;  // a point test, answered above
+    Vec2 reach = direction * (distance / length);
+    b2Vec2 p2(origin.x + reach.x, origin.y + reach.y);
+    if (p2 == p1) return std::nullopt;  // too short to move off the origin: Box2D would assert
+
+    RayQuery ray(layerMask);
+    impl_->world.RayCast(&ray, p1, p2);
+    if (!ray.hit) return std::nullopt;
+    return RayHit{ray.hit, {ray.at.x, ray.at.y}, ray.best * distance};
+}
+
+void Physics::setLayerName(int layer, std::string name) {
+    if (layer < 0 || layer >= 32) {
+        log::warn("physics: layer " + std::to_string(layer) + " is out of range 0-31; '" + name + "' is not named");
+        return;
+    }
+    impl_->layerNames[static_cast<size_t>(layer)] = std::move(name);
+}
+
+void Physics::clearLayerNames() {
+    for (std::string& n : impl_->layerNames) n.clear();
+}
+
+int Physics::layerNamed(std::string_view name) const {
+    if (name.empty()) return -1;
+    for (size_t i = 0; i < impl_->layerNames.size(); ++i)
+        if (impl_->layerNames[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Physics::layerName(int layer) const {
+    if (layer < 0 || layer >= 32) return {};
+    return impl_->layerNames[static_cast<size_t>(layer)];
+}
+
+}  // namespace vs

@@ -1,0 +1,111 @@
+#include "game/combat/Bullet.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Animator.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/combat/Hearts.h"
+#include "game/player/CharacterController2D.h"
+#include "game/run/Ui.h"
+#include "game/run/World.h"
+#include "game/scores/Scoring.h"
+#include "game/services/Ads.h"
+#include "game/services/Recorder.h"
+
+namespace vs {
+
+void Bullet::describe(Schema<Bullet>& s) {
+    s.field("bullets", &Bullet::bullets).field("maxBullets", &Bullet::maxBullets);
+    s.field("numberOfProjectiles", &Bullet::numberOfProjectiles).field("slider", &Bullet::slider);
+    s.field("scoring", &Bullet::scoring).field("world", &Bullet::world).field("lost", &Bullet::lost);
+    s.field("ui", &Bullet::ui).field("continueButton", &Bullet::continueButton).field("Ads", &Bullet::ads);
+    s.field("BulletAnimators", &Bullet::BulletAnimators).field("characterController2D", &Bullet::characterController2D);
+    s.op("AddMaxBullets", &Bullet::AddMaxBullets).op("AddBullets", &Bullet::AddBullets);
+    s.op("RemoveBullets", &Bullet::RemoveBullets).op("AddAdditionalProjectile", &Bullet::AddAdditionalProjectile);
+    s.op("Lose", &Bullet::Lose).op("ContinueGame", &Bullet::ContinueGame);
+}
+
+void Bullet::redraw() {
+    if (Ui* u = ui.get()) u->fixBulletsBar(bullets, maxBullets);
+}
+
+void Bullet::onStart() {
+    hearts = object().get<Hearts>();
+    if (Ui* u = ui.get()) u->GenerateBulletsUi(maxBullets);
+    AddMaxBullets(0, true);
+}
+
+void Bullet::AddMaxBullets(int plusBullets, bool reload) {
+    log::line("plus " + std::to_string(plusBullets) + " bullets");
+    maxBullets += plusBullets;
+    if (Slider* s = slider.get()) s->maxValue = static_cast<float>(maxBullets);
+    if (reload) bullets = maxBullets;
+    redraw();
+}
+
+void Bullet::AddBullets(int add) {
+    bullets = std::min(bullets + add, maxBullets);
+    redraw();
+}
+
+void Bullet::RemoveBullets(int remove) {
+    bullets -= remove;
+    redraw();
+    if (bullets < 0) bullets = 0;
+}
+
+void Bullet::onFrame() {
+    if (Slider* s = slider.get()) s->value = static_cast<float>(bullets);
+    if (Ui* u = ui.get())
+        if (Text* t = u->bulletsText.get()) t->text = std::to_string(bullets);
+}
+
+void Bullet::onPhysicsStep() {
+    if (!ads)
+        if (Object* adsObject = engine().findWithTag("Ads")) ads = adsObject->get<Ads>();
+    for (const Ref<Animator>& a : BulletAnimators)
+        if (Animator* animator = a.get()) animator->setBool("Wobble", bullets < 5);
+}
+
+Routine Bullet::TryLose() {
+    characterController2D->inLosingScreen = true;
+    characterController2D->m_Rigidbody2D->setConstraints({true, true, false});
+    co_await seconds(0.4f);
+    if (Ui* u = ui.get()) u->Lost(*scoring);
+    if (Object* c = continueButton.get()) c->setActive(false);
+    Lose();
+}
+
+void Bullet::Lose() {
+    if (Ui* u = ui.get()) u->Lost(*scoring);
+    lost = true;
+    scoring->SaveScore();
+    Recorder::get().stopRecording();
+    if (Ads* a = ads.get()) {
+        if (a->DeathNumber == 3)
+            a->StartShowAd();
+        else
+            ++a->DeathNumber;
+    }
+}
+
+void Bullet::ContinueGame() {
+    lost = false;
+    if (Ui* u = ui.get()) u->Continue();
+    if (Hearts* h = hearts.get()) h->addHearts(h->maxHearts);
+    bullets = std::min(bullets + maxBullets, maxBullets);
+    redraw();
+    world->Pause(false);
+    world->isPaused = true;
+    CharacterController2D& controller = *characterController2D;
+    controller.inLosingScreen = false;
+    RigidBody& rb = *controller.m_Rigidbody2D;
+    rb.setConstraints({false, false, true});
+    rb.setVelocity({0, -9.0f * engine().time().frameDelta()});
+}
+
+}  // namespace vs

@@ -1,0 +1,55 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/data/Schema.h"
+
+namespace vs {
+
+class Ads;
+class Animator;
+class CharacterController2D;
+class Hearts;
+class Scoring;
+class Slider;
+class Ui;
+class World;
+
+// The knight's ammunition and the sequences that end a run (TryLose, Lose) and resume it
+// (ContinueGame).
+class Bullet : public Component {
+public:
+    static void describe(Schema<Bullet>& s);
+
+    int bullets = 0;
+    int maxBullets = 0;
+    int numberOfProjectiles = 0;
+    Ref<Slider> slider;
+    Ref<Scoring> scoring;
+    Ref<World> world;
+    bool lost = false;
+    Ref<Ui> ui;
+    Ref<Hearts> hearts;
+    ObjectRef continueButton;
+    Ref<Ads> ads;  // "Ads" in scenes
+    std::vector<Ref<Animator>> BulletAnimators;
+    Ref<CharacterController2D> characterController2D;
+
+    void AddMaxBullets(int plusBullets, bool reload);
+    void AddBullets(int add);
+    void RemoveBullets(int remove);
+    void AddAdditionalProjectile(int plusProjectiles) { numberOfProjectiles += plusProjectiles; }
+    // The defeat sequence, not yet started: the caller starts it on its own component.
+    Routine TryLose();
+    void Lose();
+    void ContinueGame();
+
+    void onStart() override;
+    void onFrame() override;
+    void onPhysicsStep() override;
+
+private:
+    void redraw();
+};
+
+}  // namespace vs

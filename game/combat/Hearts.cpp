@@ -1,0 +1,59 @@
+#include "game/combat/Hearts.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Animator.h"
+#include "game/camera/CameraControl.h"
+#include "game/combat/Bullet.h"
+#include "game/combat/Splatter.h"
+#include "game/player/CharacterController2D.h"
+
+namespace vs {
+
+void Hearts::describe(Schema<Hearts>& s) {
+    s.field("currentHearts", &Hearts::currentHearts).field("maxHearts", &Hearts::maxHearts);
+    s.field("heartImages", &Hearts::heartImages).field("bullet", &Hearts::bullet);
+    s.field("heartLosingCooldown", &Hearts::heartLosingCooldown).field("canLoseHeart", &Hearts::canLoseHeart);
+    s.field("characterController2D", &Hearts::characterController2D);
+    s.field("splatter", &Hearts::splatter).field("hitPe", &Hearts::hitPe);
+    s.op("addHearts", &Hearts::addHearts);
+}
+
+void Hearts::onStart() { currentHearts = maxHearts; }
+
+void Hearts::redrawImages() {
+    // Image 0 stays as the scene shows it.
+    for (int i = static_cast<int>(heartImages.size()) - 1; i >= 1; --i)
+        if (Object* o = heartImages[static_cast<size_t>(i)].get()) o->setActive(i < currentHearts);
+}
+
+void Hearts::onTriggerEnter(Collider& other) {
+    if (other.tag() != "Enemy" || !canLoseHeart) return;
+    canLoseHeart = false;
+    --currentHearts;
+    CharacterController2D& controller = *characterController2D;
+    if (CameraControl* cam = controller.cameraControl.get()) cam->Shake(0.5f, 4, 80);
+    if (Animator* a = controller.animator.get()) a->setBool("Damaged", true);
+    redrawImages();
+    Vec3 p = transform().position();
+    if (hitPe.valid()) engine().spawn(*hitPe.templ, p);
+    spawnSplatter(engine(), splatter, p);
+    if (currentHearts <= 0) start(bullet->TryLose());
+    start(heartLoseCd());
+}
+
+Routine Hearts::heartLoseCd() {
+    co_await seconds(heartLosingCooldown);
+    canLoseHeart = true;
+    if (Animator* a = characterController2D->animator.get()) a->setBool("Damaged", false);
+}
+
+void Hearts::addHearts(int num) {
+    for (int i = 0; i < num; ++i) {
+        if (currentHearts + 1 > maxHearts) break;
+        ++currentHearts;
+    }
+    redrawImages();
+}
+
+}  // namespace vs

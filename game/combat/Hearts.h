@@ -1,0 +1,39 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/data/Assets.h"
+#include "engine/data/Schema.h"
+
+namespace vs {
+
+class Bullet;
+class CharacterController2D;
+
+// The knight's health: an enemy contact costs a heart, then a short invulnerability; the last
+// heart starts the defeat sequence.
+class Hearts : public Component {
+public:
+    static void describe(Schema<Hearts>& s);
+
+    int currentHearts = 1;
+    int maxHearts = 3;
+    std::vector<ObjectRef> heartImages;
+    Ref<Bullet> bullet;
+    float heartLosingCooldown = 1.0f;
+    bool canLoseHeart = true;
+    Ref<CharacterController2D> characterController2D;
+    TemplateRef splatter;
+    TemplateRef hitPe;
+
+    void addHearts(int num);
+    Routine heartLoseCd();
+
+    void onStart() override;
+    void onTriggerEnter(Collider& other) override;
+
+private:
+    void redrawImages();
+};
+
+}  // namespace vs

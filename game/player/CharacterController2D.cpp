@@ -1,0 +1,163 @@
+#include "game/player/CharacterController2D.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Animator.h"
+#include "game/camera/CameraControl.h"
+#include "game/combat/Bullet.h"
+
+namespace vs {
+
+void CharacterController2D::describe(Schema<CharacterController2D>& s) {
+    s.field("m_JumpForce", &CharacterController2D::m_JumpForce).field("m_AirControl", &CharacterController2D::m_AirControl);
+    s.field("m_WhatIsGround", &CharacterController2D::m_WhatIsGround);
+    s.field("m_GroundCheck", &CharacterController2D::m_GroundCheck).field("m_Grounded", &CharacterController2D::m_Grounded);
+    s.field("m_FacingRight", &CharacterController2D::m_FacingRight).field("shotTimer", &CharacterController2D::shotTimer);
+    s.field("shotPeriod", &CharacterController2D::shotPeriod).field("animator", &CharacterController2D::animator);
+    s.field("projectile", &CharacterController2D::projectile).field("jumpSound", &CharacterController2D::jumpSound);
+    s.field("cameraControl", &CharacterController2D::cameraControl);
+    s.field("pressingLeft", &CharacterController2D::pressingLeft).field("pressingRight", &CharacterController2D::pressingRight);
+    s.field("shootFlame", &CharacterController2D::shootFlame).field("flamePrefab", &CharacterController2D::flamePrefab);
+    s.field("bulletChain", &CharacterController2D::bulletChain).field("canMove", &CharacterController2D::canMove);
+    s.field("inLosingScreen", &CharacterController2D::inLosingScreen);
+    s.field("staticVelocity", &CharacterController2D::staticVelocity).field("OnLandEvent", &CharacterController2D::OnLandEvent);
+    s.op("PressingLeft", &CharacterController2D::PressingLeft).op("PressingRight", &CharacterController2D::PressingRight);
+    s.op("StopPressingLeft", &CharacterController2D::StopPressingLeft);
+    s.op("StopPressingRight", &CharacterController2D::StopPressingRight);
+    s.op("Flip", &CharacterController2D::Flip).op("ReduceShootCooldown", &CharacterController2D::ReduceShootCooldown);
+}
+
+void CharacterController2D::onCreate() {
+    m_Rigidbody2D = object().get<RigidBody>();
+    bullet = object().get<Bullet>();
+    source = object().get<AudioSource>();
+    canMove = false;
+}
+
+void CharacterController2D::onPhysicsStep() {
+    bool wasGrounded = m_Grounded;
+    m_Grounded = false;
+    Object* check = m_GroundCheck.get();
+    if (!check) return;
+    for (Collider* c : engine().physics().overlapCircle(check->transform.position().xy(), k_GroundedRadius, m_WhatIsGround.bits)) {
+        if (&c->object() == &object()) continue;
+        m_Grounded = true;
+        if (!wasGrounded) OnLandEvent.invoke();  // once per collider in the landing step
+    }
+}
+
+void CharacterController2D::onFrame() {
+    if (inLosingScreen) return;
+    if (canMove) {
+        staticVelocity = {0, 0};
+        Bullet& b = *bullet;
+        if (b.lost) {
+            Move(0, false);
+            if (Animator* a = animator.get()) {
+                a->speed = 1;
+                a->setBool("Running", false);
+                a->setBool("Shooting", false);
+                a->setBool("Damaged", false);
+                a->play("player_dying");
+            }
+            return;
+        }
+        bool jump = false;
+        if ((pressingLeft || pressingRight) && shotTimer == 0.0f && b.bullets >= 1) {
+            shotTimer = shotPeriod;
+            jump = true;
+        }
+        // The timer also runs down in the frame of the shot.
+        if (shotTimer > 0) shotTimer = std::max(shotTimer - engine().time().frameDelta(), 0.0f);
+        // Tested before this frame's shot uses its bullet: checks start the frame after the last.
+        if (b.bullets == 0) start(checkLose());
+        float move = pressingLeft ? -1.0f : (pressingRight ? 1.0f : 0.0f);
+        if (Animator* a = animator.get()) a->setBool("Shooting", jump);
+        Move(move, jump);
+        return;
+    }
+    if (staticVelocity.lengthSquared() < 1e-10f) return;
+    RigidBody& rb = *m_Rigidbody2D;
+    rb.setVelocity({staticVelocity.x, rb.velocity().y});
+    Move(staticVelocity.x, false);
+}
+
+void CharacterController2D::Move(float move, bool jump) {
+    if (m_Grounded || m_AirControl) {
+        if ((move > 0 && !m_FacingRight) || (move < 0 && m_FacingRight)) Flip();
+    }
+    RigidBody& rb = *m_Rigidbody2D;
+    if (Animator* a = animator.get()) {
+        if (m_Grounded) {
+            a->setBool("Falling", false);
+            float vx = rb.velocity().x;
+            if (vx == 0.0f) {
+                a->setBool("Running", false);
+                a->speed = 1;
+            } else {
+                a->setBool("Running", true);
+                a->speed = std::fabs(vx) / 3;
+            }
+        } else {
+            a->speed = 1;
+            a->setBool("Running", false);
+            a->setBool("Falling", true);
+        }
+    }
+    if (move != 0 && jump) {
+        rb.setVelocity({0, 0});
+        m_Grounded = false;
+        rb.addForce({m_JumpForce * 0.5f * move, m_JumpForce});
+        if (CameraControl* cam = cameraControl.get()) cam->Shake(0.05f, 5, 25);
+        ShootProjectile(move);
+    }
+}
+
+void CharacterController2D::ShootProjectile(float move) {
+    if (AudioSource* s = source.get()) {
+        s->clip = jumpSound;
+        s->play();
+    }
+    bullet->RemoveBullets(1);
+    Vec3 p = transform().position();
+    int n = bullet->numberOfProjectiles;
+    int h = n / 2;
+    if (projectile.valid()) {
+        for (int i = 0; i < n; ++i) {
+            Object* shot = engine().spawn(*projectile.templ, {p.x + static_cast<float>((i - 1) * h), p.y, p.z});
+            if (auto* rb = shot->get<RigidBody>()) rb->addForce({0, -200});
+            engine().destroy(shot, static_cast<float>(bulletChain) * kProjectileLifeStep);
+        }
+    }
+    if (shootFlame) GenerateFlame(move);
+}
+
+void CharacterController2D::GenerateFlame(float move) {
+    if (!flamePrefab.valid()) return;
+    Vec3 p = transform().position();
+    float d = move > 0 ? -0.4f : 0.4f;
+    Object* flame = engine().spawn(*flamePrefab.templ, {p.x + d, p.y, 0});
+    if (move > 0) flame->transform.setLocalScale({-1, 1, 0});
+    if (auto* rb = flame->get<RigidBody>()) rb->setVelocity({move > 0 ? 8.0f : -8.0f, 0});
+}
+
+void CharacterController2D::Flip() {
+    m_FacingRight = !m_FacingRight;
+    Vec3 s = transform().localScale();
+    transform().setLocalScale({-s.x, s.y, s.z});
+}
+
+Routine CharacterController2D::checkLose() {
+    co_await seconds(1.0f);
+    Bullet& b = *bullet;
+    if (b.lost) co_return;
+    if (m_Grounded && b.bullets <= 0) {
+        b.lost = true;
+        start(b.TryLose());
+    }
+}
+
+}  // namespace vs

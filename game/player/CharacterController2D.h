@@ -1,0 +1,65 @@
+#pragma once
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/data/Assets.h"
+#include "engine/data/Event.h"
+#include "engine/data/Schema.h"
+
+namespace vs {
+
+class Animator;
+class AudioSource;
+class Bullet;
+class CameraControl;
+class RigidBody;
+
+// The knight's controller. He has no jump button: while a control is held and the shot timer
+// allows, he fires downward, and the shot throws him up and towards the held side.
+class CharacterController2D : public Component {
+public:
+    static void describe(Schema<CharacterController2D>& s);
+    static constexpr float k_GroundedRadius = 0.2f;
+    static constexpr float kProjectileLifeStep = 0.405f;  // seconds of life per bulletChain
+
+    float m_JumpForce = 400;
+    bool m_AirControl = false;
+    LayerMask m_WhatIsGround;
+    ObjectRef m_GroundCheck;
+    bool m_Grounded = false;
+    Ref<RigidBody> m_Rigidbody2D;
+    bool m_FacingRight = true;
+    float shotTimer = 0;
+    float shotPeriod = 0.25f;
+    Ref<Animator> animator;
+    TemplateRef projectile;
+    Ref<Bullet> bullet;
+    AudioClip jumpSound;
+    Ref<AudioSource> source;
+    Ref<CameraControl> cameraControl;
+    bool pressingLeft = false;
+    bool pressingRight = false;
+    bool shootFlame = true;
+    TemplateRef flamePrefab;
+    int bulletChain = 1;
+    bool canMove = false;
+    bool inLosingScreen = false;
+    Vec2 staticVelocity{};
+    Event OnLandEvent;
+
+    void PressingLeft() { pressingLeft = true; }
+    void PressingRight() { pressingRight = true; }
+    void StopPressingLeft() { pressingLeft = false; }
+    void StopPressingRight() { pressingRight = false; }
+    void Move(float move, bool jump);
+    void ShootProjectile(float move);
+    void GenerateFlame(float move);
+    void Flip();
+    Routine checkLose();
+    void ReduceShootCooldown(float cooldown) { shotPeriod -= cooldown; }
+
+    void onCreate() override;
+    void onFrame() override;
+    void onPhysicsStep() override;
+};
+
+}  // namespace vs

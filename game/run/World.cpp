@@ -1,0 +1,64 @@
+#include "game/run/World.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Settings.h"
+#include "engine/input/Input.h"
+#include "game/player/CharacterController2D.h"
+#include "game/run/Music.h"
+#include "game/run/Ui.h"
+#include "game/services/Recorder.h"
+
+namespace vs {
+
+void World::describe(Schema<World>& s) {
+    s.field("tutorialShown", &World::tutorialShown).field("menu", &World::menu).field("ui", &World::ui);
+    s.field("isPaused", &World::isPaused).field("characterController2D", &World::characterController2D);
+    s.op("GameStart", &World::GameStart).op("Pause", &World::Pause).op("Retry", &World::Retry);
+}
+
+void World::onStart() {
+    tutorialShown = engine().settings().getInt("tutorialShown");
+    if (Object* musicObject = engine().findWithTag("Music"))
+        if (Music* music = musicObject->get<Music>()) music->PlayMusic();
+    if (Object* player = engine().findWithTag("Player")) characterController2D = player->get<CharacterController2D>();
+}
+
+void World::onFrame() {
+    engine().time().setScale(isPaused ? 0.0f : 1.0f);
+    // Held, not pressed: while R stays down the scene is loaded again on every frame.
+    if (engine().input().key("R")) Retry();
+}
+
+void World::GameStart() {
+    if (Object* m = menu.get()) m->setActive(false);
+    if (Object* p = ui->pauseMenu.get()) p->setActive(false);
+    isPaused = false;
+    characterController2D->canMove = true;
+    if (tutorialShown == 1) {
+        if (Object* t = ui->generalTutorial.get()) t->setActive(false);
+        if (Object* g = ui->gameplayUi.get()) g->setActive(true);
+    } else if (Object* t = ui->generalTutorial.get()) {
+        t->setActive(true);
+    }
+    Recorder::get().startRecording();
+}
+
+void World::Pause(bool checkIfPaused) {
+    if (checkIfPaused && engine().time().scale() == 0.0f) return;
+    isPaused = true;
+    if (Object* p = ui->pauseMenu.get()) p->setActive(true);
+    if (Object* m = menu.get()) m->setActive(false);
+}
+
+void World::Retry() {
+    if (tutorialShown == 0) {
+        tutorialShown = 1;
+        engine().settings().setInt("tutorialShown", 1);
+        if (Ui* u = ui.get())
+            if (Object* t = u->generalTutorial.get()) t->setActive(false);
+    }
+    // The scene being played is the one loaded again (the gameplay scene in the shipped game).
+    engine().loadScene(engine().scenePath());
+}
+
+}  // namespace vs

@@ -1,0 +1,351 @@
+// Bodies, forces, frozen axes, trigger events for every body type, masked queries, rays that
+// start inside a collider, scaled and mirrored colliders, drawing between steps, determinism.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+
+using namespace vs;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Counts the trigger events an object hears, by the other object's name.
+struct TriggerLog : Component {
+    std::vector<std::string> heard;
+    void onTriggerEnter(Collider& other) override { heard.push_back(other.object().name); }
+};
+
+struct ThrowsOnTrigger : Component {
+    void onTriggerEnter(Collider&) override { throw std::runtime_error("the coin jammed"); }
+};
+
+struct BodySpec {
+    std::optional<BodyType> type;  // none: no RigidBody, a fixed collider
+    bool trigger = false;
+    float mass = 1;
+    int layer = 0;
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    Engine engine{EngineConfig{{}, {}, 1, true}};
+    Physics& physics() { return engine.physics(); }
+
+    Object& box(const std::string& name, Vec2 at, Vec2 size, BodySpec spec = {}) {
+        Object& o = engine.create(name);
+        o.transform.setPosition({at.x, at.y, 0});
+        o.layer = spec.layer;
+        auto& c = o.add<BoxCollider>();
+        c.size = size;
+        c.isTrigger = spec.trigger;
+        finish(o, spec);
+        return o;
+    }
+    Object& circle(const std::string& name, Vec2 at, float radius, BodySpec spec = {}) {
+        Object& o = engine.create(name);
+        o.transform.setPosition({at.x, at.y, 0});
+        o.layer = spec.layer;
+        auto& c = o.add<CircleCollider>();
+        c.radius = radius;
+        c.isTrigger = spec.trigger;
+        finish(o, spec);
+        return o;
+    }
+    void finish(Object& o, const BodySpec& spec) {
+        if (spec.type) {
+            auto& rb = o.add<RigidBody>();
+            rb.bodyType = *spec.type;
+            rb.mass = spec.mass;
+        }
+        o.add<TriggerLog>();
+        engine.created(o);
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) engine.frame(kStep);
+    }
+    static std::vector<std::string> heard(Object& o) { return o.get<TriggerLog>()->heard; }
+    static Vec2 at(Object& o) { return o.transform.position().xy(); }
+};
+
+// ---- bodies
+
+TEST_F(PhysicsTest, FallingBodiesComeToRestOnAStaticFloor) {
+    box("Floor", {0, 0}, {20, 1});
+    Object& light = box("Crate", {-3, 4}, {1, 1}, {BodyType::Dynamic});
+    Object& heavy = box("Anvil", {0, 9}, {1, 1}, {BodyType::Dynamic, false, 50});
+    Object& ball = circle("Ball", {3, 6}, 0.5f, {BodyType::Dynamic});
+    run(150);
+    for (Object* o : {&light, &heavy, &ball}) {
+        SCOPED_TRACE(o->name);
+        EXPECT_NEAR(at(*o).y, 1.0f, 0.03f);  // the floor's top is at 0.5, every body is 1 tall
+        EXPECT_LT(o->get<RigidBody>()->velocity().length(), 0.01f);
+    }
+}
+
+TEST_F(PhysicsTest, AForceOverOneStepAddsForceOverMassTimesStepPlusGravity) {
+    struct Case {
+        const char* name;
+        float mass;
+        Vec2 size;
+        bool forceBeforeCreation;
+    };
+    for (const Case& c : {Case{"unit box", 1, {1, 1}, false}, Case{"mass is not area", 2, {3, 2}, false},
+                          Case{"force kept until the body exists", 1, {1, 1}, true}}) {
+        SCOPED_TRACE(c.name);
+        Engine local{EngineConfig{{}, {}, 1, true}};
+        Object& o = local.create("Knight");
+        o.add<BoxCollider>().size = c.size;
+        auto& rb = o.add<RigidBody>();
+        rb.mass = c.mass;
+        if (c.forceBeforeCreation) rb.addForce({200, 400});
+        local.created(o);
+        if (!c.forceBeforeCreation) rb.addForce({200, 400});
+        local.frame(kStep);
+        float g = local.physics().gravity().y;
+        EXPECT_NEAR(rb.velocity().x, 200 / c.mass * kStep, 1e-4f);
+        EXPECT_NEAR(rb.velocity().y, 400 / c.mass * kStep + g * kStep, 1e-4f);
+        local.frame(kStep);  // the force lasted one step only
+        EXPECT_NEAR(rb.velocity().x, 200 / c.mass * kStep, 1e-4f);
+    }
+}
+
+TEST_F(PhysicsTest, FrozenAxesKeepTheirPositionAndLoseTheirVelocity) {
+    struct Case {
+        bool freezeX, freezeY;
+    };
+    for (Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(c.freezeX) + std::to_string(c.freezeY));
+        Object& o = box("Knight" + std::to_string(c.freezeX) + std::to_string(c.freezeY), {0, 10}, {1, 1},
+                        {BodyType::Dynamic});
+        auto& rb = *o.get<RigidBody>();
+        rb.setConstraints({c.freezeX, c.freezeY, true});
+        rb.setVelocity({3, 2});
+        run(50);
+        Vec2 p = at(o);
+        Vec2 v = rb.velocity();
+        if (c.freezeX) {
+            EXPECT_EQ(p.x, 0.0f);
+            EXPECT_EQ(v.x, 0.0f);
+        } else {
+            EXPECT_GT(p.x, 1.0f);
+        }
+        if (c.freezeY) {
+            EXPECT_EQ(p.y, 10.0f);
+            EXPECT_EQ(v.y, 0.0f);
+        } else {
+            EXPECT_LT(p.y, 9.0f);
+        }
+        engine.destroy(&o);
+        run(1);
+    }
+}
+
+TEST_F(PhysicsTest, AColliderOnAScaledMirroredChildSitsAtItsWorldTransform) {
+    Object& parent = engine.create("Enemy");
+    parent.transform.setPosition({10, 0, 0});
+    parent.transform.setLocalScale({2, 2, 1});
+    parent.transform.setLocalEuler({0, 180, 0});  // turned round: local +x points to world -x
+    Object& child = engine.create("Claw", &parent);
+    child.transform.setLocalPosition({1, 0, 0});
+    auto& c = child.add<BoxCollider>();
+    c.size = {1, 1};
+    c.offset = {0.5f, 0.5f};
+    engine.created(parent);
+    // The child is at world x 8; its offset box, twice as large and mirrored, spans x 6..8, y 0..2.
+    ASSERT_EQ(at(child), (Vec2{8, 0}));
+    auto fromLeft = physics().raycast({0, 1}, {1, 0}, 20, ~0u);
+    auto fromRight = physics().raycast({20, 1.9f}, {-1, 0}, 20, ~0u);
+    ASSERT_TRUE(fromLeft && fromRight);
+    EXPECT_EQ(fromLeft->collider, &c);
+    EXPECT_NEAR(fromLeft->distance, 6, 1e-4f);
+    EXPECT_NEAR(fromRight->distance, 12, 1e-4f);
+    EXPECT_EQ(physics().overlapCircle({7, 2.05f}, 0.1f, ~0u).size(), 1u);
+    EXPECT_TRUE(physics().overlapCircle({7, 2.15f}, 0.1f, ~0u).empty());
+    EXPECT_TRUE(physics().overlapCircle({7, -1}, 0.1f, ~0u).empty());
+    // Code moves the parent: the child's body follows.
+    parent.transform.setPosition({0, 0, 0});
+    auto moved = physics().raycast({-10, 1}, {1, 0}, 20, ~0u);
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->distance, 6, 1e-4f);  // now x -4..-2
+}
+
+// ---- triggers
+
+TEST_F(PhysicsTest, ATriggerMovedOverStaticTilesReportsEachTileOnceToBoth) {
+    // The zone crosses five tiles laid edge to edge, whatever kind of body carries it.
+    struct Case {
+        const char* name;
+        std::optional<BodyType> type;
+        bool byVelocity;
+    };
+    const float speed = 0.25f / kStep;
+    for (const Case& c : {Case{"kinematic moved by code", BodyType::Kinematic, false},
+                          Case{"kinematic moved by velocity", BodyType::Kinematic, true},
+                          Case{"no body, moved by code", std::nullopt, false},
+                          Case{"dynamic, weightless", BodyType::Dynamic, true}}) {
+        SCOPED_TRACE(c.name);
+        Engine local{EngineConfig{{}, {}, 1, true}};
+        std::vector<Object*> tiles;
+        auto make = [&](const std::string& name, Vec2 p, Vec2 size, std::optional<BodyType> type, bool trigger) {
+            Object& o = local.create(name);
+            o.transform.setPosition({p.x, p.y, 0});
+            auto& col = o.add<BoxCollider>();
+            col.size = size;
+            col.isTrigger = trigger;
+            if (type) {
+                auto& rb = o.add<RigidBody>();
+                rb.bodyType = *type;
+                rb.gravityScale = 0;
+            }
+            o.add<TriggerLog>();
+            local.created(o);
+            return &o;
+        };
+        for (int i = 0; i < 5; ++i) tiles.push_back(make("Tile" + std::to_string(i), {float(i), 0}, {1, 1}, {}, false));
+        Object* zone = make("CleanUp", {-2, 0}, {0.5f, 0.5f}, c.type, true);
+        if (c.byVelocity) zone->get<RigidBody>()->setVelocity({speed, 0});
+        for (int frame = 0; frame < 34; ++frame) {
+            if (!c.byVelocity) zone->transform.setPosition({-2 + 0.25f * float(frame + 1), 0, 0});
+            local.frame(kStep);
+        }
+        EXPECT_GT(at(*zone).x, 5.5f);
+        EXPECT_EQ(heard(*zone), (std::vector<std::string>{"Tile0", "Tile1", "Tile2", "Tile3", "Tile4"}));
+        for (Object* t : tiles) EXPECT_EQ(heard(*t), std::vector<std::string>{"CleanUp"}) << t->name;
+    }
+}
+
+TEST_F(PhysicsTest, LeavingAndEnteringAgainBeginsASecondTime) {
+    Object& coin = circle("Coin", {0, 0}, 0.5f, {std::nullopt, true});
+    Object& knight = box("Knight", {3, 0}, {1, 1}, {BodyType::Kinematic});
+    for (float x : {0.5f, 3.0f, 0.5f, 0.5f}) {
+        knight.transform.setPosition({x, 0, 0});
+        run(1);
+    }
+    EXPECT_EQ(heard(coin), (std::vector<std::string>{"Knight", "Knight"}));
+    EXPECT_EQ(heard(knight), (std::vector<std::string>{"Coin", "Coin"}));
+    // Tiles that only touch edge to edge do not overlap.
+    Object& neighbour = box("Neighbour", {1.0f, 0}, {1, 1}, {std::nullopt, true});
+    run(2);
+    EXPECT_EQ(heard(neighbour), std::vector<std::string>{"Knight"});
+}
+
+TEST_F(PhysicsTest, AHandlerThatThrowsIsLoggedAndTheOthersStillHear) {
+    std::vector<std::string> lines;
+    log::Sink previous = log::setSink([&](const std::string& l) { lines.push_back(l); });
+    Object& coin = engine.create("Coin");
+    coin.add<ThrowsOnTrigger>();
+    coin.add<CircleCollider>().isTrigger = true;
+    coin.add<TriggerLog>();
+    engine.created(coin);
+    Object& knight = box("Knight", {0.2f, 0}, {1, 1}, {BodyType::Kinematic});
+    run(1);
+    log::setSink(previous);
+    EXPECT_EQ(heard(coin), std::vector<std::string>{"Knight"});
+    EXPECT_EQ(heard(knight), std::vector<std::string>{"Coin"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("on 'Coin': onTriggerEnter: the coin jammed"), std::string::npos) << lines[0];
+}
+
+// ---- queries
+
+TEST_F(PhysicsTest, QueriesKeepToTheirLayerMasks) {
+    physics().setLayerName(3, "Pickup");
+    Object& wall = box("Wall", {2, 0}, {1, 1}, {std::nullopt, false, 1, 0});
+    Object& gem = box("Gem", {4, 0}, {1, 1}, {std::nullopt, true, 1, 3});
+    uint32_t pickup = 1u << physics().layerNamed("Pickup");
+    auto names = [](const std::vector<Collider*>& cs) {
+        std::vector<std::string> out;
+        for (Collider* c : cs) out.push_back(c->object().name);
+        return out;
+    };
+    EXPECT_EQ(names(physics().overlapCircle({3, 0}, 1.2f, ~0u)), (std::vector<std::string>{"Wall", "Gem"}));
+    EXPECT_EQ(names(physics().overlapCircle({3, 0}, 1.2f, pickup)), std::vector<std::string>{"Gem"});
+    EXPECT_EQ(names(physics().overlapCircle({3, 0}, 1.2f, 1u)), std::vector<std::string>{"Wall"});
+
+    auto all = physics().raycast({0, 0}, {5, 0}, 10, ~0u);  // the direction need not be unit length
+    auto gems = physics().raycast({0, 0}, {1, 0}, 10, pickup);
+    ASSERT_TRUE(all && gems);
+    EXPECT_EQ(&all->collider->object(), &wall);
+    EXPECT_NEAR(all->distance, 1.5f, 1e-4f);
+    EXPECT_EQ(&gems->collider->object(), &gem);
+    EXPECT_NEAR(gems->distance, 3.5f, 1e-4f);
+    EXPECT_FALSE(physics().raycast({0, 0}, {1, 0}, 10, 0));
+
+    EXPECT_EQ(physics().layerName(3), "Pickup");
+    physics().clearLayerNames();
+    EXPECT_EQ(physics().layerNamed("Pickup"), -1);
+}
+
+TEST_F(PhysicsTest, ARayThatStartsInsideOrHasNoLengthIsAPointTest) {
+    Object& block = box("Block", {0, 0}, {2, 2});
+    struct Case {
+        const char* name;
+        Vec2 origin, direction;
+        float distance;
+        bool hits;
+    };
+    for (const Case& c : {Case{"starts inside", {0.5f, 0}, {1, 0}, 5, true},
+                          Case{"zero distance inside", {0.5f, 0}, {1, 0}, 0, true},
+                          Case{"zero direction inside", {0.5f, 0}, {0, 0}, 5, true},
+                          Case{"zero distance outside", {3, 0}, {-1, 0}, 0, false},
+                          Case{"zero direction outside", {3, 0}, {0, 0}, 5, false}}) {
+        SCOPED_TRACE(c.name);
+        auto hit = physics().raycast(c.origin, c.direction, c.distance, ~0u);
+        ASSERT_EQ(hit.has_value(), c.hits);
+        if (!hit) continue;
+        EXPECT_EQ(&hit->collider->object(), &block);
+        EXPECT_EQ(hit->distance, 0.0f);
+        EXPECT_EQ(hit->point, c.origin);
+    }
+}
+
+// ---- drawing between steps, determinism
+
+TEST_F(PhysicsTest, StepsRecordDrawPositionsAndATeleportResetsThem) {
+    Object& o = box("Knight", {0, 10}, {1, 1}, {BodyType::Dynamic});
+    run(3);
+    EXPECT_TRUE(o.interpolated);
+    EXPECT_EQ(o.stepPosition, at(o));
+    EXPECT_GT(o.previousStepPosition.y, o.stepPosition.y);
+    o.transform.setPosition({5, 20, 0});
+    EXPECT_EQ(o.previousStepPosition, (Vec2{5, 20}));
+    EXPECT_EQ(o.stepPosition, (Vec2{5, 20}));
+    run(1);
+    EXPECT_EQ(o.previousStepPosition, (Vec2{5, 20}));
+    EXPECT_LT(o.stepPosition.y, 20.0f);
+}
+
+TEST_F(PhysicsTest, TheSameSceneRunsTheSameBitForBit) {
+    auto simulate = [] {
+        Engine local{EngineConfig{{}, {}, 1, true}};
+        Object& floor = local.create("Floor");
+        floor.add<BoxCollider>().size = {10, 1};
+        local.created(floor);
+        std::vector<Object*> pile;
+        for (int i = 0; i < 12; ++i) {
+            Object& o = local.create("Crate");
+            o.transform.setPosition({0.3f * float(i % 3), 1.5f + 1.1f * float(i), 0});
+            o.add<BoxCollider>().size = {1, 1};
+            o.add<RigidBody>().freezeRotation = false;
+            local.created(o);
+            pile.push_back(&o);
+        }
+        for (int f = 0; f < 120; ++f) local.frame(kStep);
+        std::vector<Vec3> out;
+        for (Object* o : pile) out.push_back({o->transform.position().xy(), o->transform.localEuler().z});
+        return out;
+    };
+    EXPECT_EQ(simulate(), simulate());
+}
+
+}  // namespace
