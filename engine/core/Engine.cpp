@@ -34,8 +34,16 @@ Engine::Engine(const EngineConfig& config) : config_(config), random_(config.see
 
 Engine::~Engine() {
     // Children before parents, so that every object is whole while its components go.
-    for (Object* o : objects())
-        if (!o->transform.parent()) destroyNow(o);
+    for (ObjectRef& root : roots(false))
+        if (Object* o = root.get()) destroyNow(o);
+}
+
+std::vector<ObjectRef> Engine::roots(bool skipKept) const {
+    // References, not pointers: destroying one root must not leave the next one dangling.
+    std::vector<ObjectRef> out;
+    for (Object* o : order_)
+        if (o && !o->transform.parent() && !(skipKept && o->keepOnLoad_)) out.emplace_back(o);
+    return out;
 }
 
 template <class F>
@@ -344,8 +352,8 @@ void Engine::loadScene(std::string nameOrPath) { pendingScene_ = resolveScenePat
 void Engine::loadSceneNow(const std::string& nameOrPath) { applySceneLoad(resolveScenePath(nameOrPath)); }
 
 void Engine::applySceneLoad(const std::string& path) {
-    for (Object* o : objects())
-        if (!o->transform.parent() && !o->keepOnLoad_) destroyNow(o);
+    for (ObjectRef& root : roots(true))
+        if (Object* o = root.get()) destroyNow(o);
     pendingDestroy_.clear();
     std::erase_if(timedDestroy_, [](const TimedDestroy& t) { return !t.object; });
     compact();

@@ -120,6 +120,7 @@ private:
     void endOfFrame();
     void destroyNow(Object* o);
     void compact();
+    std::vector<ObjectRef> roots(bool skipKept) const;
     std::string resolveScenePath(const std::string& nameOrPath) const;
     void applySceneLoad(const std::string& path);
     template <class F>

@@ -1,0 +1,16 @@
+#include "engine/render/Camera.h"
+
+#include "engine/core/Engine.h"
+#include "engine/data/Schema.h"
+
+namespace vs {
+
+void Camera::describe(Schema<Camera>& s) {
+    s.field("orthographicSize", &Camera::orthographicSize)
+        .field("viewport", &Camera::viewport)
+        .field("background", &Camera::background);
+}
+
+Camera* Camera::main(Engine& engine) { return engine.findComponent<Camera>(); }
+
+}  // namespace vs

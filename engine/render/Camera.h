@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace vs {
+
+template <class T>
+class Schema;
+
+// An orthographic camera at its object's position. The viewport is a fraction of the screen
+// (x, y from the bottom-left); outside it the screen is cleared to black.
+class Camera : public Component {
+public:
+    static void describe(Schema<Camera>& s);
+    float orthographicSize = 10;  // half the visible height in world units
+    Rect viewport{0, 0, 1, 1};
+    Color background{0.05f, 0.05f, 0.12f, 1};
+    // The camera that draws the game; the first such camera found is used.
+    static Camera* main(Engine& engine);
+};
+
+}  // namespace vs

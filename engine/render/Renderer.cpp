@@ -1,0 +1,242 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace vs {
+
+namespace {
+constexpr int kMaxTargetSide = 4096;  // a camera zoomed far out must not ask for a giant texture
+
+Uint8 channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+
+// Viewport fractions (from the bottom-left) to SDL pixels (from the top-left), kept on screen.
+SDL_Rect viewportPixels(const Rect& v, int width, int height) {
+    auto px = [](float f, int size) { return std::clamp(static_cast<int>(std::lround(f * size)), 0, size); };
+    int x0 = px(v.x, width), x1 = px(v.x + v.w, width);
+    int y0 = px(v.y, height), y1 = px(v.y + v.h, height);
+    return {x0, height - y1, x1 - x0, y1 - y0};
+}
+
+float snap(double v) { return static_cast<float>(std::floor(v + 0.5)); }
+}  // namespace
+
+Renderer::Renderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    const Uint32 target = SDL_RENDERER_TARGETTEXTURE;
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | target);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC | target);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | target);
+    if (!renderer_) throw std::runtime_error(std::string("cannot create a renderer for the window: ") + SDL_GetError());
+}
+
+Renderer::Renderer(int width, int height) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (width <= 0 || height <= 0)
+        throw std::runtime_error("offscreen renderer size must be positive, got " + std::to_string(width) + "x" +
+                                 std::to_string(height));
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        std::string why = SDL_GetError();
+        if (surface_) SDL_FreeSurface(surface_);
+        throw std::runtime_error("cannot create an offscreen renderer: " + why);
+    }
+}
+
+Renderer::~Renderer() {
+    for (auto& [id, texture] : textures_)
+        if (texture) SDL_DestroyTexture(texture);
+    if (target_) SDL_DestroyTexture(target_);
+    SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+Vec2 Renderer::screenSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Renderer::draw(Engine& engine) {
+    engine.preCull();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_Rect viewport{0, 0, width, height};
+    if (Camera* camera = Camera::main(engine)) {
+        viewport = viewportPixels(camera->viewport, width, height);
+        if (viewport.w > 0 && viewport.h > 0) drawWorld(engine, *camera, viewport);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // overlays draw translucent panels
+    for (auto& overlay : overlays) {
+        try {
+            overlay(renderer_, viewport);
+        } catch (const std::exception& e) {
+            log::error(std::string("overlay drawing failed: ") + e.what());
+        }
+    }
+}
+
+bool Renderer::ensureTarget(int width, int height) {
+    if (target_ && width == targetWidth_ && height == targetHeight_) return true;
+    if (target_) SDL_DestroyTexture(target_);
+    // The screen's own format lets the software renderer stretch the target without converting.
+    Uint32 format = surface_ ? surface_->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.num_texture_formats > 0) format = info.texture_formats[0];
+    }
+    target_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target_) {
+        log::error("cannot create the " + std::to_string(width) + "x" + std::to_string(height) +
+                   " world texture: " + SDL_GetError());
+        targetWidth_ = targetHeight_ = 0;
+        return false;
+    }
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+    targetWidth_ = width;
+    targetHeight_ = height;
+    return true;
+}
+
+SDL_Texture* Renderer::textureFor(const SheetImage& image) {
+    if (auto it = textures_.find(image.id); it != textures_.end()) return it->second;
+    SDL_Texture* texture = image.surface ? SDL_CreateTextureFromSurface(renderer_, image.surface) : nullptr;
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    } else {
+        log::error("cannot make a texture of sprite sheet '" + image.name + "': " + SDL_GetError());
+    }
+    textures_[image.id] = texture;  // a failure is remembered, so it is logged once
+    return texture;
+}
+
+void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& viewport) {
+    const Color& bg = camera.background;
+    const float alpha = engine.time().stepAlpha();
+    const double ppu = kPixelsPerUnit;
+
+    // The view in world pixels; the target is one pixel larger each way so that the fractional
+    // part of the camera position can be applied in the final scaled copy.
+    int viewH = std::clamp(static_cast<int>(std::lround(2.0 * camera.orthographicSize * ppu)), 1, kMaxTargetSide - 1);
+    int viewW = std::clamp(static_cast<int>(std::lround(static_cast<double>(viewH) * viewport.w / viewport.h)), 1,
+                           kMaxTargetSide - 1);
+    int targetW = viewW + 1, targetH = viewH + 1;
+    Affine2 cameraMatrix = camera.transform().drawMatrix(alpha);
+    double left = cameraMatrix.tx * ppu - viewW / 2.0;
+    double bottom = cameraMatrix.ty * ppu - viewH / 2.0;
+    double originX = std::floor(left), originY = std::floor(bottom);  // world pixel at the target's bottom-left
+    double fracX = left - originX, fracY = bottom - originY;
+    double targetTop = originY + targetH;
+
+    if (camera.orthographicSize <= 0 || !ensureTarget(targetW, targetH)) {
+        SDL_SetRenderDrawColor(renderer_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+        SDL_RenderFillRect(renderer_, &viewport);
+        return;
+    }
+
+    std::vector<SpriteRenderer*> sprites;
+    engine.forEachComponent([&](Component& c) {
+        auto* r = dynamic_cast<SpriteRenderer*>(&c);
+        if (r && r->enabled && r->sprite.valid() && r->color.a > 0 && r->object().active()) sprites.push_back(r);
+    });
+    std::stable_sort(sprites.begin(), sprites.end(),
+                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+
+    SDL_SetRenderTarget(renderer_, target_);
+    SDL_SetRenderDrawColor(renderer_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+    SDL_RenderClear(renderer_);
+
+    for (SpriteRenderer* r : sprites) {
+        const SpriteFrame& frame = *r->sprite.frame;
+        SDL_Texture* texture = textureFor(*frame.image);
+        if (!texture) continue;
+        Affine2 m = r->transform().drawMatrix(alpha);
+        // m = rotation · scale · (mirror in x when the determinant is negative).
+        float det = m.a * m.d - m.b * m.c;
+        bool mirrored = det < 0;
+        float ax = mirrored ? -m.a : m.a, bx = mirrored ? -m.b : m.b;
+        float scaleX = std::sqrt(ax * ax + bx * bx);
+        if (scaleX == 0 || det == 0) continue;
+        float scaleY = std::fabs(det) / scaleX;
+        double angle = -std::atan2(bx, ax) / kDegToRad;  // SDL turns clockwise on a y-down screen
+        float k = static_cast<float>(ppu) / frame.pixelsPerUnit;
+        float w = frame.w * k * scaleX, h = frame.h * k * scaleY;
+        float pivotLeft = (mirrored ? 1 - frame.pivot.x : frame.pivot.x) * w;
+        float pivotTop = (1 - frame.pivot.y) * h;
+        double px = m.tx * ppu - originX, py = targetTop - m.ty * ppu;
+
+        float reach = std::hypot(std::max(std::fabs(pivotLeft), std::fabs(w - pivotLeft)),
+                                 std::max(std::fabs(pivotTop), std::fabs(h - pivotTop)));
+        if (px + reach < 0 || py + reach < 0 || px - reach > targetW || py - reach > targetH) continue;
+
+        // Whole target pixels: sprites sit on the world's pixel grid.
+        SDL_FRect dst{snap(px - pivotLeft), snap(py - pivotTop), snap(w), snap(h)};
+        SDL_Rect src{frame.x, frame.y, frame.w, frame.h};
+        SDL_SetTextureColorMod(texture, channel(r->color.r), channel(r->color.g), channel(r->color.b));
+        SDL_SetTextureAlphaMod(texture, channel(r->color.a));
+        if (!mirrored && std::fabs(angle) < 1e-3) {
+            SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        } else {
+            SDL_FPoint centre{static_cast<float>(px) - dst.x, static_cast<float>(py) - dst.y};
+            SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, &centre,
+                              mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        }
+    }
+
+    SDL_SetRenderTarget(renderer_, nullptr);
+    float scaleX = static_cast<float>(viewport.w) / static_cast<float>(viewW);
+    float scaleY = static_cast<float>(viewport.h) / static_cast<float>(viewH);
+    // Edges rounded to whole pixels: renderers that truncate float rects would otherwise leave a
+    // gap at the viewport's edge. Rounding keeps the viewport covered: it starts at or before the
+    // viewport and ends at or past it.
+    double x0 = viewport.x - fracX * scaleX, y0 = viewport.y - (1 - fracY) * scaleY;
+    float left0 = snap(x0), top0 = snap(y0);
+    float right0 = snap(x0 + targetW * scaleX), bottom0 = snap(y0 + targetH * scaleY);
+    SDL_FRect dst{left0, top0, right0 - left0, bottom0 - top0};
+    SDL_RenderSetClipRect(renderer_, &viewport);
+    SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::present() { SDL_RenderPresent(renderer_); }
+
+SDL_Surface* Renderer::offscreenSurface() {
+    if (!surface_) return nullptr;
+    SDL_RenderFlush(renderer_);
+    return surface_;
+}
+
+bool Renderer::savePng(const std::string& path) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
+              IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) log::error("cannot save screenshot '" + path + "': " + SDL_GetError());
+    if (shot) SDL_FreeSurface(shot);
+    return ok;
+}
+
+}  // namespace vs

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+struct SDL_Rect;
+
+namespace vs {
+
+class Camera;
+class Engine;
+struct SheetImage;
+
+// Draws the main camera's view the pixel-art way: every sprite at 1:1 into a small target of
+// 16 pixels per world unit, then that target scaled once into the camera's viewport.
+class Renderer {
+public:
+    static constexpr int kPixelsPerUnit = 16;
+
+    // On a window: accelerated if available, else software; vsync.
+    explicit Renderer(SDL_Window* window);
+    // Offscreen, on a plain RGBA surface: needs no window and no video driver.
+    Renderer(int width, int height);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // One frame: black screen, the world in the main camera's viewport, then the overlays.
+    void draw(Engine& engine);
+    void present();
+    // Writes what is on screen (call before present on a window); logs one error line on failure.
+    bool savePng(const std::string& path);
+    Vec2 screenSize() const;
+    SDL_Renderer* sdl() { return renderer_; }
+    // The offscreen picture with every queued drawing done (nullptr on a window).
+    SDL_Surface* offscreenSurface();
+
+    // Drawn after the world at screen resolution, with the camera's viewport in pixels.
+    std::vector<std::function<void(SDL_Renderer*, const SDL_Rect& viewportPx)>> overlays;
+
+private:
+    void drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& viewportPx);
+    SDL_Texture* textureFor(const SheetImage& image);
+    bool ensureTarget(int width, int height);
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // offscreen only
+    SDL_Texture* target_ = nullptr;
+    int targetWidth_ = 0, targetHeight_ = 0;
+    std::unordered_map<uint64_t, SDL_Texture*> textures_;  // by SheetImage::id
+};
+
+}  // namespace vs
