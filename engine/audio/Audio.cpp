@@ -1,11 +1,18 @@
 #include "engine/audio/Audio.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 
 namespace vs {
+
+namespace {
+constexpr int kChannels = 16;
+}
 
 Audio::Audio(bool headless) {
     if (headless) return;
@@ -17,12 +24,15 @@ Audio::Audio(bool headless) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return;
     }
     device_ = true;
-    Mix_AllocateChannels(16);
+    Mix_AllocateChannels(kChannels);
+    channelSerial_.assign(kChannels, 0);
+    channelVolume_.assign(kChannels, 1.0f);
 }
 
 Audio::~Audio() {
+    if (device_) Mix_HaltChannel(-1);
+    clips_.clear();  // the samples go before the mixer closes
     if (device_) {
-        Mix_HaltChannel(-1);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -31,9 +41,56 @@ Audio::~Audio() {
 void Audio::setVolume(float v) {
     volume_ = v < 0 ? 0 : (v > 1 ? 1 : v);
     if (device_) {
-        Mix_Volume(-1, static_cast<int>(volume_ * MIX_MAX_VOLUME));
+        for (int ch = 0; ch < static_cast<int>(channelVolume_.size()); ++ch) applyVolume(ch);
         Mix_VolumeMusic(static_cast<int>(volume_ * MIX_MAX_VOLUME));
     }
+}
+
+void Audio::applyVolume(int channel) {
+    Mix_Volume(channel, static_cast<int>(volume_ * channelVolume_[static_cast<size_t>(channel)] * MIX_MAX_VOLUME));
+}
+
+AudioClipData& Audio::clip(const std::filesystem::path& file, const std::string& name) {
+    const std::string key = file.lexically_normal().generic_string();
+    std::unique_ptr<AudioClipData>& slot = clips_[key];
+    if (!slot) {
+        slot = std::make_unique<AudioClipData>();
+        slot->audio = this;
+        slot->file = file;
+        slot->name = name;
+    }
+    return *slot;
+}
+
+Voice Audio::play(Mix_Chunk* chunk, bool loop, float volume) {
+    if (!device_ || !chunk) return {};
+    for (int ch = 0; ch < static_cast<int>(channelSerial_.size()); ++ch) {
+        if (Mix_Playing(ch)) continue;
+        // The volume is set before the sound starts, so it never plays a moment too loud.
+        channelVolume_[static_cast<size_t>(ch)] = std::clamp(volume, 0.0f, 1.0f);
+        applyVolume(ch);
+        if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) != ch) return {};
+        channelSerial_[static_cast<size_t>(ch)] = nextSerial_;
+        return {ch, nextSerial_++};
+    }
+    return {};  // every channel busy: this sound is dropped
+}
+
+bool Audio::owns(Voice v) const {
+    return device_ && v.channel >= 0 && v.channel < static_cast<int>(channelSerial_.size()) &&
+           channelSerial_[static_cast<size_t>(v.channel)] == v.serial;
+}
+
+void Audio::stop(Voice v) {
+    if (owns(v)) Mix_HaltChannel(v.channel);
+}
+
+bool Audio::playing(Voice v) const { return owns(v) && Mix_Playing(v.channel); }
+
+void Audio::setVoiceVolume(Voice v, float volume) {
+    if (!owns(v)) return;
+    channelVolume_[static_cast<size_t>(v.channel)] = std::clamp(volume, 0.0f, 1.0f);
+    applyVolume(v.channel);
 }
 
 }  // namespace vs

@@ -1,19 +1,54 @@
 #pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
 
 namespace vs {
+
+struct AudioClipData;
+
+// One sound playing on a mixer channel; it reads as stopped once the channel plays another.
+struct Voice {
+    int channel = -1;
+    uint64_t serial = 0;
+    bool valid() const { return channel >= 0; }
+};
 
 // The game's sound output. With no sound device (headless runs, CI) it plays silently.
 class Audio {
 public:
     explicit Audio(bool headless);
     ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
     bool device() const { return device_; }
     float volume() const { return volume_; }  // the global listener volume, 0..1
-    void setVolume(float v);
+    void setVolume(float v);                  // 0 mutes every sound
+
+    // The shared record of a sound file, made on first ask; its samples are read lazily.
+    AudioClipData& clip(const std::filesystem::path& file, const std::string& name);
+
+    // Mixer channels (with a device only; without one, play returns an invalid voice).
+    // volume is the sound's own, 0..1, under the global volume.
+    Voice play(Mix_Chunk* chunk, bool loop, float volume);
+    void stop(Voice voice);
+    bool playing(Voice voice) const;
+    void setVoiceVolume(Voice voice, float volume);
 
 private:
+    bool owns(Voice voice) const;
+    void applyVolume(int channel);
     bool device_ = false;
     float volume_ = 1;
+    std::map<std::string, std::unique_ptr<AudioClipData>> clips_;
+    std::vector<uint64_t> channelSerial_;  // which play owns each channel
+    std::vector<float> channelVolume_;
+    uint64_t nextSerial_ = 1;
 };
 
 }  // namespace vs

@@ -1,0 +1,90 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL_mixer.h>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/SoundLength.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace vs {
+
+namespace {
+// Names come from data files: they must stay inside the audio directory.
+bool safeName(std::string_view name) {
+    return !name.empty() && name.find("..") == std::string_view::npos && name.front() != '/' &&
+           name.find('\\') == std::string_view::npos;
+}
+}  // namespace
+
+AudioClipData::~AudioClipData() {
+    if (chunk) Mix_FreeChunk(chunk);
+}
+
+void AudioClipData::ensureRead() {
+    if (read) return;
+    read = true;
+    if (audio && audio->device()) {
+        chunk = Mix_LoadWAV(file.string().c_str());
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        if (chunk && Mix_QuerySpec(&frequency, &format, &channels) && frequency > 0 && channels > 0) {
+            const double frameBytes = SDL_AUDIO_BITSIZE(format) / 8.0 * channels;
+            seconds = static_cast<float>(chunk->alen / frameBytes / frequency);
+            return;
+        }
+        if (!chunk) log::warn("sound '" + file.string() + "' cannot be played (" + Mix_GetError() + ")");
+    }
+    std::string why;
+    if (auto s = soundFileSeconds(file, why))
+        seconds = *s;
+    else
+        log::warn("sound '" + file.string() + "' cannot be read (" + why + "): it plays as silence");
+}
+
+float AudioClip::length() const {
+    if (!data) return 0;
+    data->ensureRead();
+    return data->seconds;
+}
+
+Mix_Chunk* AudioClip::chunk() const {
+    if (!data) return nullptr;
+    data->ensureRead();
+    return data->chunk;
+}
+
+AudioClip AudioClip::find(Engine& engine, std::string_view name) {
+    if (!safeName(name)) throw LoadError("sound name '" + std::string(name) + "' must be a plain name inside assets/audio");
+    const std::filesystem::path dir = engine.config().assetsDir / "audio";
+    std::vector<std::filesystem::path> tries;
+    const std::filesystem::path named(name);
+    if (named.extension() == ".wav" || named.extension() == ".ogg") {
+        tries.push_back(dir / named);
+    } else {
+        tries.push_back(dir / (std::string(name) + ".wav"));
+        tries.push_back(dir / (std::string(name) + ".ogg"));
+    }
+    for (const auto& file : tries) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) return {&engine.audio().clip(file, std::string(name))};
+    }
+    if (tries.size() == 1) throw LoadError("no sound '" + std::string(name) + "': " + tries[0].string() + " does not exist");
+    throw LoadError("no sound '" + std::string(name) + "': neither " + tries[0].string() + " nor " + tries[1].string() +
+                    " exists");
+}
+
+void FieldIO<AudioClip>::read(const json& j, AudioClip& out, LoadContext& ctx) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+        out = {};
+        return;
+    }
+    if (!j.is_string()) ctx.fail("expected a sound name such as \"jump\", got " + j.dump());
+    try {
+        out = AudioClip::find(ctx.engine, j.get<std::string>());
+    } catch (const LoadError& e) {
+        ctx.fail(e.what());
+    }
+}
+
+}  // namespace vs

@@ -1,0 +1,53 @@
+#include "engine/audio/AudioSource.h"
+
+#include "engine/core/Engine.h"
+#include "engine/data/Schema.h"
+
+namespace vs {
+
+void AudioSource::describe(Schema<AudioSource>& s) {
+    s.field("clip", &AudioSource::clip).field("loop", &AudioSource::loop).field("volume", &AudioSource::volume);
+    s.field("playOnStart", &AudioSource::playOnStart);
+    s.op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
+}
+
+AudioSource::~AudioSource() {
+    if (audio_) audio_->stop(voice_);
+}
+
+void AudioSource::play() {
+    stop();
+    if (!clip.valid()) return;
+    audio_ = &engine().audio();
+    playing_ = true;
+    looping_ = loop;
+    startedAt_ = engine().time().unscaledNow();
+    length_ = clip.length();
+    playingVolume_ = volume;
+    voice_ = audio_->play(clip.chunk(), loop, volume);
+}
+
+void AudioSource::stop() {
+    if (audio_) audio_->stop(voice_);
+    voice_ = {};
+    playing_ = false;
+}
+
+bool AudioSource::isPlaying() const {
+    if (!playing_) return false;
+    if (voice_.valid()) return audio_->playing(voice_);
+    return looping_ || engine().time().unscaledNow() - startedAt_ < length_;
+}
+
+void AudioSource::onStart() {
+    if (playOnStart) play();
+}
+
+void AudioSource::onFrame() {
+    if (voice_.valid() && volume != playingVolume_) {
+        playingVolume_ = volume;
+        audio_->setVoiceVolume(voice_, volume);
+    }
+}
+
+}  // namespace vs

@@ -1,0 +1,83 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/Schema.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Widget.h"
+
+namespace vs {
+
+void Canvas::describe(Schema<Canvas>& s) { s.field("referenceSize", &Canvas::referenceSize); }
+
+void Canvas::onCreate() {
+    if (!(referenceSize.x > 0 && referenceSize.y > 0))
+        log::warn("Canvas on '" + object().name + "': referenceSize must be positive, got [" +
+                  std::to_string(referenceSize.x) + ", " + std::to_string(referenceSize.y) + "]; drawing at 1:1");
+}
+
+Canvas* Canvas::of(const Object& object) {
+    for (const Object* o = &object; o; o = o->transform.parent())
+        if (Canvas* c = o->get<Canvas>()) return c;
+    return nullptr;
+}
+
+Rect Canvas::viewportPixels(Engine& engine, Vec2 screenSizePx) {
+    Rect v{0, 0, 1, 1};
+    if (Camera* camera = Camera::main(engine)) v = camera->viewport;
+    const int width = static_cast<int>(std::lround(screenSizePx.x));
+    const int height = static_cast<int>(std::lround(screenSizePx.y));
+    auto px = [](float f, int side) { return std::clamp(static_cast<int>(std::lround(f * side)), 0, side); };
+    const int x0 = px(v.x, width), x1 = px(v.x + v.w, width);
+    const int y0 = px(v.y, height), y1 = px(v.y + v.h, height);
+    return {static_cast<float>(x0), static_cast<float>(height - y1), static_cast<float>(x1 - x0),
+            static_cast<float>(y1 - y0)};
+}
+
+float Canvas::fitScale(const Rect& viewportPx) const {
+    if (!(referenceSize.x > 0 && referenceSize.y > 0)) return 1;
+    return std::min(viewportPx.w / referenceSize.x, viewportPx.h / referenceSize.y);
+}
+
+WidgetPlacement Canvas::place(const Widget& widget, const Rect& viewportPx) {
+    Canvas* canvas = of(widget.object());
+    if (!canvas) return {};
+    // Offsets and scales compose from the canvas down; the canvas's own transform is its
+    // place in the world and plays no part on the screen.
+    std::vector<const Object*> chain;
+    for (const Object* o = &widget.object(); o != &canvas->object(); o = o->transform.parent()) chain.push_back(o);
+    Vec2 offset{0, 0}, scale{1, 1};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Vec3 p = (*it)->transform.localPosition(), s = (*it)->transform.localScale();
+        offset += Vec2{p.x * scale.x, p.y * scale.y};
+        scale = {scale.x * s.x, scale.y * s.y};
+    }
+    const float k = canvas->fitScale(viewportPx);
+    const float cx = viewportPx.x + viewportPx.w / 2 + offset.x * k;
+    const float cy = viewportPx.y + viewportPx.h / 2 - offset.y * k;  // y up on the canvas, down on screen
+    const float w = std::fabs(widget.size.x * scale.x) * k, h = std::fabs(widget.size.y * scale.y) * k;
+    return {{cx - w / 2, cy - h / 2, w, h}, k * std::fabs(scale.y)};
+}
+
+Rect Canvas::screenRect(const Widget& widget, Vec2 screenSizePx) {
+    return place(widget, viewportPixels(widget.engine(), screenSizePx)).rect;
+}
+
+std::vector<Widget*> Canvas::widgets() const {
+    std::vector<Widget*> out;
+    struct Walk {
+        static void run(const Object& o, const Canvas& self, std::vector<Widget*>& out) {
+            if (!o.activeSelf()) return;
+            if (&o != &self.object() && o.get<Canvas>()) return;
+            for (Widget* w : o.getAll<Widget>()) out.push_back(w);
+            for (Object* child : o.transform.children()) run(*child, self, out);
+        }
+    };
+    if (object().active()) Walk::run(object(), *this, out);
+    return out;
+}
+
+}  // namespace vs

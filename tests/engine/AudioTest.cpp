@@ -1,0 +1,184 @@
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/LoadContext.h"
+
+namespace fs = std::filesystem;
+using namespace vs;
+
+namespace {
+
+void putLe(std::string& out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A PCM WAV of silence: `frames` samples per channel.
+void writeWav(const fs::path& file, int rate, int channels, int bits, int frames) {
+    const uint32_t dataBytes = static_cast<uint32_t>(frames * channels * bits / 8);
+    std::string b = "RIFF";
+    putLe(b, 36 + dataBytes, 4);
+    b += "WAVEfmt ";
+    putLe(b, 16, 4);
+    putLe(b, 1, 2);  // PCM
+    putLe(b, static_cast<uint64_t>(channels), 2);
+    putLe(b, static_cast<uint64_t>(rate), 4);
+    putLe(b, static_cast<uint64_t>(rate * channels * bits / 8), 4);
+    putLe(b, static_cast<uint64_t>(channels * bits / 8), 2);
+    putLe(b, static_cast<uint64_t>(bits), 2);
+    b += "data";
+    putLe(b, dataBytes, 4);
+    b.append(dataBytes, bits == 8 ? '\x80' : '\0');
+    std::ofstream(file, std::ios::binary) << b;
+}
+
+// The two Ogg pages a length is read from: the Vorbis identification header and a last page
+// whose granule position counts the samples (the audio packets between do not matter).
+void writeOggHeaders(const fs::path& file, uint32_t rate, uint64_t samples) {
+    auto page = [](uint64_t granule, const std::string& body) {
+        std::string p = "OggS";
+        p += '\0';
+        p += '\0';
+        putLe(p, granule, 8);
+        putLe(p, 0x5EED, 4);  // stream serial
+        putLe(p, 0, 4);
+        putLe(p, 0, 4);       // checksum: not checked for a length
+        p += '\1';
+        p += static_cast<char>(body.size());
+        return p + body;
+    };
+    std::string id = "\1vorbis";
+    putLe(id, 0, 4);
+    id += '\1';
+    putLe(id, rate, 4);
+    id.append(16, '\0');
+    std::ofstream(file, std::ios::binary) << page(0, id) << page(~uint64_t{0}, "audio") << page(samples, "audio");
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device entropy;
+        dir_ = fs::temp_directory_path() / ("vs_audio_" + std::to_string(entropy()));
+        fs::create_directories(dir_ / "audio");
+        writeWav(dir_ / "audio" / "jump.wav", 8000, 1, 16, 4000);  // half a second
+        previousSink_ = log::setSink([this](const std::string& line) { lines_.push_back(line); });
+        engine_ = std::make_unique<Engine>(EngineConfig{dir_, {}, 1, true});
+    }
+    void TearDown() override {
+        engine_.reset();
+        log::setSink(std::move(previousSink_));
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    AudioSource& source(const char* clip, bool loop = false) {
+        Object& o = engine_->create("Speaker");
+        AudioSource& s = o.add<AudioSource>();
+        s.clip = AudioClip::find(*engine_, clip);
+        s.loop = loop;
+        engine_->created(o);
+        return s;
+    }
+    AudioClip readClip(const nlohmann::json& j) {
+        LoadContext ctx(*engine_, "scene.json");
+        ctx.key = "clip";
+        AudioClip clip;
+        FieldIO<AudioClip>::read(j, clip, ctx);
+        return clip;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<Engine> engine_;
+    std::vector<std::string> lines_;
+    log::Sink previousSink_;
+};
+
+TEST_F(AudioTest, WithoutADeviceASoundPlaysForItsLengthInUnscaledTime) {
+    ASSERT_FALSE(engine_->audio().device());
+    AudioSource& s = source("jump");
+    EXPECT_FALSE(s.isPlaying());
+    s.play();
+    engine_->time().setScale(0);  // a paused game does not stop a sound
+    engine_->frame(0.2f);
+    EXPECT_TRUE(s.isPlaying());
+    engine_->frame(0.2f);
+    EXPECT_TRUE(s.isPlaying());
+    engine_->frame(0.2f);
+    EXPECT_FALSE(s.isPlaying());
+
+    s.play();
+    engine_->frame(0.1f);
+    s.stop();
+    EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(AudioTest, ALoopingSoundPlaysUntilStopped) {
+    AudioSource& s = source("jump", true);
+    s.playOnStart = true;
+    engine_->frame(0.1f);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(s.isPlaying());
+        engine_->frame(0.5f);
+    }
+    s.stop();
+    EXPECT_FALSE(s.isPlaying());
+    engine_->audio().setVolume(0);
+    s.play();
+    EXPECT_TRUE(s.isPlaying()) << "muted sounds still run their course";
+}
+
+TEST_F(AudioTest, ClipLengthsComeFromTheFilesWithoutADevice) {
+    struct Case {
+        const char* name;
+        float seconds;
+    };
+    writeWav(dir_ / "audio" / "shot.wav", 8000, 1, 8, 2000);
+    writeWav(dir_ / "audio" / "music.wav", 44100, 2, 16, 44100 * 3 / 2);
+    writeOggHeaders(dir_ / "audio" / "theme.ogg", 22050, 22050 * 2);
+    const std::vector<Case> cases = {{"jump", 0.5f}, {"shot", 0.25f}, {"music", 1.5f}, {"theme", 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioClip clip = readClip(c.name);
+        ASSERT_TRUE(clip.valid());
+        EXPECT_EQ(clip.name(), c.name);
+        EXPECT_NEAR(clip.length(), c.seconds, 1e-4);
+    }
+    EXPECT_EQ(readClip("jump"), readClip("jump")) << "a sound file is read once and shared";
+    EXPECT_FALSE(readClip(nullptr).valid());
+    EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(AudioTest, MissingOrBrokenSoundsFailClearly) {
+    for (const nlohmann::json& bad : {nlohmann::json("nope"), nlohmann::json("../jump"), nlohmann::json(3)}) {
+        SCOPED_TRACE(bad.dump());
+        try {
+            readClip(bad);
+            ADD_FAILURE() << "no error";
+        } catch (const LoadError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("scene.json"), std::string::npos) << what;
+            if (bad.is_string()) {
+                EXPECT_NE(what.find(bad.get<std::string>()), std::string::npos) << what;
+            }
+        }
+    }
+
+    std::ofstream(dir_ / "audio" / "broken.wav", std::ios::binary) << "RIFF not really";
+    AudioSource& s = source("broken");
+    EXPECT_NO_THROW(s.play());
+    EXPECT_FALSE(s.isPlaying()) << "an unreadable sound plays as silence of no length";
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_NE(lines_[0].find("broken.wav"), std::string::npos) << lines_[0];
+}
+
+}  // namespace
