@@ -61,6 +61,7 @@ private:
     bool started_ = false;
     bool created_ = false;
     size_t index_ = 0;  // place in the engine's component list
+    uint32_t hooks_ = ~0u;  // the per-frame hooks its type overrides
     std::vector<Routine::Handle> routines_;
 };
 

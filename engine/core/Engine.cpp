@@ -193,6 +193,8 @@ std::vector<Object*> Engine::objects() const {
 // ---- components
 
 void Engine::registerComponent(Component& c) {
+    const TypeInfo* info = Registry::global().of(typeid(c));
+    c.hooks_ = info ? info->hooks : kHookAll;
     c.index_ = components_.size();
     components_.push_back(&c);
     pendingStart_.push_back(&c);
@@ -256,13 +258,14 @@ void Engine::frame(float dt) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enabled && c->object().active()) safeCall(*c, "onFrame", [&] { c->onFrame(); });
+        if (c && (c->hooks_ & kHookFrame) && c->started_ && c->enabled && c->object().active())
+            safeCall(*c, "onFrame", [&] { c->onFrame(); });
     }
     runRoutines();
     n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enabled && c->object().active())
+        if (c && (c->hooks_ & kHookLateFrame) && c->started_ && c->enabled && c->object().active())
             safeCall(*c, "onLateFrame", [&] { c->onLateFrame(); });
     }
     endOfFrame();
@@ -274,7 +277,7 @@ void Engine::physicsStep() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enabled && c->object().active())
+        if (c && (c->hooks_ & kHookStep) && c->started_ && c->enabled && c->object().active())
             safeCall(*c, "onPhysicsStep", [&] { c->onPhysicsStep(); });
     }
     physics_->step(Time::kStep);
@@ -294,7 +297,8 @@ void Engine::preCull() {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enabled && c->object().active()) safeCall(*c, "onPreCull", [&] { c->onPreCull(); });
+        if (c && (c->hooks_ & kHookPreCull) && c->started_ && c->enabled && c->object().active())
+            safeCall(*c, "onPreCull", [&] { c->onPreCull(); });
     }
 }
 

@@ -135,9 +135,24 @@ json FieldIO<R>::write(const R& r) {
     return o;
 }
 
+// Which per-frame hooks a component type overrides, so the engine skips the rest without a call.
+enum HookBits : uint32_t { kHookStep = 1, kHookFrame = 2, kHookLateFrame = 4, kHookPreCull = 8, kHookAll = 15 };
+
+template <class C>
+constexpr uint32_t overriddenHooks() {
+    // &C::onFrame has the type of the class that declares it: Component's own means no override.
+    uint32_t bits = 0;
+    if (!std::is_same_v<decltype(&C::onPhysicsStep), void (Component::*)()>) bits |= kHookStep;
+    if (!std::is_same_v<decltype(&C::onFrame), void (Component::*)()>) bits |= kHookFrame;
+    if (!std::is_same_v<decltype(&C::onLateFrame), void (Component::*)()>) bits |= kHookLateFrame;
+    if (!std::is_same_v<decltype(&C::onPreCull), void (Component::*)()>) bits |= kHookPreCull;
+    return bits;
+}
+
 // A registered component type, with its fields and operations type-erased.
 struct TypeInfo {
     std::string name;
+    uint32_t hooks = kHookAll;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> make;
     std::vector<FieldDesc<Component>> fields;
@@ -160,6 +175,7 @@ public:
         info.name = name;
         info.type = typeid(C);
         info.make = [] { return std::make_unique<C>(); };
+        info.hooks = overriddenHooks<C>();
         for (auto& f : s.fields) {
             FieldDesc<Component> e;
             e.name = f.name;

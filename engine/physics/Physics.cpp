@@ -81,7 +81,11 @@ const Object& partOwner(const Object& o) {
 }
 }  // namespace
 
-bool samePart(const Object& a, const Object& b) { return &partOwner(a) == &partOwner(b); }
+bool samePart(const Object& a, const Object& b) {
+    // Two objects without parents are each their own part: no component search needed.
+    if (!a.transform.parent() && !b.transform.parent()) return &a == &b;
+    return &partOwner(a) == &partOwner(b);
+}
 
 Collider* colliderOf(const b2Fixture* f) {
     return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);  // Box2D has no const getter
@@ -316,6 +320,8 @@ void Physics::Impl::flush() {
 
 // Fields a game may set on a live body take effect at the next step.
 void Physics::Impl::syncFields() {
+    movers.clear();
+    sensors.clear();
     for (auto& [order, entry] : entries) {
         BodyEntry& e = *entry;
         if (!e.body) continue;
@@ -333,11 +339,13 @@ void Physics::Impl::syncFields() {
             }
             if (massStale) applyMass(e);
         }
+        if (moving(e)) movers.push_back(&e);
         uint16_t category = categoryBits(e.object->layer);
         for (Collider* c : e.colliders) {
             b2Fixture* f = c->fixture_;
             if (!f) continue;
             if (f->IsSensor() != c->isTrigger) f->SetSensor(c->isTrigger);
+            if (c->isTrigger) sensors.push_back(c);
             if (f->GetFilterData().categoryBits != category) {
                 b2Filter filter = f->GetFilterData();
                 filter.categoryBits = category;
@@ -350,7 +358,7 @@ void Physics::Impl::syncFields() {
 // Box2D has no frozen axes: the velocity along one is zeroed before the step and the position
 // put back after it.
 void Physics::Impl::holdFrozenAxes(bool afterStep) {
-    for (auto& [order, entry] : entries) {
+    for (BodyEntry* entry : movers) {
         BodyEntry& e = *entry;
         RigidBody* rb = e.rigidBody;
         if (!e.body || !moving(e)) continue;
@@ -376,13 +384,13 @@ void Physics::Impl::holdFrozenAxes(bool afterStep) {
 // Bodies that moved write their pose into their transforms, parents before children; children
 // with bodies of their own that the step did not move are carried along with their parent.
 void Physics::Impl::writeBack() {
-    std::vector<std::pair<int, BodyEntry*>> movers;
-    for (auto& [order, entry] : entries)
+    std::vector<std::pair<int, BodyEntry*>> byDepth;
+    for (BodyEntry* entry : movers)
         if (entry->body && moving(*entry) && entry->body->IsEnabled())
-            movers.emplace_back(depthOf(*entry->object), entry.get());
-    std::stable_sort(movers.begin(), movers.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            byDepth.emplace_back(depthOf(*entry->object), entry);
+    std::stable_sort(byDepth.begin(), byDepth.end(), [](auto& a, auto& b) { return a.first < b.first; });
 
-    for (auto& [depth, e] : movers) {
+    for (auto& [depth, e] : byDepth) {
         Object& o = *e->object;
         b2Vec2 p = e->body->GetPosition();
         float angle = e->body->GetAngle();
@@ -406,7 +414,7 @@ void Physics::Impl::writeBack() {
 }
 
 void Physics::Impl::recordDrawPositions() {
-    for (auto& [order, entry] : entries) {
+    for (BodyEntry* entry : movers) {
         BodyEntry& e = *entry;
         if (!e.body) continue;
         Object& o = *e.object;
@@ -467,6 +475,8 @@ void Physics::step(float dt) {
     p.flush();  // bodies carried along by their parents
     p.findTriggerPairs();
     p.recordDrawPositions();
+    p.movers.clear();  // a list kept past the step could outlive what it points at
+    p.sensors.clear();
 }
 
 void Physics::markMoved(Object& object) {

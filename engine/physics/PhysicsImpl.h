@@ -60,6 +60,10 @@ struct Physics::Impl {
     std::vector<ColliderPair> begun;              // waiting for deliverTriggers()
     bool delivering = false;
     std::unordered_set<uint64_t> warnedColliders;  // shape warnings are said once per collider
+    // Found by syncFields() each step, so the rest of the step skips the many static tiles.
+    std::vector<BodyEntry*> movers;               // kinematic and dynamic bodies, by order
+    std::vector<Collider*> sensors;               // trigger colliders with a fixture
+    std::vector<ColliderPair> found;              // findTriggerPairs()' buffer, kept to save allocations
 
     BodyEntry& entryFor(Object& o);
     BodyEntry* find(const Object& o) const;

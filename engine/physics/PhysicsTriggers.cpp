@@ -47,8 +47,9 @@ bool receives(const Object& o) { return !o.destroyPending() && o.active(); }
 }  // namespace
 
 void Physics::Impl::findTriggerPairs() {
-    std::vector<ColliderPair> now;
-    for (auto& [id, collider] : colliders) {
+    std::vector<ColliderPair>& now = found;
+    now.clear();
+    for (Collider* collider : sensors) {
         b2Fixture* f = collider->fixture_;
         if (!f || !f->IsSensor() || !f->GetBody()->IsEnabled()) continue;
         OverlapQuery query(*f, *collider, now);
@@ -57,7 +58,7 @@ void Physics::Impl::findTriggerPairs() {
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
     std::set_difference(now.begin(), now.end(), overlapping.begin(), overlapping.end(), std::back_inserter(begun));
-    overlapping = std::move(now);
+    overlapping.swap(now);
 }
 
 void Physics::Impl::forgetCollider(uint64_t id) {
