@@ -23,7 +23,7 @@ std::string typeName(const Component& c) {
 }
 }  // namespace
 
-Engine::Engine(const EngineConfig& config) : config_(config), random_(config.seed) {
+Engine::Engine(const EngineConfig& config) : config_(config), random_(config.seed), screenSize_(config.screenSize) {
     assets_ = std::make_unique<Assets>(config.assetsDir);
     sprites_ = std::make_unique<SpriteLibrary>(config.assetsDir);
     physics_ = std::make_unique<Physics>(*this);

@@ -1,0 +1,165 @@
+#include "app/Runner.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include <SDL.h>
+
+#include "app/AppError.h"
+#include "app/InputScript.h"
+#include "app/JsonText.h"
+#include "app/UiOverlay.h"
+#include "engine/core/Log.h"
+#include "engine/data/Path.h"
+#include "engine/render/Renderer.h"
+
+namespace vs {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// No window and no sound device, whatever the machine has (unless the caller chose).
+void quietSdl() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
+struct SdlSession {
+    bool started = false;
+    SdlSession() {
+        // The offscreen Renderer draws into plain memory; SDL itself only has to be there.
+        started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (!started) log::warn(std::string("SDL could not start (") + SDL_GetError() + "); running without it");
+    }
+    ~SdlSession() {
+        if (started) SDL_Quit();
+    }
+};
+
+void applySets(Engine& engine, const std::vector<std::string>& sets) {
+    for (const std::string& set : sets) {
+        size_t eq = set.find('=');
+        if (eq == std::string::npos || eq == 0) throw AppError(2, "--set '" + set + "': expected PATH=VALUE");
+        try {
+            writePath(engine, set.substr(0, eq), parseValue(set.substr(eq + 1)));
+        } catch (const LoadError& e) {
+            throw AppError(2, "--set " + set + ": " + e.what());
+        }
+    }
+}
+
+void checkWatches(Engine& engine, const std::vector<std::string>& watches) {
+    for (const std::string& path : watches) {
+        try {
+            readPath(engine, path);
+        } catch (const LoadError& e) {
+            throw AppError(2, std::string("--watch: ") + e.what());
+        }
+    }
+}
+
+// A watched value that is gone for now (its object destroyed) reads as null.
+void addWatches(ordered_json& line, Engine& engine, const std::vector<std::string>& watches) {
+    for (const std::string& path : watches) {
+        try {
+            line[path] = readPath(engine, path);
+        } catch (const LoadError&) {
+            line[path] = nullptr;
+        }
+    }
+}
+
+void takeScreenshot(Engine& engine, Vec2 size, const std::string& file) {
+    UiTexturesGuard uiTextures;
+    Renderer renderer(static_cast<int>(size.x), static_cast<int>(size.y));
+    addUiOverlay(renderer, engine);
+    renderer.draw(engine);
+    if (!renderer.savePng(file)) throw AppError(1, "screenshot '" + file + "' could not be written");
+}
+
+}  // namespace
+
+Vec2 parseSize(const std::string& text) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w <= 0 || h <= 0 || w > 16384 ||
+        h > 16384)
+        throw AppError(2, "--size '" + text + "': expected WIDTHxHEIGHT in pixels, like 1080x1920");
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+int runHeadless(const RunOptions& options) {
+    auto wallStart = std::chrono::steady_clock::now();
+    if (options.frames < 0) throw AppError(2, "--frames " + std::to_string(options.frames) + ": must be 0 or more");
+    if (!(options.fps > 0) || !std::isfinite(options.fps)) throw AppError(2, "--fps: must be a number above 0");
+    Vec2 size = parseSize(options.size);
+    if (options.screenshotFrame && options.screenshotFile.empty())
+        throw AppError(2, "--screenshot-frame needs --screenshot FILE");
+    int screenshotFrame = options.screenshotFrame.value_or(options.frames - 1);
+    if (!options.screenshotFile.empty() && (screenshotFrame < 0 || screenshotFrame >= options.frames))
+        throw AppError(2, "--screenshot-frame " + std::to_string(screenshotFrame) + ": the run has frames 0 to " +
+                              std::to_string(options.frames - 1));
+
+    // The whole input file is read before anything runs, so that a typo costs nothing.
+    InputScript script;
+    if (!options.inputFile.empty()) script = InputScript::load(options.inputFile);
+
+    quietSdl();
+    SdlSession sdl;
+    registerAllTypes();
+    EngineConfig config = makeConfig(options.start, true, size);
+    std::string scene = scenePath(options.start, config);
+    Engine engine(config);
+    engine.setScreenSize(size);  // the screen this run pretends to have, for the letterbox
+    loadStartScene(engine, scene);
+    applySets(engine, options.sets);
+    checkWatches(engine, options.watches);
+
+    std::unique_ptr<std::ofstream> trace;
+    if (!options.traceFile.empty()) {
+        trace = std::make_unique<std::ofstream>(options.traceFile, std::ios::binary | std::ios::trunc);
+        if (!*trace) throw AppError(2, "--trace '" + options.traceFile + "': cannot be written");
+    }
+
+    const float dt = static_cast<float>(1.0 / options.fps);
+    for (int frame = 0; frame < options.frames; ++frame) {
+        engine.startPending();
+        script.applyFrame(engine, static_cast<uint64_t>(frame));
+        engine.frame(dt);
+        if (trace) {
+            ordered_json line;
+            line["frame"] = frame;
+            line["time"] = static_cast<float>(engine.time().now());  // a float, as the game keeps its times
+            addWatches(line, engine, options.watches);
+            *trace << jsonLine(line) << '\n';
+        }
+        if (!options.screenshotFile.empty() && frame == screenshotFrame)
+            takeScreenshot(engine, size, options.screenshotFile);
+    }
+    for (const InputEvent& e : script.events())
+        if (e.frame >= static_cast<uint64_t>(options.frames))
+            log::warn(script.file() + ":" + std::to_string(e.line) + ": frame " + std::to_string(e.frame) +
+                      " is past the last frame of the run; not applied");
+    if (trace) {
+        trace->flush();
+        if (!*trace) throw AppError(1, "--trace '" + options.traceFile + "': writing failed");
+    }
+
+    ordered_json summary;
+    summary["frames"] = options.frames;
+    summary["time"] = static_cast<float>(engine.time().now());
+    summary["objects"] = engine.objectCount();
+    summary["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    addWatches(summary, engine, options.watches);
+    std::string text = jsonLine(summary) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace vs

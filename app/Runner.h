@@ -1,0 +1,32 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+
+namespace vs {
+
+// `vaultspire run`: the game without a window or sound, at a fixed frame time, so that the same
+// seed, scene and input give the same frames.
+struct RunOptions {
+    StartOptions start;
+    int frames = 600;
+    double fps = 60;
+    std::string inputFile;
+    std::vector<std::string> sets;     // PATH=VALUE, applied after the scene loads
+    std::vector<std::string> watches;  // PATHs for the trace and the summary
+    std::string traceFile;
+    std::string size = "1080x1920";
+    std::string screenshotFile;
+    std::optional<int> screenshotFrame;  // default: the last frame
+};
+
+// Runs it, printing the summary on standard output. Returns the exit code; throws AppError
+// (or LoadError, exit 2) for a bad argument, file, line or PATH.
+int runHeadless(const RunOptions& options);
+
+// "1080x1920" as a size in pixels; AppError(2) naming the argument otherwise.
+Vec2 parseSize(const std::string& text);
+
+}  // namespace vs

@@ -1,0 +1,52 @@
+#include "app/Startup.h"
+
+#include <filesystem>
+
+#include "app/AppError.h"
+#include "app/AssetsLocation.h"
+#include "engine/RegisterEngine.h"
+#include "engine/data/LoadContext.h"
+#include "game/RegisterGame.h"
+
+namespace vs {
+
+namespace fs = std::filesystem;
+
+void registerAllTypes() {
+    registerEngineTypes();
+    registerGameTypes();
+}
+
+EngineConfig makeConfig(const StartOptions& options, bool headless, Vec2 screenSize) {
+    EngineConfig config;
+    config.assetsDir = findAssetsDir();
+    if (config.assetsDir.empty())
+        throw AppError(2, "no assets/ found beside the program nor at " + std::string(VS_SOURCE_ASSETS));
+    // A headless run leaves the player's own saves alone unless it is given a folder.
+    if (!options.dataDir.empty())
+        config.dataDir = fs::absolute(options.dataDir);
+    else if (!headless)
+        config.dataDir = defaultDataDir();
+    config.seed = options.seed;
+    config.headless = headless;
+    config.screenSize = screenSize;
+    return config;
+}
+
+std::string scenePath(const StartOptions& options, const EngineConfig& config) {
+    std::string path = options.scene.empty() ? defaultScene(config.assetsDir).string()
+                                             : sceneArgument(options.scene, config.assetsDir);
+    if (!fs::is_regular_file(path))
+        throw AppError(2, "scene '" + (options.scene.empty() ? path : options.scene) + "' not found (" + path + ")");
+    return path;
+}
+
+void loadStartScene(Engine& engine, const std::string& scene) {
+    try {
+        engine.loadSceneNow(scene);
+    } catch (const LoadError& e) {
+        throw AppError(2, e.what());
+    }
+}
+
+}  // namespace vs

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/Engine.h"
+
+namespace vs {
+
+// What `play` and `run` share: where the assets, the scene and the saves are.
+struct StartOptions {
+    std::string scene;    // as typed; empty for the default scene
+    std::string dataDir;  // as typed; empty for SDL's pref path
+    uint64_t seed = 1;
+};
+
+// Registers every component type once: engine, UI, game.
+void registerAllTypes();
+
+// The engine's settings for these options. Throws AppError(2) when no assets are found.
+EngineConfig makeConfig(const StartOptions& options, bool headless, Vec2 screenSize);
+
+// The scene file the options name (checked to exist: AppError(2) if not).
+std::string scenePath(const StartOptions& options, const EngineConfig& config);
+
+// Loads it at once; a LoadError (which names file and key) becomes AppError(2).
+void loadStartScene(Engine& engine, const std::string& scene);
+
+}  // namespace vs

@@ -1,0 +1,207 @@
+#include "app/Window.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <SDL.h>
+
+#include "app/AppError.h"
+#include "app/UiOverlay.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiInput.h"
+
+namespace vs {
+
+namespace {
+
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+constexpr double kLongestFrame = 0.25;  // after a stall the game slows down rather than jumps
+constexpr int kMousePointer = 0;
+
+std::optional<std::string> keyName(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_r: return "R";
+        case SDLK_LEFT: return "left";
+        case SDLK_RIGHT: return "right";
+        case SDLK_UP: return "up";
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return "escape";
+        default: return std::nullopt;
+    }
+}
+
+class Play {
+public:
+    Play(Engine& engine, SDL_Window* window, Renderer& renderer) : engine_(engine), window_(window), renderer_(renderer) {}
+
+    // False once the player closes the window.
+    bool handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (!e.key.repeat) key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+                break;
+            case SDL_TEXTINPUT:
+                UiInput::textInput(engine_, e.text.text);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    Vec2 at = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    if (e.type == SDL_MOUSEBUTTONDOWN)
+                        UiInput::pointerDown(engine_, kMousePointer, at, screen());
+                    else
+                        UiInput::pointerUp(engine_, kMousePointer, at, screen());
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    UiInput::pointerMove(engine_, kMousePointer,
+                                         fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen());
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Fingers come in 0..1 of the window; each keeps its own id as its pointer.
+                Vec2 size = screen();
+                Vec2 at{e.tfinger.x * size.x, e.tfinger.y * size.y};
+                int id = static_cast<int>(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN) UiInput::pointerDown(engine_, id, at, size);
+                if (e.type == SDL_FINGERMOTION) UiInput::pointerMove(engine_, id, at, size);
+                if (e.type == SDL_FINGERUP) UiInput::pointerUp(engine_, id, at, size);
+                break;
+            }
+            default:
+                break;
+        }
+        return true;
+    }
+
+    // Called after each frame: the taps that frame saw are let go now.
+    void endFrame() {
+        for (const std::string& name : releaseAfterFrame_) release(name);
+        releaseAfterFrame_.clear();
+        pressedThisFrame_.clear();
+        followTextFocus();
+    }
+
+private:
+    void key(SDL_Keycode sym, bool down) {
+        if (down && sym == SDLK_BACKSPACE) UiInput::key(engine_, "backspace");
+        if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) UiInput::key(engine_, "return");
+        std::optional<std::string> name = keyName(sym);
+        if (!name) return;
+        // While the player types a name, R is a letter, not a restart.
+        if (*name == "R" && down && UiInput::focusedTextInput(engine_)) return;
+        if (down) {
+            pressedThisFrame_.insert(*name);
+            releaseAfterFrame_.erase(*name);
+            press(*name);
+        } else if (pressedThisFrame_.count(*name)) {
+            // A tap shorter than a frame must still be seen by one frame.
+            releaseAfterFrame_.insert(*name);
+        } else {
+            release(*name);
+        }
+    }
+
+    void press(const std::string& name) {
+        engine_.input().setKey(name, true);
+        // The arrow keys play the on-screen controls too, so a desktop player needs no mouse.
+        if (name == "left" || name == "right") UiInput::pressControl(engine_, name);
+    }
+    void release(const std::string& name) {
+        engine_.input().setKey(name, false);
+        if (name == "left" || name == "right") UiInput::releaseControl(engine_, name);
+    }
+
+    // Text input (and a phone's on-screen keyboard) is on only while a field takes typing.
+    void followTextFocus() {
+        bool wanted = UiInput::focusedTextInput(engine_) != nullptr;
+        if (wanted && !SDL_IsTextInputActive()) SDL_StartTextInput();
+        if (!wanted && SDL_IsTextInputActive()) SDL_StopTextInput();
+    }
+
+    // The picture's pixels, which on a high-density display are more than the window's points.
+    Vec2 screen() const { return renderer_.screenSize(); }
+    Vec2 fromWindow(float x, float y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        Vec2 size = screen();
+        if (w <= 0 || h <= 0) return {x, y};
+        return {x * size.x / static_cast<float>(w), y * size.y / static_cast<float>(h)};
+    }
+
+    Engine& engine_;
+    SDL_Window* window_;
+    Renderer& renderer_;
+    std::set<std::string> pressedThisFrame_;
+    std::set<std::string> releaseAfterFrame_;
+};
+
+struct SdlVideo {
+    SdlVideo() {
+        // A finger is a pointer of its own: SDL must not also report it as the mouse, nor the reverse.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
+    }
+    ~SdlVideo() { SDL_Quit(); }
+};
+
+struct WindowHandle {
+    SDL_Window* window = nullptr;
+    WindowHandle() {
+        window = SDL_CreateWindow("Vaultspire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
+    }
+    ~WindowHandle() { SDL_DestroyWindow(window); }
+};
+
+}  // namespace
+
+int playWindow(const StartOptions& options) {
+    SdlVideo video;
+    WindowHandle window;
+    registerAllTypes();
+    EngineConfig config = makeConfig(options, false, {kWindowWidth, kWindowHeight});
+    std::string scene = scenePath(options, config);
+    Engine engine(config);
+    UiTexturesGuard uiTextures;
+    Renderer renderer(window.window);
+    addUiOverlay(renderer, engine);
+    engine.setScreenSize(renderer.screenSize());
+    loadStartScene(engine, scene);
+    Play play(engine, window.window, renderer);
+
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    uint64_t last = SDL_GetPerformanceCounter();
+    bool running = true;
+    while (running) {
+        engine.setScreenSize(renderer.screenSize());  // the window may have been resized
+        engine.startPending();  // what the player touches has started, even right after a scene load
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (!play.handle(e)) running = false;
+        uint64_t now = SDL_GetPerformanceCounter();
+        double dt = std::min(static_cast<double>(now - last) / ticksPerSecond, kLongestFrame);
+        last = now;
+        engine.frame(static_cast<float>(dt));
+        renderer.draw(engine);
+        renderer.present();
+        play.endFrame();
+    }
+    SDL_StopTextInput();
+    return 0;
+}
+
+}  // namespace vs

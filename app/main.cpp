@@ -1,0 +1,79 @@
+// The command line: reads the arguments, then hands over to the window or the headless runner.
+#include <random>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "app/AppError.h"
+#include "app/Runner.h"
+#include "app/Window.h"
+#include "engine/core/Log.h"
+#include "engine/data/LoadContext.h"
+
+namespace {
+
+void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed) {
+    cmd.add_option("--scene", start.scene, "Scene file to open (default: assets/scenes/gameplay.json)");
+    cmd.add_option("--data-dir", start.dataDir, "Folder for settings.json (default: SDL's pref path)");
+    seed = cmd.add_option("--seed", start.seed, "Seed of the game's random numbers");
+}
+
+int runCommandLine(int argc, char** argv) {
+    CLI::App app{"Vaultspire: a knight climbs an endless tower by firing his gun downward."};
+    app.require_subcommand(0, 1);
+
+    vs::StartOptions playStart;
+    CLI::Option* playSeed = nullptr;
+    CLI::Option* topSeed = nullptr;
+    addStartOptions(app, playStart, topSeed);
+    CLI::App* play = app.add_subcommand("play", "Open the game window (the default)");
+    addStartOptions(*play, playStart, playSeed);
+
+    vs::RunOptions run;
+    CLI::Option* runSeed = nullptr;
+    CLI::App* runCmd = app.add_subcommand("run", "Run the game headless at a fixed frame time and print a summary");
+    addStartOptions(*runCmd, run.start, runSeed);
+    runCmd->add_option("--frames", run.frames, "Frames to run (default 600)");
+    runCmd->add_option("--fps", run.fps, "Frames per game second; each frame is 1/FPS (default 60)");
+    runCmd->add_option("--input", run.inputFile, "Input file: one event a line, FRAME VERB ARGS");
+    runCmd->add_option("--set", run.sets, "PATH=VALUE applied after the scene loads")->allow_extra_args(false);
+    runCmd->add_option("--watch", run.watches, "PATH to trace and summarise")->allow_extra_args(false);
+    runCmd->add_option("--trace", run.traceFile, "Write one JSON object per frame here");
+    runCmd->add_option("--size", run.size, "Screen size WxH (default 1080x1920)");
+    runCmd->add_option("--screenshot", run.screenshotFile, "Write a PNG of one frame here");
+    runCmd->add_option("--screenshot-frame", run.screenshotFrame, "Frame of the screenshot (default: the last)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);  // --help
+    } catch (const CLI::ParseError& e) {
+        vs::log::error(e.what());
+        return 2;
+    }
+
+    if (runCmd->parsed()) return vs::runHeadless(run);
+    if (!playSeed->count() && !topSeed->count()) {
+        // Each climb differs unless a seed is asked for; saying it lets a good climb be replayed.
+        playStart.seed = std::random_device{}();
+        vs::log::line("seed " + std::to_string(playStart.seed));
+    }
+    return vs::playWindow(playStart);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return runCommandLine(argc, argv);
+    } catch (const vs::AppError& e) {
+        vs::log::error(e.what());
+        return e.exitCode;
+    } catch (const vs::LoadError& e) {
+        vs::log::error(e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        vs::log::error(e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,109 @@
+// The real gameplay scene run in-process: a data folder of its own per test, 1/60 s frames.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/RegisterEngine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ui/UiInput.h"
+#include "game/RegisterGame.h"
+#include "game/combat/Bullet.h"
+#include "game/player/CharacterController2D.h"
+#include "game/run/World.h"
+
+namespace vs::test {
+
+class GameFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    void SetUp() override {
+        registerEngineTypes();
+        registerGameTypes();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';  // table rows are named "Rows/Suite.Test/3"
+        dataDir_ = std::filesystem::temp_directory_path() / ("vs_game_" + name + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+        engine = std::make_unique<Engine>(EngineConfig{VS_SOURCE_ASSETS, dataDir_, 1, true});
+    }
+    void TearDown() override {
+        engine.reset();
+        std::filesystem::remove_all(dataDir_);
+    }
+
+    // Loads the gameplay scene and presses START; a first-time player gets the tutorial instead
+    // of the HUD (and so has no on-screen controls yet).
+    void startRun(bool tutorialSeen = true) {
+        if (tutorialSeen) engine->settings().setInt("tutorialShown", 1);
+        engine->loadSceneNow("gameplay");
+        engine->startPending();
+        world().GameStart();
+    }
+
+    Object& object(const char* name) {
+        Object* o = engine->find(name);
+        if (!o) throw std::runtime_error(std::string("no active object '") + name + "'");
+        return *o;
+    }
+    // Active, parents and all (find skips the rest).
+    bool shown(const char* name) { return engine->find(name) != nullptr; }
+    World& world() { return *object("World").get<World>(); }
+    Object& knight() { return object("Knight"); }
+    CharacterController2D& controller() { return *knight().get<CharacterController2D>(); }
+    Bullet& bullet() { return *knight().get<Bullet>(); }
+    RigidBody& body() { return *knight().get<RigidBody>(); }
+    Vec3 knightAt() { return knight().transform.position(); }
+
+    // The on-screen controls, as a finger holds them.
+    void hold(const char* control) { ASSERT_TRUE(UiInput::pressControl(*engine, control)) << control; }
+    void letGo(const char* control) { UiInput::releaseControl(*engine, control); }
+
+    void step(int frames = 1, float dt = kFrame) {
+        for (int i = 0; i < frames; ++i) engine->frame(dt);
+    }
+    // Frames until the knight stands on the floor (he starts just above it).
+    void settle(float dt = kFrame) {
+        for (int i = 0; i < 30 && !controller().m_Grounded; ++i) step(1, dt);
+        ASSERT_TRUE(controller().m_Grounded);
+    }
+
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    std::unique_ptr<Engine> engine;
+
+private:
+    std::filesystem::path dataDir_;
+};
+
+// Collects the log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = log::setSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { log::setSink(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    int countStartingWith(const std::string& text) const {
+        int n = 0;
+        for (const std::string& l : lines) n += l.starts_with(text) ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> lines;
+
+private:
+    log::Sink previous_;
+};
+
+}  // namespace vs::test
