@@ -72,7 +72,8 @@ void CameraControl::onFrame() {
         } else {
             Vec3 p = moveTowards(axis->transform.localPosition(), _nextShakePosition, dt * _shakeSpeed);
             axis->transform.setLocalPosition(p);
-            if ((p.xy() - _nextShakePosition.xy()).length() < _shakeIntensity / 5) {
+            // Inclusive, so that a shake of no intensity still counts its legs and ends.
+            if ((p.xy() - _nextShakePosition.xy()).length() <= _shakeIntensity / 5) {
                 --_shakeCount;
                 if (_shakeCount <= 0) {
                     _isShaking = false;
