@@ -1,32 +1,46 @@
 #include "Synth.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
+
+namespace {
+constexpr double kEndFadeSeconds = 0.004;  // a sound cut off mid-wave would click
+}
 
 std::vector<float> synthesize(const SoundSpec& spec, int sampleRate) {
-    const double pi = 3.14159265358979323846;
-    size_t n = static_cast<size_t>(spec.seconds * static_cast<float>(sampleRate));
+    size_t n = static_cast<size_t>(std::lround(spec.seconds * sampleRate));
     std::vector<float> out(n);
-    double phase = 0;
-    uint32_t seed = 0x9e3779b9u;  // a fixed seed: the same file every time
+    double cycles = 0;
+    WhiteNoise white;
+    Lowpass lowpass(spec.lowpass, sampleRate);
+    Highpass highpass(spec.highpass, sampleRate);
+    const size_t fade = std::max<size_t>(1, static_cast<size_t>(kEndFadeSeconds * sampleRate));
+    double held = 0;
     for (size_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / sampleRate;
         double k = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0;
         // An exponential glide sounds even to the ear.
         double hz = spec.startHz * std::pow(spec.endHz / spec.startHz, k);
-        phase += hz / sampleRate;
-        phase -= std::floor(phase);
-        double tone = 0;
-        if (spec.wave == "sine") tone = std::sin(2 * pi * phase);
-        else if (spec.wave == "saw") tone = 2 * phase - 1;
-        else if (spec.wave == "noise") tone = 0;
-        else tone = phase < 0.5 ? 1 : -1;
-        seed = seed * 1664525u + 1013904223u;
-        double white = static_cast<double>(seed >> 8) / static_cast<double>(1 << 24) * 2 - 1;
-        double noiseShare = spec.wave == "noise" ? 1.0 : spec.noise;
-        double sample = tone * (1 - noiseShare) + white * noiseShare;
+        double tone = waveSample(spec.wave, cycles, spec.duty, t);
+        cycles += hz / sampleRate;
+        double noiseShare = spec.wave == Wave::Noise ? 1.0 : spec.noise;
+        double sample = tone * (1 - noiseShare) + white.next() * noiseShare;
+        if (i % static_cast<size_t>(spec.crush) == 0) held = sample;
+        sample = highpass.run(lowpass.run(held));
         double env = t < spec.attack ? t / spec.attack : std::exp(-(t - spec.attack) / std::max(1e-4f, spec.decay));
+        if (n - i <= fade) env *= static_cast<double>(n - 1 - i) / static_cast<double>(fade);
         out[i] = static_cast<float>(sample * env * spec.volume);
+    }
+    return out;
+}
+
+std::vector<float> mixLayers(const std::vector<SoundSpec>& layers, int sampleRate) {
+    std::vector<float> out;
+    for (const SoundSpec& layer : layers) {
+        std::vector<float> part = synthesize(layer, sampleRate);
+        size_t offset = static_cast<size_t>(std::lround(layer.delay * sampleRate));
+        if (out.size() < offset + part.size()) out.resize(offset + part.size());
+        for (size_t i = 0; i < part.size(); ++i) out[offset + i] += part[i];
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "Wav.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 
@@ -32,7 +33,7 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int sa
     put32(f, dataBytes);
     for (float s : samples) {
         float c = std::clamp(s, -1.0f, 1.0f);
-        put16(f, static_cast<uint16_t>(static_cast<int16_t>(c * 32767.0f)));
+        put16(f, static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
     }
     return static_cast<bool>(f);
 }

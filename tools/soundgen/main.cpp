@@ -1,45 +1,54 @@
-// Synthesises the game's sound effects from tools/sounds/sounds.txt into assets/audio/.
+// Synthesises the game's sounds into assets/audio/: the effects of SOUNDS_DIR/sounds.txt, and
+// one looping track for every other SOUNDS_DIR/NAME.txt, a score (music.txt -> music.wav).
 //   vaultspire-sound tools/sounds assets/audio
+// Everything is read and checked before anything is written; a fault exits 2 as FILE:LINE: message.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include "Synth.h"
+#include "EffectsFile.h"
+#include "ScoreFile.h"
+#include "Sequencer.h"
+#include "TextLines.h"
 #include "Wav.h"
 
+namespace fs = std::filesystem;
+
 namespace {
-bool readSpec(const std::string& line, SoundSpec& spec, std::string& error) {
-    std::istringstream in(line);
-    in >> spec.name;
-    std::string pair;
-    while (in >> pair) {
-        auto eq = pair.find('=');
-        if (eq == std::string::npos) {
-            error = "expected key=value, got '" + pair + "'";
-            return false;
-        }
-        std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
-        try {
-            if (key == "wave") spec.wave = value;
-            else if (key == "seconds") spec.seconds = std::stof(value);
-            else if (key == "start") spec.startHz = std::stof(value);
-            else if (key == "end") spec.endHz = std::stof(value);
-            else if (key == "attack") spec.attack = std::stof(value);
-            else if (key == "decay") spec.decay = std::stof(value);
-            else if (key == "volume") spec.volume = std::stof(value);
-            else if (key == "noise") spec.noise = std::stof(value);
-            else {
-                error = "unknown key '" + key + "'";
-                return false;
-            }
-        } catch (...) {
-            error = "bad number in '" + pair + "'";
-            return false;
-        }
+
+constexpr int kSampleRate = 22050;
+
+struct Track {
+    std::string name;
+    Score score;
+};
+
+// Reads one file with `read`; prints the fault and returns false when there is one.
+template <class Read>
+bool readFile(const fs::path& file, Read&& read) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot be read\n", file.string().c_str());
+        return false;
     }
-    return true;
+    try {
+        read(in);
+        return true;
+    } catch (const LineError& e) {
+        std::fprintf(stderr, "%s:%d: %s\n", file.string().c_str(), e.line, e.what());
+        return false;
+    }
 }
+
+bool write(const fs::path& file, const std::vector<float>& samples) {
+    if (writeWav(file.string(), samples, kSampleRate)) return true;
+    std::fprintf(stderr, "%s: cannot be written\n", file.string().c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,30 +56,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vaultspire-sound SOUNDS_DIR ASSETS_AUDIO_DIR\n");
         return 2;
     }
-    std::string specFile = std::string(argv[1]) + "/sounds.txt";
-    std::ifstream in(specFile);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot be read\n", specFile.c_str());
+    const fs::path soundsDir = argv[1], audioDir = argv[2];
+    std::error_code ec;
+    if (!fs::is_directory(soundsDir, ec)) {
+        std::fprintf(stderr, "%s: not a directory\n", soundsDir.string().c_str());
         return 2;
     }
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        auto hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        SoundSpec spec;
-        std::string error;
-        if (!readSpec(line, spec, error)) {
-            std::fprintf(stderr, "%s:%d: %s\n", specFile.c_str(), lineNumber, error.c_str());
-            return 2;
-        }
-        std::string out = std::string(argv[2]) + "/" + spec.name + ".wav";
-        if (!writeWav(out, synthesize(spec, 22050), 22050)) {
-            std::fprintf(stderr, "%s: cannot be written\n", out.c_str());
-            return 1;
-        }
+    std::vector<fs::path> scores;
+    for (const fs::directory_entry& e : fs::directory_iterator(soundsDir, ec))
+        if (e.path().extension() == ".txt" && e.path().filename() != "sounds.txt") scores.push_back(e.path());
+    std::sort(scores.begin(), scores.end());  // the directory's own order varies
+
+    std::vector<Effect> effects;
+    const fs::path effectsFile = soundsDir / "sounds.txt";
+    if (fs::exists(effectsFile, ec) && !readFile(effectsFile, [&](std::istream& in) { effects = readEffects(in); })) return 2;
+    std::vector<Track> tracks;
+    for (const fs::path& file : scores) {
+        Track track{file.stem().string(), {}};
+        if (!readFile(file, [&](std::istream& in) { track.score = readScore(in); })) return 2;
+        for (const Effect& e : effects)
+            if (e.name == track.name) {
+                std::fprintf(stderr, "%s: the sound '%s' of sounds.txt has the same name\n", file.string().c_str(), e.name.c_str());
+                return 2;
+            }
+        tracks.push_back(std::move(track));
     }
+    if (effects.empty() && tracks.empty()) {
+        std::fprintf(stderr, "%s: holds neither sounds.txt nor a score (NAME.txt)\n", soundsDir.string().c_str());
+        return 2;
+    }
+
+    for (const Effect& e : effects)
+        if (!write(audioDir / (e.name + ".wav"), mixLayers(e.layers, kSampleRate))) return 1;
+    for (const Track& t : tracks)
+        if (!write(audioDir / (t.name + ".wav"), renderScore(t.score, kSampleRate))) return 1;
     return 0;
 }
