@@ -8,6 +8,7 @@
 #include "game/combat/Hearts.h"
 #include "game/player/CharacterController2D.h"
 #include "game/run/Music.h"
+#include "game/run/PlayerInfo.h"
 #include "game/run/Ui.h"
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
@@ -31,6 +32,7 @@ void registerGameTypes() {
     r.add<CameraResolution>("CameraResolution");
     r.add<Scoring>("Scoring");
     r.add<Ads>("Ads");
+    r.add<PlayerInfo>("PlayerInfo");
 }
 
 }  // namespace vs

@@ -10,6 +10,7 @@
 #include "game/run/Music.h"
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
+#include "game/services/ServiceSettings.h"
 
 namespace vs {
 
@@ -40,6 +41,7 @@ void Ui::onStart() {
     setShown(gameplayPanel, true);
     setShown(ChangeNameButton, false);
     setShown(ContinueButton, false);
+    if (privacyPolicyUrl.empty()) privacyPolicyUrl = ServiceSettings::load(engine()).privacyPolicyUrl;
 }
 
 void Ui::ShowHidePowerUps(bool show) { setShown(powerUps, show); }

@@ -3,7 +3,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/OpenUrl.h"
 #include "engine/ui/Text.h"
+#include "game/services/ServiceSettings.h"
+#include "game/services/UrlQuery.h"
 
 namespace vs {
 
@@ -13,17 +16,19 @@ void Scoring::describe(Schema<Scoring>& s) {
     s.field("highscore", &Scoring::highscore).field("player", &Scoring::player);
     s.field("brokenHighscore", &Scoring::brokenHighscore).field("leaderboardUi", &Scoring::leaderboardUi);
     s.op("SaveScore", &Scoring::SaveScore).op("CloseLeaderboardUI", &Scoring::CloseLeaderboardUI);
+    s.field("leaderboardName", &Scoring::leaderboardName).field("leaderboardBest", &Scoring::leaderboardBest);
+    s.op("ShowLeaderboardUI", &Scoring::ShowLeaderboardUI).op("ShowLeaderboard", &Scoring::ShowLeaderboard);
+    s.op("ShareToTW", &Scoring::ShareToTW);
 }
 
 void Scoring::onStart() {
     Settings& settings = engine().settings();
-    if (auto stored = settings.tryInt("meters")) {
-        highscore = *stored;
-    } else if (settings.has("meters")) {
-        // Kept as it is on disk; the next saved score replaces it.
+    std::optional<int> stored = settings.tryInt("meters");
+    // Kept as it is on disk; the next saved score replaces it.
+    if (!stored && settings.has("meters"))
         log::warn("the stored high score \"meters\" is not a number; counting from 0");
-        highscore = 0;
-    }
+    // No stored best counts from 0, whatever the scene held.
+    highscore = stored.value_or(0);
 }
 
 void Scoring::onPhysicsStep() {
@@ -44,6 +49,30 @@ void Scoring::SaveScore() { engine().settings().setInt("meters", highscore); }
 
 void Scoring::CloseLeaderboardUI() {
     if (Object* o = leaderboardUi.get()) o->setActive(false);
+}
+
+void Scoring::ShowLeaderboardUI() {
+    std::string name = engine().settings().getString("name");
+    if (Text* t = leaderboardName.get()) t->text = name.empty() ? "You" : name;
+    if (Text* t = leaderboardBest.get()) t->text = std::to_string(highscore) + "m";
+    if (Object* o = leaderboardUi.get()) o->setActive(true);
+}
+
+std::string Scoring::shareAddress() const {
+    ServiceSettings services = ServiceSettings::load(engine());
+    if (services.twitterAddress.empty()) return {};
+    std::string text = "I just climbed " + std::to_string(maxHeight) + " in Vaultspire!\n" + descriptionParam +
+                       "\nPlay Here:\n" + services.appStoreLink;
+    return services.twitterAddress + "?text=" + escapeQueryValue(text);
+}
+
+void Scoring::ShareToTW() {
+    std::string address = shareAddress();
+    if (address.empty()) {
+        log::warn("sharing is off: assets/config/services.json names no \"twitterAddress\"");
+        return;
+    }
+    openUrl(engine(), address);
 }
 
 }  // namespace vs

@@ -23,9 +23,19 @@ public:
     ObjectRef player;
     bool brokenHighscore = false;
     ObjectRef leaderboardUi;
+    Ref<Text> leaderboardName;  // the local board's one line: the player's name and best height
+    Ref<Text> leaderboardBest;
+    inline static std::string descriptionParam;  // a line a shared message may carry; none yet
 
     void SaveScore();
     void CloseLeaderboardUI();
+    // Shows the local board (the online one is not there yet).
+    void ShowLeaderboardUI();
+    void ShowLeaderboard() {}  // the online board's own screen: nothing to show yet
+    // Opens a tweet of this run's height in the browser.
+    void ShareToTW();
+    // The tweet-intent address ShareToTW opens; empty while services.json names no endpoint.
+    std::string shareAddress() const;
 
     void onStart() override;
     void onPhysicsStep() override;
