@@ -1,5 +1,6 @@
 #include "game/combat/Hearts.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
@@ -15,7 +16,7 @@ void Hearts::describe(Schema<Hearts>& s) {
     s.field("heartImages", &Hearts::heartImages).field("bullet", &Hearts::bullet);
     s.field("heartLosingCooldown", &Hearts::heartLosingCooldown).field("canLoseHeart", &Hearts::canLoseHeart);
     s.field("characterController2D", &Hearts::characterController2D);
-    s.field("splatter", &Hearts::splatter).field("hitPe", &Hearts::hitPe);
+    s.field("splatter", &Hearts::splatter).field("hitPe", &Hearts::hitPe).field("hitSound", &Hearts::hitSound);
     s.op("addHearts", &Hearts::addHearts);
 }
 
@@ -35,6 +36,10 @@ void Hearts::onTriggerEnter(Collider& other) {
     if (CameraControl* cam = controller.cameraControl.get()) cam->Shake(0.5f, 4, 80);
     if (Animator* a = controller.animator.get()) a->setBool("Damaged", true);
     redrawImages();
+    if (AudioSource* source = object().get<AudioSource>(); source && hitSound.valid()) {
+        source->clip = hitSound;
+        source->play();
+    }
     Vec3 p = transform().position();
     if (hitPe.valid()) engine().spawn(*hitPe.templ, p);
     spawnSplatter(engine(), splatter, p);

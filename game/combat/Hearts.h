@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Schema.h"
@@ -25,6 +26,7 @@ public:
     Ref<CharacterController2D> characterController2D;
     TemplateRef splatter;
     TemplateRef hitPe;
+    AudioClip hitSound;  // played on the knight's audio source at each hit
 
     void addHearts(int num);
     Routine heartLoseCd();
