@@ -146,6 +146,7 @@ void Physics::Impl::dropIfEmpty(BodyEntry& e) {
     e.object->interpolated = false;
     if (e.queued) dirty.erase(std::find(dirty.begin(), dirty.end(), &e));
     byObject.erase(e.object);
+    watchedStale = true;
     entries.erase(e.order);  // e is gone from here on
 }
 
@@ -322,7 +323,18 @@ void Physics::Impl::flush() {
 void Physics::Impl::syncFields() {
     movers.clear();
     sensors.clear();
-    for (auto& [order, entry] : entries) {
+    if (watchedStale) {
+        // Only bodies with a RigidBody or a trigger can change between steps; the many fixed
+        // tiles are left out of the per-step walk.
+        watched.clear();
+        for (auto& [order, entry] : entries) {
+            bool trigger = false;
+            for (Collider* c : entry->colliders) trigger = trigger || c->isTrigger;
+            if (entry->rigidBody || trigger) watched.push_back(entry.get());
+        }
+        watchedStale = false;
+    }
+    for (BodyEntry* entry : watched) {
         BodyEntry& e = *entry;
         if (!e.body) continue;
         if (RigidBody* rb = e.rigidBody) {
@@ -496,6 +508,7 @@ void Physics::activeChanged(Object& object) {
 }
 
 void Physics::add(RigidBody& body) {
+    impl_->watchedStale = true;
     if (body.registered_) return;
     BodyEntry& e = impl_->entryFor(body.object());
     if (e.rigidBody) {
@@ -510,6 +523,7 @@ void Physics::add(RigidBody& body) {
 }
 
 void Physics::add(Collider& collider) {
+    impl_->watchedStale = true;
     if (collider.id_ != 0) return;
     collider.id_ = impl_->nextColliderId++;
     impl_->colliders.emplace(collider.id_, &collider);
@@ -520,6 +534,7 @@ void Physics::add(Collider& collider) {
 }
 
 void Physics::remove(RigidBody& body) {
+    impl_->watchedStale = true;
     if (!body.registered_) return;
     body.registered_ = false;
     BodyEntry* e = impl_->find(body.object());
@@ -532,6 +547,7 @@ void Physics::remove(RigidBody& body) {
 }
 
 void Physics::remove(Collider& collider) {
+    impl_->watchedStale = true;
     if (collider.id_ == 0) return;
     impl_->forgetCollider(collider.id_);
     impl_->colliders.erase(collider.id_);

@@ -64,6 +64,10 @@ struct Physics::Impl {
     std::vector<BodyEntry*> movers;               // kinematic and dynamic bodies, by order
     std::vector<Collider*> sensors;               // trigger colliders with a fixture
     std::vector<ColliderPair> found;              // findTriggerPairs()' buffer, kept to save allocations
+    // Entries whose fields syncFields() checks each step: a RigidBody or a trigger. A fixed
+    // collider's trigger flag or layer set later by code is picked up when it is rebuilt.
+    std::vector<BodyEntry*> watched;
+    bool watchedStale = true;
 
     BodyEntry& entryFor(Object& o);
     BodyEntry* find(const Object& o) const;
