@@ -5,7 +5,19 @@
 #include "game/camera/CameraResolution.h"
 #include "game/camera/SmoothFollow2D.h"
 #include "game/combat/Bullet.h"
+#include "game/combat/DestroyWithTag.h"
+#include "game/combat/Destructor.h"
+#include "game/combat/Enemy.h"
+#include "game/combat/FireThrower.h"
 #include "game/combat/Hearts.h"
+#include "game/combat/Patrol.h"
+#include "game/combat/PlayerActivePowerUps.h"
+#include "game/level/Generator.h"
+#include "game/level/PatternGenerator.h"
+#include "game/level/Sky.h"
+#include "game/level/SkyMaker.h"
+#include "game/level/StageGenerator.h"
+#include "game/level/Tile.h"
 #include "game/player/CharacterController2D.h"
 #include "game/run/Music.h"
 #include "game/run/PlayerInfo.h"
@@ -13,6 +25,13 @@
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
+#include "game/shop/PlayerStore.h"
+#include "game/shop/PortalEntrance.h"
+#include "game/shop/PowerUpButton.h"
+#include "game/shop/PowerUpHandler.h"
+#include "game/shop/ShopSign.h"
+#include "game/shop/StoreLanding.h"
+#include "game/shop/SubItem.h"
 
 namespace vs {
 
@@ -27,12 +46,31 @@ void registerGameTypes() {
     r.add<CharacterController2D>("CharacterController2D");
     r.add<Bullet>("Bullet");
     r.add<Hearts>("Hearts");
+    r.add<Enemy>("Enemy");
+    r.add<Patrol>("Patrol");
+    r.add<FireThrower>("FireThrower");
+    r.add<Destructor>("Destructor");
+    r.add<DestroyWithTag>("DestroyWithTag");
+    r.add<PlayerActivePowerUps>("PlayerActivePowerUps");
     r.add<CameraControl>("CameraControl");
     r.add<SmoothFollow2D>("SmoothFollow2D");
     r.add<CameraResolution>("CameraResolution");
     r.add<Scoring>("Scoring");
     r.add<Ads>("Ads");
     r.add<PlayerInfo>("PlayerInfo");
+    r.add<Generator>("Generator");
+    r.add<PatternGenerator>("PatternGenerator");
+    r.add<StageGenerator>("StageGenerator");
+    r.add<Tile>("Tile");
+    r.add<SkyMaker>("SkyMaker");
+    r.add<Sky>("Sky");
+    r.add<PowerUpHandler>("PowerUpHandler");
+    r.add<PowerUpButton>("PowerUpButton");
+    r.add<SubItem>("SubItem");
+    r.add<PlayerStore>("PlayerStore");
+    r.add<StoreLanding>("StoreLanding");
+    r.add<PortalEntrance>("PortalEntrance");
+    r.add<ShopSign>("ShopSign");
 }
 
 }  // namespace vs

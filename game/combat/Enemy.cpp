@@ -1,0 +1,50 @@
+#include "game/combat/Enemy.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "game/combat/Bullet.h"
+#include "game/combat/Splatter.h"
+
+namespace vs {
+
+namespace {
+constexpr float kBulletsTextSeconds = 1.0f;
+}
+
+void Enemy::describe(Schema<Enemy>& s) {
+    s.field("player", &Enemy::player).field("bullet", &Enemy::bullet).field("bullets", &Enemy::bullets);
+    s.field("addedBullets", &Enemy::addedBullets).field("deathPe", &Enemy::deathPe);
+    s.field("bulletsText", &Enemy::bulletsText).field("splatter", &Enemy::splatter);
+}
+
+void Enemy::onStart() { findKnight(); }
+
+void Enemy::findKnight() {
+    player = engine().findWithTag("Player");
+    bullet = player ? player->get<Bullet>() : nullptr;
+}
+
+void Enemy::onTriggerEnter(Collider& other) {
+    if (other.tag() == "Projectile") Die(&other.object(), true);
+}
+
+void Enemy::Die(Object* collidingObject, bool destoyCollidingObject) {
+    if (!addedBullets) {
+        addedBullets = true;
+        if (!bullet) findKnight();  // killed in the step it was spawned, before its first frame
+        // The rule of Bullet::AddBullets: count plus reward, stopping at the maximum, bar redrawn.
+        if (Bullet* b = bullet.get())
+            b->AddBullets(bullets);
+        else
+            log::warn("Enemy on '" + object().name + "': no Bullet on an object tagged \"Player\"; the kill pays nothing");
+    }
+    Vec3 at = transform().position();
+    if (deathPe.valid()) engine().spawn(*deathPe.templ, at);
+    if (bulletsText.valid()) engine().destroy(engine().spawn(*bulletsText.templ, at), kBulletsTextSeconds);
+    spawnSplatter(engine(), splatter, at);
+    if (destoyCollidingObject) engine().destroy(collidingObject);
+    engine().destroy(&object());
+}
+
+}  // namespace vs

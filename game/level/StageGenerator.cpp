@@ -1,0 +1,114 @@
+#include "game/level/StageGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/level/PatternGenerator.h"
+#include "game/scores/Scoring.h"
+
+namespace vs {
+
+namespace {
+
+std::string hexColour(Color c) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    return text;
+}
+
+// Relative to the assets folder, as the stage template names it.
+std::string fileOf(const Image& image) { return image.name() + ".png"; }
+
+std::string pixelText(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+}  // namespace
+
+void StageGenerator::describe(Schema<StageGenerator>& s) {
+    s.field("patternGenerator", &StageGenerator::patternGenerator);
+    s.field("maps", &StageGenerator::maps).field("storeMaps", &StageGenerator::storeMaps);
+    s.field("stores", &StageGenerator::stores);
+    s.field("colorMappings", &StageGenerator::colorMappings).field("defaultPrefab", &StageGenerator::defaultPrefab);
+    s.op("getMapAndGeneratePattern", &StageGenerator::getMapAndGeneratePattern);
+}
+
+void StageGenerator::warnOnce(const std::string& key, const std::string& text) {
+    PatternGenerator* pg = patternGenerator.get();
+    if (!pg || pg->firstWarning(key)) log::warn(text);
+}
+
+bool StageGenerator::usable(const Image& image, const char* listName, size_t index, bool sidePiece) {
+    if (!image.image) {
+        warnOnce(std::string(listName) + "#" + std::to_string(index),
+                 "stage '" + object().name + "': entry " + std::to_string(index) + " of \"" + listName +
+                     "\" names no image; this pattern is left empty");
+        return false;
+    }
+    PatternGenerator* pg = patternGenerator.get();
+    if (!pg) return true;
+    // Side pieces may reach any distance out from the tower; every image must stack on the next.
+    int wantWidth = sidePiece ? image.width() : pg->patternWidth;
+    int wantHeight = pg->patternHeight;
+    if (image.width() == wantWidth && image.height() == wantHeight) return true;
+    // The first pixel where image and pattern disagree: past the pattern's edge, or missing.
+    int w = image.width(), h = image.height();
+    int x = w != wantWidth ? std::min(w, wantWidth) : 0;
+    int y = w != wantWidth ? 0 : std::min(h, wantHeight);
+    bool outside = w != wantWidth ? w > wantWidth : h > wantHeight;
+    warnOnce(image.name() + "#size",
+             fileOf(image) + " is " + std::to_string(image.width()) + "x" + std::to_string(image.height()) +
+                 " pixels but a pattern is " + std::to_string(wantWidth) + "x" + std::to_string(wantHeight) +
+                 " (pixel " + pixelText(x, y) + (outside ? " lies outside it" : " is missing") +
+                 "); this pattern is left empty");
+    return false;
+}
+
+void StageGenerator::getMapAndGeneratePattern(bool isStore, bool storeInSide) {
+    const bool sidePiece = isStore && storeInSide;
+    const char* listName = sidePiece ? "stores" : (isStore ? "storeMaps" : "maps");
+    const std::vector<Image>& list = sidePiece ? stores : (isStore ? storeMaps : maps);
+    if (list.empty())
+        throw std::runtime_error("stage '" + object().name + "': its image list \"" + listName +
+                                 "\" is empty, so this pattern is not built");
+    size_t index = static_cast<size_t>(engine().random().range(0, static_cast<int>(list.size())));
+    const Image& image = list[index];
+    if (!usable(image, listName, index, sidePiece)) return;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) GenerateTile(image, x, y);
+}
+
+void StageGenerator::GenerateTile(const Image& image, int x, int y) {
+    const Color colour = image.pixel(x, y);
+    if (colour.a == 0) return;  // an empty cell, whatever the table says about transparency
+    PatternGenerator* pg = patternGenerator.get();
+    Scoring* scoring = pg ? pg->scoring.get() : nullptr;
+    // The knight's greatest height decides, not the height of the pattern being built.
+    const float reached = scoring ? static_cast<float>(scoring->maxHeight) : 0.0f;
+    bool matched = false;
+    for (const ColorToPrefab& record : colorMappings) {
+        if (!(record.color == colour)) continue;
+        matched = true;
+        const TemplateRef& chosen = record.minHeight <= reached ? record.prefab : defaultPrefab.prefab;
+        if (!chosen.valid()) {
+            warnOnce(image.name() + hexColour(colour) + "#template",
+                     "stage '" + object().name + "': colour " + hexColour(colour) + " at pixel " + pixelText(x, y) +
+                         " of " + fileOf(image) + " has no template to spawn" +
+                         (&chosen == &defaultPrefab.prefab ? " (\"defaultPrefab\" is not set)" : "") +
+                         "; the cell stays empty");
+            continue;
+        }
+        Vec3 at = transform().position() + Vec3{static_cast<float>(x), static_cast<float>(y), 0};
+        Object* spawned = engine().spawn(*chosen.templ, at, &object());
+        spawned->transform.setLocalPosition({static_cast<float>(x), static_cast<float>(y), 0});
+    }
+    if (!matched)
+        warnOnce(image.name() + hexColour(colour),
+                 fileOf(image) + ": colour " + hexColour(colour) + " at pixel " + pixelText(x, y) +
+                     " matches no record of \"colorMappings\"; such cells stay empty");
+}
+
+}  // namespace vs

@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/data/Assets.h"
+#include "engine/data/Schema.h"
+#include "engine/render/Sprite.h"
+
+namespace vs {
+
+class PatternGenerator;
+
+// One row of the colour table: pixels of exactly this colour become copies of `prefab`, or of the
+// fallback record's template while the knight has not yet climbed `minHeight` metres.
+struct ColorToPrefab {
+    static void describe(Schema<ColorToPrefab>& s) {
+        s.field("color", &ColorToPrefab::color).field("prefab", &ColorToPrefab::prefab);
+        s.field("minHeight", &ColorToPrefab::minHeight);
+    }
+    Color color{0, 0, 0, 0};
+    TemplateRef prefab;
+    float minHeight = 0;
+};
+
+// The carrier of one pattern: picks one of its images and spawns, as its own children, one object
+// per pixel and matching colour record, at the pixel's column and row.
+class StageGenerator : public Component {
+public:
+    static void describe(Schema<StageGenerator>& s);
+
+    Ref<PatternGenerator> patternGenerator;
+    std::vector<Image> maps;       // ordinary patterns
+    std::vector<Image> storeMaps;  // the middle piece of a store pattern
+    std::vector<Image> stores;     // the side pieces of a store pattern
+    std::vector<ColorToPrefab> colorMappings;
+    ColorToPrefab defaultPrefab;
+
+    // Picks an image from `stores` (both flags), `storeMaps` (store only) or `maps` and builds it.
+    void getMapAndGeneratePattern(bool isStore, bool storeInSide);
+
+private:
+    void GenerateTile(const Image& image, int x, int y);
+    // False (with a warning) when the image cannot serve as a pattern of this tower.
+    bool usable(const Image& image, const char* listName, size_t index, bool sidePiece);
+    void warnOnce(const std::string& key, const std::string& text);
+};
+
+}  // namespace vs
