@@ -2,7 +2,7 @@
 // walks a ledge, turns at its ends and at walls, and speeds up with the climb.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,7 +10,6 @@
 
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Animator.h"

@@ -2,6 +2,7 @@
 // falls behind (and end the run of a knight who falls in), and removal on touching a tag.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
