@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "game/level/PatternGenerator.h"
 #include "tests/game/shop/ShopFixture.h"
 
 using namespace vs;
@@ -191,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, PowerUpEffect,
                                            Effect{"LongFuseTwice", 5, 2, 10, 3, 3, 0.28f, false, false},
                                            Effect{"UnknownId", 9, 1, 10, 3, 1, 0.28f, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PowerUpChoice, TheTowerBuildsStoresWhileTheCatalogueHasEntries) {
+    Object& builder = engine->create("Builder");
+    auto& tower = builder.add<PatternGenerator>();
+    engine->created(builder);  // not started: only the catalogue it reads is looked at
+    EXPECT_EQ(tower.catalogueSize(), 6);
+    catalogue({2});
+    EXPECT_EQ(tower.catalogueSize(), 1);
+    handler().powerUps.clear();
+    EXPECT_EQ(tower.catalogueSize(), 0);
+}
 
 TEST_F(PowerUpChoice, MoreAmmoRaisesTheMaximumWithoutRefilling) {
     catalogue({0});

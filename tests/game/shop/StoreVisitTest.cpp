@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ShopSignNearest,
 TEST_F(StoreVisit, TheSignsEffectsGoOutOnceItsEntranceHasBeenEntered) {
     Object& sign = object("Sign");
     ASSERT_FALSE(sign.get<ShopSign>()->Effects.empty());
-    Object* glow = sign.get<ShopSign>()->Effects[0].get();
-    ASSERT_NE(glow, nullptr);
+    Object* sparkle = sign.get<ShopSign>()->Effects[0].get();
+    ASSERT_NE(sparkle, nullptr);
     Object& farAway = trigger("PortalEntrance", {60, 60, 0}, &storePiece("FarStore", {58, 60, 0}));
     farAway.get<PortalEntrance>()->hasEntered = true;
     step(5);
@@ -222,7 +222,7 @@ TEST_F(StoreVisit, TheSignsEffectsGoOutOnceItsEntranceHasBeenEntered) {
     enter();
     step(2);
     EXPECT_EQ(object("Sign").get<ShopSign>()->Effects.size(), 0u);
-    EXPECT_EQ(engine->find("Glow"), nullptr);
+    EXPECT_EQ(engine->find("Sparkle"), nullptr);
     EXPECT_NE(engine->find("Sign"), nullptr) << "the sign itself stays";
 }
 
