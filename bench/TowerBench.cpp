@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/samples/Samples.h"
 #include "game/RegisterGame.h"
+#include "game/combat/Bullet.h"
 #include "game/level/PatternGenerator.h"
 #include "game/level/StageGenerator.h"
 
@@ -36,6 +37,9 @@ struct Tower {
         engine->loadSceneNow("sample_patterns");
         knight = engine->find("Climber");
         knight->get<vs::Mover>()->velocity = {0, 0};
+        // Its Bullet only spares the enemies a warning at spawn; running, it would look for the
+        // scene's (absent) "Ads" object every step, a cost that grows with the objects alive.
+        knight->get<vs::Bullet>()->enabled = false;
         generator = engine->find("World")->get<vs::PatternGenerator>();
         engine->frame(kFrame);
     }
@@ -66,7 +70,7 @@ void BM_BuildPattern(benchmark::State& state) {
         engine.frame(kFrame);
         state.ResumeTiming();
     }
-    state.counters["objects_per_pattern"] =
+    state.counters["cells_per_pattern"] =
         benchmark::Counter(static_cast<double>(tiles) / static_cast<double>(state.iterations()));
 }
 

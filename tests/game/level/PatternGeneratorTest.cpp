@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/Physics.h"
 #include "tests/game/level/PatternFixture.h"
 
 using namespace vs;

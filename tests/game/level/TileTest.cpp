@@ -135,8 +135,7 @@ TEST_P(ProbeReach, ANeighbourFartherThanTheRayFromTheProbeIsNotSeen) {
     auto [distance, seen] = GetParam();
     Tile& tile = tileAt({2, 0});
     // The right probe is 0.15 outside the tile, its ray 0.1 long: it reaches 0.75 from the centre.
-    Object* block = engine->spawn("tile_wall", {2 + distance, 0});
-    (void)block;
+    engine->spawn("tile_wall", {2 + distance, 0});
     dress();
     EXPECT_EQ(tile.r, seen);
     EXPECT_FALSE(tile.l || tile.t || tile.d);
