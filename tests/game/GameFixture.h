@@ -51,6 +51,12 @@ protected:
         world().GameStart();
     }
 
+    // The tower's enemies, gone: for checks that a kill would muddle (a projectile hitting one).
+    void clearEnemies() {
+        for (Object* enemy : engine->findAllWithTag("Enemy")) engine->destroy(enemy);
+        step();
+    }
+
     Object& object(const char* name) {
         Object* o = engine->find(name);
         if (!o) throw std::runtime_error(std::string("no active object '") + name + "'");

@@ -73,6 +73,7 @@ protected:
 const char* const kBullets = "Player.Bullet.bullets";
 const char* const kTimer = "Player.CharacterController2D.shotTimer";
 const char* const kKnight = "Knight.position";
+const char* const kEnemies = "count:Enemy";
 
 float height(const json& frame) { return frame[kKnight][1].get<float>(); }
 
@@ -80,7 +81,7 @@ TEST_F(CoreRunPlayTest, HoldingRightClimbsOneBulletPerShot) {
     const int released = kFirstHeldFrame + 120;  // two seconds
     std::vector<json> trace =
         play(std::string(kStartAndHoldRight) + std::to_string(released) + " release right\n", released + 20,
-             {kKnight, kBullets, kTimer});
+             {kKnight, kBullets, kTimer, kEnemies});
     ASSERT_EQ(trace.size(), static_cast<size_t>(released + 20));
 
     float start = height(trace[kFirstHeldFrame - 1]);
@@ -90,6 +91,8 @@ TEST_F(CoreRunPlayTest, HoldingRightClimbsOneBulletPerShot) {
         const json& now = trace[static_cast<size_t>(f)];
         const json& before = trace[static_cast<size_t>(f - 1)];
         top = std::max(top, height(now));
+        // A kill in the tower pays bullets back; such frames say nothing about the shots.
+        if (now[kEnemies].get<int>() < before[kEnemies].get<int>()) continue;
         int spent = before[kBullets].get<int>() - now[kBullets].get<int>();
         // Held, he fires whenever the timer has run out and a bullet is left; never otherwise.
         bool ready = f < released && before[kTimer].get<float>() == 0 && before[kBullets].get<int>() > 0;
@@ -108,7 +111,11 @@ TEST_F(CoreRunPlayTest, RunningDryOnTheFloorLosesAndStoresTheHeight) {
     const char* const kLoseScreen = "LoseScreen.active";
     const char* const kHeight = "World.Scoring.maxHeight";
     const char* const kGrounded = "Player.CharacterController2D.m_Grounded";
-    std::vector<json> trace = play(kStartAndHoldRight, 600, {kLoseScreen, kBullets, kHeight, kGrounded});
+    // One shot left, fired from the floor: he lands with none and the run is lost there.
+    std::vector<json> trace = play(std::string(kStartAndHoldRight) +
+                                       "3 set Player.Bullet.bullets=1\n"
+                                       "6 release right\n",
+                                   600, {kLoseScreen, kBullets, kHeight, kGrounded});
     ASSERT_EQ(trace.size(), 600u);
 
     int lostAt = -1;

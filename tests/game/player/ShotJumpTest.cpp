@@ -177,6 +177,8 @@ class ProjectileLife : public GameFixture, public ::testing::WithParamInterface<
 TEST_P(ProjectileLife, LastsBulletChainLinksOf0405Seconds) {
     startRun();
     settle();
+    clearEnemies();
+    object("Cleanup").setActive(false);  // long-lived pellets would fall into it below the floor
     controller().bulletChain = GetParam().bulletChain;
     hold("right");
     step();
