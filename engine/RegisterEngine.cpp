@@ -1,6 +1,7 @@
 #include "engine/RegisterEngine.h"
 
 #include "engine/behaviours/Lifetime.h"
+#include "engine/behaviours/SceneSwitch.h"
 #include "engine/data/Schema.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -21,6 +22,7 @@ void registerEngineTypes() {
     r.add<CircleCollider>("CircleCollider");
     r.add<Lifetime>("Lifetime");
     r.add<Repeat>("Repeat");
+    r.add<SceneSwitch>("SceneSwitch");
     registerRenderTypes();
     registerSampleTypes();
     registerUiTypes();
