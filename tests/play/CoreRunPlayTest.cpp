@@ -1,8 +1,6 @@
 // The core run as a player has it: the built `vaultspire run` with an input file, a fresh save
 // folder, and the trace read back frame by frame.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +12,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/play/PlayRun.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -28,47 +28,7 @@ constexpr const char* kStartAndHoldRight =
     "3 press right\n";
 constexpr int kFirstHeldFrame = 3;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-class CoreRunPlayTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vs_play_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Runs the gameplay scene for `frames` frames with this input and these watches; returns the
-    // trace, one JSON object per frame.
-    std::vector<json> play(const std::string& input, int frames, const std::vector<std::string>& watches) {
-        std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
-        std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) +
-                          " run --data-dir data --seed 3 --input input.txt --trace trace.jsonl --frames " +
-                          std::to_string(frames);
-        for (const std::string& w : watches) cmd += " --watch " + quoted(w);
-        cmd += " >out.txt 2>err.txt";
-        int status = std::system(cmd.c_str());
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        EXPECT_EQ(code, 0) << readFile(dir_ / "err.txt");
-        std::vector<json> trace;
-        std::istringstream lines(readFile(dir_ / "trace.jsonl"));
-        for (std::string line; std::getline(lines, line);) trace.push_back(json::parse(line));
-        EXPECT_EQ(trace.size(), static_cast<size_t>(frames));
-        return trace;
-    }
-
-    json saved() const { return json::parse(readFile(dir_ / "data" / "settings.json")); }
-
-    fs::path dir_;
-};
+using CoreRunPlayTest = vs::play::PlayRun;
 
 const char* const kBullets = "Player.Bullet.bullets";
 const char* const kTimer = "Player.CharacterController2D.shotTimer";

@@ -2,8 +2,6 @@
 // on the right, an input file that climbs in, picks the first offer and flies out again, and the
 // trace read back frame by frame.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +13,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/play/PlayRun.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -53,40 +53,12 @@ const char* const kEffects[] = {"Knight.Bullet.maxBullets",
                                 "Knight.CharacterController2D.shootFlame",
                                 "Knight.CharacterController2D.bulletChain"};
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-class StorePlayTest : public ::testing::Test {
+// The fixture scene with its store built low on the right.
+class StorePlayTest : public vs::play::PlayRun {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vs_store_play_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::vector<json> play(const std::string& input, int frames, const std::vector<std::string>& watches) {
-        std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
-        std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " run --scene " + quoted(kScene) +
-                          " --data-dir data --seed 3 --input input.txt --trace trace.jsonl --frames " +
-                          std::to_string(frames);
-        for (const std::string& w : watches) cmd += " --watch " + quoted(w);
-        cmd += " >out.txt 2>err.txt";
-        int status = std::system(cmd.c_str());
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        EXPECT_EQ(code, 0) << readFile(dir_ / "err.txt");
-        std::vector<json> trace;
-        std::istringstream lines(readFile(dir_ / "trace.jsonl"));
-        for (std::string line; std::getline(lines, line);) trace.push_back(json::parse(line));
-        EXPECT_EQ(trace.size(), static_cast<size_t>(frames));
-        return trace;
+        return PlayRun::play(input, frames, watches, "--scene " + vs::play::quoted(kScene));
     }
-
-    fs::path dir_;
 };
 
 int firstFrame(const std::vector<json>& trace, const char* path, const json& value) {
