@@ -15,11 +15,14 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/play/PlayRun.h"
+#include "tests/play/StorePaths.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+using namespace vs::play;
 
 constexpr const char* kScene = VS_FIXTURES "/shop/scenes/store.json";
 // Right toward the ledge, off the controls once the landing has them, the first offer, its
@@ -35,23 +38,7 @@ constexpr const char* kVisit =
 constexpr int kFrames = 480;
 constexpr int kPicked = 360, kConfirmed = 370;
 
-const char* const kKnight = "Knight.position";
-const char* const kCanMove = "Knight.CharacterController2D.canMove";
-const char* const kWalk = "Knight.CharacterController2D.staticVelocity";
-const char* const kBrowsing = "Knight.PlayerStore.isBrowsingStore";
-const char* const kPanel = "PowerUpPanel.active";
 const char* const kLandings = "count:StoreLandingRight";
-const char* const kCamera = "CameraRig.position";
-const char* const kCatalogue = "World.PowerUpHandler.powerUps";
-const char* const kBullets = "Knight.Bullet.bullets";
-const char* const kMaxBullets = "Knight.Bullet.maxBullets";
-// What each power-up id changes.
-const char* const kEffects[] = {"Knight.Bullet.maxBullets",
-                                "Knight.CharacterController2D.shotPeriod",
-                                "Knight.Bullet.numberOfProjectiles",
-                                "Knight.PlayerActivePowerUps.touchOfDeath",
-                                "Knight.CharacterController2D.shootFlame",
-                                "Knight.CharacterController2D.bulletChain"};
 
 // The fixture scene with its store built low on the right.
 class StorePlayTest : public vs::play::PlayRun {

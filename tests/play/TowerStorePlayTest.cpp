@@ -14,35 +14,17 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/play/PlayRun.h"
+#include "tests/play/StorePaths.h"
 
 using nlohmann::json;
 
 namespace {
 
+using namespace vs::play;
+
 constexpr int kFrames = 420;
 constexpr int kPicked = 300, kConfirmed = 310, kShotOut = 320;
 
-const char* const kKnight = "Knight.position";
-const char* const kCanMove = "Knight.CharacterController2D.canMove";
-const char* const kWalk = "Knight.CharacterController2D.staticVelocity";
-const char* const kBrowsing = "Knight.PlayerStore.isBrowsingStore";
-const char* const kLost = "Knight.Bullet.lost";
-const char* const kBullets = "Knight.Bullet.bullets";
-const char* const kMaxBullets = "Knight.Bullet.maxBullets";
-const char* const kHearts = "Knight.Hearts.currentHearts";
-const char* const kMaxHearts = "Knight.Hearts.maxHearts";
-const char* const kPanel = "PowerUpPanel.active";
-const char* const kOfferName = "PowerUpName.Text.text";
-const char* const kCatalogue = "World.PowerUpHandler.powerUps";
-const char* const kCamera = "CameraRig.position";
-const char* const kCameraStore = "CameraRig.SmoothFollow2D.off_Target";
-// What each power-up id changes.
-const char* const kEffects[] = {"Knight.Bullet.maxBullets",
-                                "Knight.CharacterController2D.shotPeriod",
-                                "Knight.Bullet.numberOfProjectiles",
-                                "Knight.PlayerActivePowerUps.touchOfDeath",
-                                "Knight.CharacterController2D.shootFlame",
-                                "Knight.CharacterController2D.bulletChain"};
 
 struct Door {
     const char* name;
