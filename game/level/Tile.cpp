@@ -55,6 +55,12 @@ Routine Tile::LateStart(float waitTime) {
     d = covered[2];
     l = covered[3];
     dress();
+    // The probe points have done their one job: a tower holds thousands of tiles, so they go.
+    for (const ObjectRef& point : colliderStartingPoints) {
+        Object* p = point.get();
+        bool bare = p && p != &object() && p->components().empty() && p->transform.children().empty();
+        if (bare) engine().destroy(p);
+    }
 }
 
 void Tile::scale() {
