@@ -13,6 +13,8 @@
 #include "engine/data/LoadContext.h"
 #include "engine/data/Path.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/OnScreenControl.h"
 #include "engine/ui/UiInput.h"
 
 namespace vs {
@@ -182,6 +184,21 @@ void InputScript::applyFrame(Engine& engine, uint64_t frame) {
     while (next_ < events_.size() && events_[next_].frame == frame) apply(engine, events_[next_++]);
 }
 
+namespace {
+// Whether the scene has such a control or button at all, shown or hidden.
+bool hasControl(Engine& engine, const std::string& name) {
+    for (Object* o : engine.objects())
+        for (OnScreenControl* c : o->getAll<OnScreenControl>())
+            if (c->control == name) return true;
+    return false;
+}
+bool hasButton(Engine& engine, const std::string& name) {
+    for (Object* o : engine.objects())
+        if (o->name == name && o->get<Button>()) return true;
+    return false;
+}
+}  // namespace
+
 void InputScript::apply(Engine& engine, const InputEvent& e) const {
     const std::string where = file_ + ":" + std::to_string(e.line) + ": ";
     try {
@@ -196,13 +213,20 @@ void InputScript::apply(Engine& engine, const InputEvent& e) const {
                 engine.input().setKey(e.target, e.down);
                 break;
             case InputEvent::Verb::Press:
-                if (!UiInput::pressControl(engine, e.target)) throw LoadError("no on-screen control '" + e.target + "'");
+                // A finger on a control that is not showing (the lose screen is up) presses nothing.
+                if (!UiInput::pressControl(engine, e.target)) {
+                    if (!hasControl(engine, e.target)) throw LoadError("no on-screen control '" + e.target + "'");
+                    log::warn(where + "the on-screen control '" + e.target + "' is not showing; nothing pressed");
+                }
                 break;
             case InputEvent::Verb::Release:
                 UiInput::releaseControl(engine, e.target);
                 break;
             case InputEvent::Verb::Click:
-                if (!UiInput::clickButton(engine, e.target)) throw LoadError("no button '" + e.target + "'");
+                if (!UiInput::clickButton(engine, e.target)) {
+                    if (!hasButton(engine, e.target)) throw LoadError("no button '" + e.target + "'");
+                    log::warn(where + "the button '" + e.target + "' is not showing; nothing clicked");
+                }
                 break;
             case InputEvent::Verb::Type:
                 if (!UiInput::typeText(engine, e.text)) log::warn(where + "no text field has the focus for '" + e.text + "'");
