@@ -57,6 +57,17 @@ void Engine::safeCall(Component& c, const char* hook, F&& fn) {
     }
 }
 
+// Calls one per-frame hook on every started, enabled component of an active object whose type
+// overrides it. Components added meanwhile wait for the next pass.
+void Engine::callHook(uint32_t bit, const char* hook, void (Component::*fn)()) {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && (c->hooks_ & bit) && c->started_ && c->enabled && c->object().active())
+            safeCall(*c, hook, [&] { (c->*fn)(); });
+    }
+}
+
 // ---- objects
 
 Object& Engine::create(std::string name, Object* parent) {
@@ -255,31 +266,16 @@ void Engine::frame(float dt) {
     if (time_.accumulator_ < 0) time_.accumulator_ = 0;
 
     startPending();
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && (c->hooks_ & kHookFrame) && c->started_ && c->enabled && c->object().active())
-            safeCall(*c, "onFrame", [&] { c->onFrame(); });
-    }
+    callHook(kHookFrame, "onFrame", &Component::onFrame);
     runRoutines();
-    n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && (c->hooks_ & kHookLateFrame) && c->started_ && c->enabled && c->object().active())
-            safeCall(*c, "onLateFrame", [&] { c->onLateFrame(); });
-    }
+    callHook(kHookLateFrame, "onLateFrame", &Component::onLateFrame);
     endOfFrame();
     ++time_.frame_;
 }
 
 void Engine::physicsStep() {
     startPending();
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && (c->hooks_ & kHookStep) && c->started_ && c->enabled && c->object().active())
-            safeCall(*c, "onPhysicsStep", [&] { c->onPhysicsStep(); });
-    }
+    callHook(kHookStep, "onPhysicsStep", &Component::onPhysicsStep);
     physics_->step(Time::kStep);
     physics_->deliverTriggers();
 }
@@ -294,12 +290,7 @@ void Engine::runRoutines() {
 }
 
 void Engine::preCull() {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && (c->hooks_ & kHookPreCull) && c->started_ && c->enabled && c->object().active())
-            safeCall(*c, "onPreCull", [&] { c->onPreCull(); });
-    }
+    callHook(kHookPreCull, "onPreCull", &Component::onPreCull);
 }
 
 void Engine::endOfFrame() {

@@ -117,6 +117,7 @@ public:
 private:
     void physicsStep();
     void runRoutines();
+    void callHook(uint32_t bit, const char* hook, void (Component::*fn)());
     void endOfFrame();
     void destroyNow(Object* o);
     void compact();

@@ -30,15 +30,15 @@ void World::onFrame() {
 }
 
 void World::GameStart() {
-    if (Object* m = menu.get()) m->setActive(false);
-    if (Object* p = ui->pauseMenu.get()) p->setActive(false);
+    setShown(menu, false);
+    setShown(ui->pauseMenu, false);
     isPaused = false;
     characterController2D->canMove = true;
     if (tutorialShown == 1) {
-        if (Object* t = ui->generalTutorial.get()) t->setActive(false);
-        if (Object* g = ui->gameplayUi.get()) g->setActive(true);
-    } else if (Object* t = ui->generalTutorial.get()) {
-        t->setActive(true);
+        setShown(ui->generalTutorial, false);
+        setShown(ui->gameplayUi, true);
+    } else {
+        setShown(ui->generalTutorial, true);
     }
     Recorder::get().startRecording();
 }
@@ -46,8 +46,8 @@ void World::GameStart() {
 void World::Pause(bool checkIfPaused) {
     if (checkIfPaused && engine().time().scale() == 0.0f) return;
     isPaused = true;
-    if (Object* p = ui->pauseMenu.get()) p->setActive(true);
-    if (Object* m = menu.get()) m->setActive(false);
+    setShown(ui->pauseMenu, true);
+    setShown(menu, false);
 }
 
 void World::Retry() {
@@ -55,7 +55,7 @@ void World::Retry() {
         tutorialShown = 1;
         engine().settings().setInt("tutorialShown", 1);
         if (Ui* u = ui.get())
-            if (Object* t = u->generalTutorial.get()) t->setActive(false);
+            setShown(u->generalTutorial, false);
     }
     // The scene being played is the one loaded again (the gameplay scene in the shipped game).
     engine().loadScene(engine().scenePath());

@@ -42,21 +42,18 @@ protected:
     Physics& physics() { return engine.physics(); }
 
     Object& box(const std::string& name, Vec2 at, Vec2 size, BodySpec spec = {}) {
-        Object& o = engine.create(name);
-        o.transform.setPosition({at.x, at.y, 0});
-        o.layer = spec.layer;
-        auto& c = o.add<BoxCollider>();
-        c.size = size;
-        c.isTrigger = spec.trigger;
-        finish(o, spec);
-        return o;
+        return shaped<BoxCollider>(name, at, spec, [&](BoxCollider& c) { c.size = size; });
     }
     Object& circle(const std::string& name, Vec2 at, float radius, BodySpec spec = {}) {
+        return shaped<CircleCollider>(name, at, spec, [&](CircleCollider& c) { c.radius = radius; });
+    }
+    template <class Shape, class SizeIt>
+    Object& shaped(const std::string& name, Vec2 at, const BodySpec& spec, SizeIt size) {
         Object& o = engine.create(name);
         o.transform.setPosition({at.x, at.y, 0});
         o.layer = spec.layer;
-        auto& c = o.add<CircleCollider>();
-        c.radius = radius;
+        auto& c = o.add<Shape>();
+        size(c);
         c.isTrigger = spec.trigger;
         finish(o, spec);
         return o;
