@@ -9,6 +9,7 @@
 
 #include "app/AppError.h"
 #include "app/UiOverlay.h"
+#include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
@@ -113,12 +114,12 @@ private:
     }
 
     void press(const std::string& name) {
-        engine_.input().setKey(name, true);
+        engine_.module<Input>().setKey(name, true);
         // The arrow keys play the on-screen controls too, so a desktop player needs no mouse.
         if (name == "left" || name == "right") UiInput::pressControl(engine_, name);
     }
     void release(const std::string& name) {
-        engine_.input().setKey(name, false);
+        engine_.module<Input>().setKey(name, false);
         if (name == "left" || name == "right") UiInput::releaseControl(engine_, name);
     }
 
@@ -211,7 +212,7 @@ private:
     Types types_;
     EngineConfig config_;
     std::string scene_;
-    Engine engine_;
+    FullEngine engine_;
     UiTexturesGuard uiTextures_;
     Renderer renderer_;
     Play play_;

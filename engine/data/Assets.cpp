@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/data/Loader.h"
 
 namespace vs {
 
@@ -87,10 +88,14 @@ void FieldIO<TemplateRef>::read(const json& j, TemplateRef& out, LoadContext& ct
     }
     if (!j.is_string()) ctx.fail("expected a template name, got " + excerpt(j));
     try {
-        out.templ = &ctx.engine.assets().templ(j.get<std::string>());
+        out.templ = &ctx.engine.module<Assets>().templ(j.get<std::string>());
     } catch (const LoadError& e) {
         ctx.fail(e.what());
     }
 }
+
+std::string Assets::buildScene(Engine& engine, const std::string& path) { return loadSceneFile(engine, path); }
+
+Object* Assets::instantiate(Engine& engine, const Template& t) { return vs::instantiate(engine, t); }
 
 }  // namespace vs

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Module.h"
 #include "engine/data/FieldIO.h"
 
 namespace vs {
@@ -31,13 +33,18 @@ struct FieldIO<TemplateRef> {
     static json write(const TemplateRef& t) { return t.templ ? json(t.templ->name) : json(nullptr); }
 };
 
-// Finds the game's data files under one assets directory and keeps the templates read.
-class Assets {
+// Finds the game's data files under one assets directory and keeps the templates read. As an
+// engine module it builds scenes and template copies for the engine.
+class Assets : public Module, public SceneBuilder {
 public:
     explicit Assets(std::filesystem::path dir) : dir_(std::move(dir)) {}
     const std::filesystem::path& dir() const { return dir_; }
     // Reads (once) assets/templates/NAME.json; throws LoadError naming the file.
-    const Template& templ(std::string_view name);
+    const Template& templ(std::string_view name) override;
+
+    void start(Engine& engine) override { engine.setSceneBuilder(this); }
+    std::string buildScene(Engine& engine, const std::string& path) override;
+    Object* instantiate(Engine& engine, const Template& t) override;
     // Templates read but not yet checked by a trial copy.
     std::vector<Template*> takeUnvalidated();
 

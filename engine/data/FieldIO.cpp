@@ -126,7 +126,7 @@ void FieldIO<LayerMask>::read(const json& j, LayerMask& out, LoadContext& ctx) {
     out.bits = 0;
     for (auto& e : j) {
         if (!e.is_string()) ctx.fail("expected a layer name, got " + excerpt(e));
-        int l = ctx.engine.physics().layerNamed(e.get<std::string>());
+        int l = ctx.engine.layers().named(e.get<std::string>());
         if (l < 0) ctx.fail("unknown layer '" + e.get<std::string>() + "'");
         out.bits |= 1u << l;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/TypeTable.h"
 #include "engine/data/FieldIO.h"
 
 namespace vs {
@@ -151,20 +152,6 @@ json FieldIO<R>::write(const R& r) {
     return o;
 }
 
-// Which per-frame hooks a component type overrides, so the engine skips the rest without a call.
-enum HookBits : uint32_t { kHookStep = 1, kHookFrame = 2, kHookLateFrame = 4, kHookPreCull = 8, kHookAll = 15 };
-
-template <class C>
-constexpr uint32_t overriddenHooks() {
-    // &C::onFrame has the type of the class that declares it: Component's own means no override.
-    uint32_t bits = 0;
-    if (!std::is_same_v<decltype(&C::onPhysicsStep), void (Component::*)()>) bits |= kHookStep;
-    if (!std::is_same_v<decltype(&C::onFrame), void (Component::*)()>) bits |= kHookFrame;
-    if (!std::is_same_v<decltype(&C::onLateFrame), void (Component::*)()>) bits |= kHookLateFrame;
-    if (!std::is_same_v<decltype(&C::onPreCull), void (Component::*)()>) bits |= kHookPreCull;
-    return bits;
-}
-
 // A registered component type, with its fields and operations type-erased.
 struct TypeInfo {
     std::string name;
@@ -192,6 +179,7 @@ public:
         info.type = typeid(C);
         info.make = [] { return std::make_unique<C>(); };
         info.hooks = overriddenHooks<C>();
+        types::add(info.type, name, info.hooks);
         for (auto& f : s.fields) {
             FieldDesc<Component> e;
             e.name = f.name;
@@ -222,6 +210,8 @@ public:
 
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* of(std::type_index type) const;
+    // The description of a live component's type; throws for a type never registered.
+    const TypeInfo& of(const Component& c) const;
 
 private:
     void insert(TypeInfo info);

@@ -47,10 +47,10 @@ void describeShared(Schema<C>& s) {
 }  // namespace
 
 Collider::~Collider() {
-    if (id_ != 0) engine().physics().remove(*this);
+    if (id_ != 0) engine().module<Physics>().remove(*this);
 }
 
-void Collider::onCreate() { engine().physics().add(*this); }
+void Collider::onCreate() { engine().module<Physics>().add(*this); }
 
 void BoxCollider::describe(Schema<BoxCollider>& s) {
     s.field("size", &BoxCollider::size, &sizeProblem);

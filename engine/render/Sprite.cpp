@@ -198,7 +198,7 @@ void FieldIO<Sprite>::read(const json& j, Sprite& out, LoadContext& ctx) {
     }
     if (!j.is_string()) ctx.fail("expected a sprite name such as \"knight/idle_0\", or null, got " + excerpt(j));
     try {
-        out = ctx.engine.sprites().sprite(j.get<std::string>());
+        out = ctx.engine.module<SpriteLibrary>().sprite(j.get<std::string>());
     } catch (const LoadError& e) {
         ctx.fail(e.what());
     }
@@ -213,7 +213,7 @@ void FieldIO<Image>::read(const json& j, Image& out, LoadContext& ctx) {
     }
     if (!j.is_string()) ctx.fail("expected an image name such as \"patterns/p01\", got " + excerpt(j));
     try {
-        out = ctx.engine.sprites().image(j.get<std::string>());
+        out = ctx.engine.module<SpriteLibrary>().image(j.get<std::string>());
     } catch (const LoadError& e) {
         ctx.fail(e.what());
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Assets.h"
@@ -55,7 +56,7 @@ protected:
         Registry::global().add<Probe>("Probe");
         Registry::global().add<Waiter>("Waiter");
         events.clear();
-        engine = std::make_unique<Engine>(EngineConfig{VS_FIXTURES "/core", {}, 1, true});
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_FIXTURES "/core", {}, 1, true});
     }
     Object& made(const std::string& label) {
         Object& o = engine->create(label);
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(CoreTest, HooksRunInOrderAndASpawnedObjectStartsNextFrame) {
     Object& a = made("A");
-    a.get<Probe>()->spawnOnFirstFrame.templ = &engine->assets().templ("probe");
+    a.get<Probe>()->spawnOnFirstFrame.templ = &engine->module<Assets>().templ("probe");
     engine->frame(0.02f);
     EXPECT_EQ(events, (std::vector<std::string>{"A:create", "A:start", "A:step", "A:frame", "B:create", "A:late"}));
     events.clear();
