@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "app/AppError.h"
+#include "app/Lifecycle.h"
 #include "app/UiOverlay.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -41,9 +42,13 @@ public:
 
     // False once the player closes the window.
     bool handle(const SDL_Event& e) {
+        if (std::optional<AppEvent> app = lifecycleEvent(e)) {
+            // Keys let go while the window is away never send their release: nothing stays held.
+            if (*app == AppEvent::FocusLost || *app == AppEvent::Background) releaseAll();
+            engine_.appEvent(*app);
+            return *app != AppEvent::Quitting;
+        }
         switch (e.type) {
-            case SDL_QUIT:
-                return false;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (!e.key.repeat) key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
@@ -110,6 +115,12 @@ private:
         } else {
             release(*name);
         }
+    }
+
+    void releaseAll() {
+        for (const char* name : {"R", "left", "right", "up", "escape"}) release(name);
+        pressedThisFrame_.clear();
+        releaseAfterFrame_.clear();
     }
 
     void press(const std::string& name) {
@@ -199,6 +210,11 @@ int playWindow(const StartOptions& options) {
         renderer.draw(engine);
         renderer.present();
         play.endFrame();
+        // The game closed itself (the back key on the start menu).
+        if (engine.quitRequested()) {
+            engine.appEvent(AppEvent::Quitting);
+            running = false;
+        }
     }
     SDL_StopTextInput();
     return 0;
