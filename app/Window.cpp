@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "app/AppError.h"
+#include "app/Lifecycle.h"
 #include "app/UiOverlay.h"
 #include "engine/EngineModules.h"
 #include "engine/core/Log.h"
@@ -42,9 +43,13 @@ public:
 
     // False once the player closes the window.
     bool handle(const SDL_Event& e) {
+        if (std::optional<AppEvent> app = lifecycleEvent(e)) {
+            // Keys let go while the window is away never send their release: nothing stays held.
+            if (*app == AppEvent::FocusLost || *app == AppEvent::Background) releaseAll();
+            engine_.appEvent(*app);
+            return *app != AppEvent::Quitting;
+        }
         switch (e.type) {
-            case SDL_QUIT:
-                return false;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (!e.key.repeat) key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
@@ -111,6 +116,12 @@ private:
         } else {
             release(*name);
         }
+    }
+
+    void releaseAll() {
+        for (const char* name : {"R", "left", "right", "up", "escape"}) release(name);
+        pressedThisFrame_.clear();
+        releaseAfterFrame_.clear();
     }
 
     void press(const std::string& name) {
@@ -199,6 +210,11 @@ public:
         renderer_.draw(engine_);
         renderer_.present();
         play_.endFrame();
+        // The game closed itself (the back key on the start menu).
+        if (engine_.quitRequested()) {
+            engine_.appEvent(AppEvent::Quitting);
+            running = false;
+        }
         return running;
     }
 
