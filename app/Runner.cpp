@@ -141,6 +141,7 @@ int runHeadless(const RunOptions& options) {
         if (!options.screenshotFile.empty() && frame == screenshotFrame)
             takeScreenshot(engine, size, options.screenshotFile);
     }
+    saveOnQuit(engine);
     for (const InputEvent& e : script.events())
         if (e.frame >= static_cast<uint64_t>(options.frames))
             log::warn(script.file() + ":" + std::to_string(e.line) + ": frame " + std::to_string(e.frame) +

@@ -201,6 +201,8 @@ int playWindow(const StartOptions& options) {
         play.endFrame();
     }
     SDL_StopTextInput();
+    // SDL turns SIGINT and SIGTERM into the same quit as closing the window.
+    saveOnQuit(engine);
     return 0;
 }
 
