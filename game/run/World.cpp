@@ -33,7 +33,8 @@ void World::GameStart() {
     setShown(menu, false);
     setShown(ui->pauseMenu, false);
     isPaused = false;
-    characterController2D->canMove = true;
+    characterController2D->canMove = resumingPause_ ? canMoveAtPause_ : true;
+    resumingPause_ = false;
     if (tutorialShown == 1) {
         setShown(ui->generalTutorial, false);
         setShown(ui->gameplayUi, true);
@@ -45,6 +46,9 @@ void World::GameStart() {
 
 void World::Pause(bool checkIfPaused) {
     if (checkIfPaused && engine().time().scale() == 0.0f) return;
+    if (!resumingPause_)
+        if (CharacterController2D* c = characterController2D.get()) canMoveAtPause_ = c->canMove;
+    resumingPause_ = true;
     isPaused = true;
     setShown(ui->pauseMenu, true);
     setShown(menu, false);

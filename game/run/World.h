@@ -25,6 +25,11 @@ public:
 
     void onStart() override;
     void onFrame() override;
+
+private:
+    // Resume hands control back only where the run had it (a store visit holds the knight).
+    bool resumingPause_ = false;
+    bool canMoveAtPause_ = true;
 };
 
 }  // namespace vs

@@ -23,6 +23,7 @@ class ScoreRig : public GameFixture {
 protected:
     void build(const char* settingsFile, int presetHighscore = 0) {
         engine.reset();
+        log.reset();  // the old capture gives the log back before the new one takes it
         log = std::make_unique<LogCapture>();
         if (settingsFile) std::ofstream(dataDir() / "settings.json") << settingsFile;
         engine = std::make_unique<Engine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
