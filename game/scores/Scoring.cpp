@@ -19,14 +19,15 @@ void Scoring::describe(Schema<Scoring>& s) {
     s.field("leaderboardName", &Scoring::leaderboardName).field("leaderboardBest", &Scoring::leaderboardBest);
     s.op("ShowLeaderboardUI", &Scoring::ShowLeaderboardUI).op("ShowLeaderboard", &Scoring::ShowLeaderboard);
     s.op("ShareToTW", &Scoring::ShareToTW);
+    s.field("highscoreKey", &Scoring::highscoreKey);
 }
 
 void Scoring::onStart() {
     Settings& settings = engine().settings();
-    std::optional<int> stored = settings.tryInt("meters");
+    std::optional<int> stored = settings.tryInt(highscoreKey);
     // Kept as it is on disk; the next saved score replaces it.
-    if (!stored && settings.has("meters"))
-        log::warn("the stored high score \"meters\" is not a number; counting from 0");
+    if (!stored && settings.has(highscoreKey))
+        log::warn("the stored high score \"" + highscoreKey + "\" is not a number; counting from 0");
     // No stored best counts from 0, whatever the scene held.
     highscore = stored.value_or(0);
 }
@@ -45,7 +46,7 @@ void Scoring::onPhysicsStep() {
     if (Text* t = meters.get()) t->text = std::to_string(maxHeight) + "m";
 }
 
-void Scoring::SaveScore() { engine().settings().setInt("meters", highscore); }
+void Scoring::SaveScore() { engine().settings().setInt(highscoreKey, highscore); }
 
 void Scoring::CloseLeaderboardUI() {
     if (Object* o = leaderboardUi.get()) o->setActive(false);
