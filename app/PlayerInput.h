@@ -1,0 +1,19 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+namespace vs {
+
+class Engine;
+
+// What a player does to the game in one step, as data, so that the window can record it and a
+// replay can do it again the same way:
+//   ["key", NAME, DOWN]                  a keyboard key (the arrows hold the on-screen controls)
+//   ["uikey", "backspace"|"return"]      editing the focused text field
+//   ["text", UTF8]                       typed text
+//   ["pointer", "down"|"move"|"up", ID, X, Y, SCREEN_W, SCREEN_H]
+//   ["screen", W, H]                     the window's picture changed size
+//   ["input", LINE]                      a line of an input file (after its frame number)
+// Applies one; a malformed action throws LoadError saying what is wrong with it.
+void applyPlayerAction(Engine& engine, const nlohmann::json& action);
+
+}  // namespace vs
