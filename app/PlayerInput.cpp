@@ -7,6 +7,7 @@
 #include "engine/data/LoadContext.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiInput.h"
+#include "game/services/Recorder.h"
 
 namespace vs {
 
@@ -30,9 +31,7 @@ const std::string& word(const json& action, size_t i) {
     return action[i].get_ref<const std::string&>();
 }
 
-}  // namespace
-
-void applyPlayerAction(Engine& engine, const json& action) {
+void act(Engine* engine, const json& action) {
     if (!action.is_array() || action.empty() || !action[0].is_string()) bad(action, "expected [\"verb\", ...]");
     const std::string& verb = action[0].get_ref<const std::string&>();
     if (verb == "key") {
@@ -41,42 +40,52 @@ void applyPlayerAction(Engine& engine, const json& action) {
             bad(action, "unknown key");
         if (action.size() != 3 || !action[2].is_boolean()) bad(action, "expected [\"key\", NAME, true|false]");
         bool down = action[2].get<bool>();
-        engine.input().setKey(name, down);
+        if (!engine) return;
+        engine->input().setKey(name, down);
         if (name == "left" || name == "right") {
             if (down)
-                UiInput::pressControl(engine, name);
+                UiInput::pressControl(*engine, name);
             else
-                UiInput::releaseControl(engine, name);
+                UiInput::releaseControl(*engine, name);
         }
     } else if (verb == "uikey") {
-        UiInput::key(engine, word(action, 1));
+        const std::string& name = word(action, 1);
+        if (engine) UiInput::key(*engine, name);
     } else if (verb == "text") {
-        UiInput::textInput(engine, word(action, 1));
+        const std::string& text = word(action, 1);
+        if (engine) UiInput::textInput(*engine, text);
     } else if (verb == "pointer") {
         const std::string& kind = word(action, 1);
         if (action.size() != 7 || !action[2].is_number_integer()) bad(action, "expected [\"pointer\", KIND, ID, X, Y, W, H]");
         int id = action[2].get<int>();
         Vec2 at{coordinate(action, 3), coordinate(action, 4)};
         Vec2 screen{coordinate(action, 5), coordinate(action, 6)};
-        if (kind == "down")
-            UiInput::pointerDown(engine, id, at, screen);
-        else if (kind == "move")
-            UiInput::pointerMove(engine, id, at, screen);
-        else if (kind == "up")
-            UiInput::pointerUp(engine, id, at, screen);
-        else
-            bad(action, "a pointer goes down, moves or goes up");
+        if (kind != "down" && kind != "move" && kind != "up") bad(action, "a pointer goes down, moves or goes up");
+        if (!engine) return;
+        if (kind == "down") UiInput::pointerDown(*engine, id, at, screen);
+        if (kind == "move") UiInput::pointerMove(*engine, id, at, screen);
+        if (kind == "up") UiInput::pointerUp(*engine, id, at, screen);
     } else if (verb == "screen") {
         float w = coordinate(action, 1), h = coordinate(action, 2);
         if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) bad(action, "the screen size is out of range");
-        engine.setScreenSize({w, h});
+        if (engine) engine->setScreenSize({w, h});
     } else if (verb == "input") {
         // The line keeps its own rules: parse it as an input file of one line at this frame.
         InputScript line = InputScript::parse("0 " + word(action, 1), "replay");
-        line.applyFrame(engine, 0);
+        if (engine) line.applyFrame(*engine, 0);
     } else {
         bad(action, "unknown verb");
     }
+}
+
+}  // namespace
+
+void applyPlayerAction(Engine& engine, const json& action) { act(&engine, action); }
+void checkPlayerAction(const json& action) { act(nullptr, action); }
+
+void playerAction(Engine& engine, nlohmann::json action) {
+    Recorder::get().input(action);
+    applyPlayerAction(engine, action);
 }
 
 }  // namespace vs

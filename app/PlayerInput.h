@@ -15,5 +15,9 @@ class Engine;
 //   ["input", LINE]                      a line of an input file (after its frame number)
 // Applies one; a malformed action throws LoadError saying what is wrong with it.
 void applyPlayerAction(Engine& engine, const nlohmann::json& action);
+// The same checks without an engine: a replay is refused before it plays.
+void checkPlayerAction(const nlohmann::json& action);
+// The window's one door for the player: the action goes on the running recording, then applies.
+void playerAction(Engine& engine, nlohmann::json action);
 
 }  // namespace vs

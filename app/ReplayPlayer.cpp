@@ -26,7 +26,10 @@ namespace fs = std::filesystem;
 ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
     try {
         replay_ = Replay::load(file);
+        for (const Replay::Event& e : replay_.events) checkPlayerAction(e.action);
     } catch (const ReplayError& e) {
+        throw AppError(2, "replay '" + file + "': " + e.what());
+    } catch (const LoadError& e) {
         throw AppError(2, "replay '" + file + "': " + e.what());
     }
 }
