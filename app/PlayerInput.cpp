@@ -41,7 +41,7 @@ void act(Engine* engine, const json& action) {
         if (action.size() != 3 || !action[2].is_boolean()) bad(action, "expected [\"key\", NAME, true|false]");
         bool down = action[2].get<bool>();
         if (!engine) return;
-        engine->input().setKey(name, down);
+        engine->module<Input>().setKey(name, down);
         if (name == "left" || name == "right") {
             if (down)
                 UiInput::pressControl(*engine, name);

@@ -12,6 +12,7 @@
 #include "app/JsonText.h"
 #include "app/PlayerInput.h"
 #include "app/Runner.h"
+#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -88,7 +89,7 @@ int replayHeadless(const ReplayOptions& options) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     registerAllTypes();
-    Engine engine(player.config(true));
+    FullEngine engine(player.config(true));
     player.begin(engine);
     checkWatches(engine, options.watches);
     std::unique_ptr<std::ofstream> trace;

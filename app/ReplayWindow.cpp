@@ -7,6 +7,7 @@
 #include "app/AppError.h"
 #include "app/ReplayPlayer.h"
 #include "app/UiOverlay.h"
+#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -65,7 +66,7 @@ int replayWindow(const ReplayOptions& options) {
     ReplayPlayer player(options.file);
     SdlWindow window;
     registerAllTypes();
-    Engine engine(player.config(false));
+    FullEngine engine(player.config(false));
     UiTexturesGuard uiTextures;
     Renderer renderer(window.window);
     addUiOverlay(renderer, engine);
