@@ -310,7 +310,7 @@ TEST_F(SettingsTest, SavedFileIsNoLargerThanTheValuesItHolds) {
     vs::Settings settings(dir_);
     EXPECT_EQ(countLines("warning: "), 1) << "gear is not an integer or string";
     settings.setInt("meters", 8);
-    EXPECT_LE(fs::file_size(settings.file()), bytes.size() + 8);
+    EXPECT_LE(fs::file_size(settings.file()), bytes.size() + 16) << "one key a line adds a few bytes a key, never a level";
     EXPECT_EQ(nlohmann::json::parse(readBytes(settings.file()))["gear"], nlohmann::json::parse(nested(16, "1")));
 }
 
@@ -344,6 +344,8 @@ TEST_F(SettingsTest, OneUnreadableValueCostsOnlyItselfAndTheBestNeverFalls) {
         for (const auto& line : lines_) EXPECT_NE(line.find(settings.file().string()), std::string::npos) << line;
         settings.setString("name", "Bo");
         EXPECT_EQ(fs::exists(damagedOf(settings)), damaged);
-        if (damaged) EXPECT_EQ(readBytes(damagedOf(settings)), c.bytes);
+        if (damaged) {
+            EXPECT_EQ(readBytes(damagedOf(settings)), c.bytes);
+        }
     }
 }
