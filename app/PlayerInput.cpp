@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/InputScript.h"
+#include "engine/core/AppEvent.h"
 #include "engine/core/Engine.h"
 #include "engine/data/LoadContext.h"
 #include "engine/input/Input.h"
@@ -69,6 +70,15 @@ void act(Engine* engine, const json& action) {
         float w = coordinate(action, 1), h = coordinate(action, 2);
         if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) bad(action, "the screen size is out of range");
         if (engine) engine->setScreenSize({w, h});
+    } else if (verb == "app") {
+        const std::string& name = word(action, 1);
+        for (AppEvent e : {AppEvent::FocusLost, AppEvent::FocusGained, AppEvent::Background, AppEvent::Foreground,
+                           AppEvent::ControllerLost})
+            if (name == appEventName(e)) {
+                if (engine) engine->appEvent(e);
+                return;
+            }
+        bad(action, "unknown app event");
     } else if (verb == "input") {
         // The line keeps its own rules: parse it as an input file of one line at this frame.
         InputScript line = InputScript::parse("0 " + word(action, 1), "replay");
