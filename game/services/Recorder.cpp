@@ -100,6 +100,7 @@ void Recorder::stopRecording() {
         fs::path file = write();
         if (!file.empty()) {
             lastReplay_ = file;
+            lastHeight_ = tape_.maxHeight;
             log::line("recording: replay saved to " + file.string());
         }
     } catch (const std::exception& e) {

@@ -41,6 +41,7 @@ public:
     int recordingsMade() const { return made_; }
     // The file of the last replay written ("" before the first, or with no data folder).
     const std::filesystem::path& lastReplay() const { return lastReplay_; }
+    int lastHeight() const { return lastHeight_; }  // the greatest height of that replay's run
     const Replay& tape() const { return tape_; }
 
     // Back to a fresh recorder, detached (tests, and a program that ends).
@@ -58,6 +59,7 @@ private:
     bool recordedThisScene_ = false;
     std::filesystem::path sceneFile_;  // this scene's replay, once written
     std::filesystem::path lastReplay_;
+    int lastHeight_ = 0;
     int made_ = 0;
 };
 

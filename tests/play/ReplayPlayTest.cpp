@@ -180,4 +180,21 @@ TEST_F(ReplayPlayTest, DamagedOrHostileReplaysAreRefusedWithOneLine) {
     }
 }
 
+// Someone else's replay opened in the window is their share opened here, on this install's first launch.
+TEST_F(ReplayPlayTest, OpeningSomeoneElsesReplayIsAReferral) {
+    play("0 call World.World.GameStart\n1 click NextButton\n2 click PlayButton\n3 press right\n"
+         "3 set Player.Bullet.bullets=1\n6 release right\n",
+         200, {});
+    json replay = json::parse(vs::play::readFile(fs::directory_iterator(dir_ / "data" / "replays")->path()));
+    replay["player"]["id"] = "stranger42";
+    std::ofstream(dir_ / "theirs.json", std::ios::binary) << replay.dump();
+    std::string cmd = "cd " + vs::play::quoted(dir_.string()) + " && XDG_DATA_HOME=" +
+                      vs::play::quoted((dir_ / "home").string()) + " " + vs::play::quoted(VS_BINARY) +
+                      " replay theirs.json >w.out 2>w.err";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::play::readFile(dir_ / "w.err");
+    std::string err = vs::play::readFile(dir_ / "w.err");
+    EXPECT_NE(err.find("Got event: ReceivedShareOpened{sender: stranger42, firstLaunch: true}\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Installed from a referral from stranger42\n"), std::string::npos) << err;
+}
+
 }  // namespace
