@@ -126,11 +126,11 @@ private:
     void press(const std::string& name) {
         engine_.input().setKey(name, true);
         // The arrow keys play the on-screen controls too, so a desktop player needs no mouse.
-        if (name == "left" || name == "right") UiInput::pressControl(engine_, name);
+        if (name == "left" || name == "right" || name == "up") UiInput::pressControl(engine_, name);
     }
     void release(const std::string& name) {
         engine_.input().setKey(name, false);
-        if (name == "left" || name == "right") UiInput::releaseControl(engine_, name);
+        if (name == "left" || name == "right" || name == "up") UiInput::releaseControl(engine_, name);
     }
 
     // Text input (and a phone's on-screen keyboard) is on only while a field takes typing.

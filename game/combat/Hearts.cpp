@@ -32,9 +32,11 @@ void Hearts::onTriggerEnter(Collider& other) {
     if (other.tag() != "Enemy" || !canLoseHeart) return;
     canLoseHeart = false;
     --currentHearts;
-    CharacterController2D& controller = *characterController2D;
-    if (CameraControl* cam = controller.cameraControl.get()) cam->Shake(0.5f, 4, 80);
-    if (Animator* a = controller.animator.get()) a->setBool("Damaged", true);
+    // The jetpack knight has no shot controller: he is hit all the same, without the kick.
+    if (CharacterController2D* controller = characterController2D.get()) {
+        if (CameraControl* cam = controller->cameraControl.get()) cam->Shake(0.5f, 4, 80);
+        if (Animator* a = controller->animator.get()) a->setBool("Damaged", true);
+    }
     redrawImages();
     if (AudioSource* source = object().get<AudioSource>(); source && hitSound.valid()) {
         source->clip = hitSound;
@@ -50,7 +52,8 @@ void Hearts::onTriggerEnter(Collider& other) {
 Routine Hearts::heartLoseCd() {
     co_await seconds(heartLosingCooldown);
     canLoseHeart = true;
-    if (Animator* a = characterController2D->animator.get()) a->setBool("Damaged", false);
+    if (CharacterController2D* controller = characterController2D.get())
+        if (Animator* a = controller->animator.get()) a->setBool("Damaged", false);
 }
 
 void Hearts::addHearts(int num) {
