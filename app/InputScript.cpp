@@ -224,7 +224,7 @@ void InputScript::apply(Engine& engine, const InputEvent& e) const {
                 writePath(engine, e.target, e.args.front());
                 break;
             case InputEvent::Verb::Key:
-                engine.input().setKey(e.target, e.down);
+                engine.module<Input>().setKey(e.target, e.down);
                 break;
             case InputEvent::Verb::Press:
                 // A finger on a control that is not showing (the lose screen is up) presses nothing.

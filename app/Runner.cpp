@@ -13,6 +13,7 @@
 #include "app/InputScript.h"
 #include "app/JsonText.h"
 #include "app/UiOverlay.h"
+#include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/data/Path.h"
 #include "engine/render/Renderer.h"
@@ -114,7 +115,7 @@ int runHeadless(const RunOptions& options) {
     registerAllTypes();
     EngineConfig config = makeConfig(options.start, true, size);
     std::string scene = scenePath(options.start, config);
-    Engine engine(config);
+    FullEngine engine(config);
     engine.setScreenSize(size);  // the screen this run pretends to have, for the letterbox
     loadStartScene(engine, scene);
     applySets(engine, options.sets);

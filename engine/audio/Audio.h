@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Module.h"
+
 struct Mix_Chunk;
 
 namespace vs {
@@ -20,10 +22,10 @@ struct Voice {
 };
 
 // The game's sound output. With no sound device (headless runs, CI) it plays silently.
-class Audio {
+class Audio : public Module {
 public:
     explicit Audio(bool headless);
-    ~Audio();
+    ~Audio() override;
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
     bool device() const { return device_; }

@@ -18,7 +18,7 @@ AudioSource::~AudioSource() {
 void AudioSource::play() {
     stop();
     if (!clip.valid()) return;
-    audio_ = &engine().audio();
+    audio_ = &engine().module<Audio>();
     playing_ = true;
     looping_ = loop;
     startedAt_ = engine().time().unscaledNow();

@@ -28,7 +28,7 @@ void AppLifecycle::onStart() {
     if (!world.get()) world = object().get<World>();
     if (!scoring.get()) scoring = object().get<Scoring>();
     // A back key still held from before a restart is not a new press.
-    backWasHeld_ = engine().input().key("escape");
+    backWasHeld_ = engine().module<Input>().key("escape");
 }
 
 bool AppLifecycle::inPlay() const {
@@ -76,7 +76,7 @@ void AppLifecycle::onAppEvent(AppEvent event) {
 }
 
 void AppLifecycle::onFrame() {
-    bool held = engine().input().key("escape");
+    bool held = engine().module<Input>().key("escape");
     if (held && !backWasHeld_) Back();
     backWasHeld_ = held;
 }

@@ -26,7 +26,7 @@ void World::onStart() {
 void World::onFrame() {
     engine().time().setScale(isPaused ? 0.0f : 1.0f);
     // Held, not pressed: while R stays down the scene is loaded again on every frame.
-    if (engine().input().key("R")) Retry();
+    if (engine().module<Input>().key("R")) Retry();
 }
 
 void World::GameStart() {

@@ -21,9 +21,9 @@ protected:
     AppLifecycle& lifecycle() { return *object("World").get<AppLifecycle>(); }
     nlohmann::json stored() { return nlohmann::json::parse(std::ifstream(dataDir() / "settings.json")); }
     void tapBack() {
-        engine->input().setKey("escape", true);
+        engine->module<Input>().setKey("escape", true);
         step();
-        engine->input().setKey("escape", false);
+        engine->module<Input>().setKey("escape", false);
         step();
     }
 };
@@ -139,7 +139,7 @@ TEST_F(AppLifecycleTest, TheBackKeyPausesResumesClosesPanelsAndQuitsFromTheMenu)
 TEST_F(AppLifecycleTest, AHeldBackKeyActsOnceAndOutlivesARestart) {
     startRun();
     step();
-    engine->input().setKey("escape", true);
+    engine->module<Input>().setKey("escape", true);
     step(10);
     EXPECT_TRUE(world().isPaused) << "paused once, not paused and resumed on alternate frames";
     world().Retry();
