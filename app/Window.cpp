@@ -104,6 +104,8 @@ private:
         if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) UiInput::key(engine_, "return");
         std::optional<std::string> name = keyName(sym);
         if (!name) return;
+        // Escape while typing cancels the field's dialog and is not seen by the game.
+        if (*name == "escape" && down && UiInput::key(engine_, "escape")) return;
         // While the player types a name, R is a letter, not a restart.
         if (*name == "R" && down && UiInput::focusedTextInput(engine_)) return;
         if (down) {

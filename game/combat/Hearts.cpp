@@ -8,6 +8,7 @@
 #include "game/combat/Bullet.h"
 #include "game/combat/Splatter.h"
 #include "game/player/CharacterController2D.h"
+#include "game/run/Ui.h"
 
 namespace vs {
 
@@ -47,7 +48,10 @@ void Hearts::onTriggerEnter(Collider& other) {
     Vec3 p = transform().position();
     if (hitPe.valid()) engine().spawn(*hitPe.templ, p);
     spawnSplatter(engine(), splatter, p);
-    if (currentHearts <= 0) start(bullet->TryLose());
+    if (currentHearts <= 0) {
+        if (Ui* u = bullet->ui.get()) u->setLoseReason(LoseReason::OutOfHearts);
+        start(bullet->TryLose());
+    }
     start(heartLoseCd());
 }
 
