@@ -18,6 +18,7 @@ void Hearts::describe(Schema<Hearts>& s) {
     s.field("heartLosingCooldown", &Hearts::heartLosingCooldown).field("canLoseHeart", &Hearts::canLoseHeart);
     s.field("characterController2D", &Hearts::characterController2D);
     s.field("splatter", &Hearts::splatter).field("hitPe", &Hearts::hitPe).field("hitSound", &Hearts::hitSound);
+    s.field("hitSource", &Hearts::hitSource);
     s.op("addHearts", &Hearts::addHearts);
 }
 
@@ -42,7 +43,8 @@ void Hearts::onTriggerEnter(Collider& other) {
         if (Animator* a = controller->animator.get()) a->setBool("Damaged", true);
     }
     redrawImages();
-    if (AudioSource* source = object().get<AudioSource>(); source && hitSound.valid()) {
+    AudioSource* source = hitSource ? hitSource.get() : object().get<AudioSource>();
+    if (source && hitSound.valid()) {
         source->clip = hitSound;
         source->play();
     }
