@@ -195,7 +195,11 @@ public:
         loadStartScene(engine_, scene_);
         last_ = SDL_GetPerformanceCounter();
     }
-    ~WindowGame() { SDL_StopTextInput(); }
+    ~WindowGame() {
+        SDL_StopTextInput();
+        // SDL turns SIGINT and SIGTERM into the same quit as closing the window.
+        saveOnQuit(engine_);
+    }
 
     // Runs one frame: events, the engine's tick, drawing, the end of the frame. False once the window closes.
     bool frame() {

@@ -31,9 +31,11 @@ void Hearts::redrawImages() {
 
 void Hearts::onTriggerEnter(Collider& other) {
     if (other.tag() != "Enemy" || !canLoseHeart) return;
-    canLoseHeart = false;
-    --currentHearts;
     CharacterController2D& controller = *characterController2D;
+    // A lost or losing knight stands frozen: an enemy walking through him costs nothing more.
+    if (controller.inLosingScreen || (bullet && bullet->lost)) return;
+    canLoseHeart = false;
+    if (currentHearts > 0) --currentHearts;
     if (CameraControl* cam = controller.cameraControl.get()) cam->Shake(0.5f, 4, 80);
     if (Animator* a = controller.animator.get()) a->setBool("Damaged", true);
     redrawImages();

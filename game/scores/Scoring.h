@@ -29,6 +29,9 @@ public:
     inline static std::string descriptionParam;  // a line a shared message may carry; none yet
 
     void SaveScore();
+    // Stores the best when this run has beaten what is stored: on each new 10 m and when the
+    // program ends, so closing the window or a crash mid-climb keeps the height.
+    void SaveBest();
     void CloseLeaderboardUI();
     // Shows the local board (the online one is not there yet).
     void ShowLeaderboardUI();
@@ -40,6 +43,9 @@ public:
 
     void onStart() override;
     void onPhysicsStep() override;
+
+private:
+    int32_t storedBest_ = 0;  // the best as last written to the settings
 };
 
 }  // namespace vs
