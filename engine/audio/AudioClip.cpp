@@ -79,7 +79,7 @@ void FieldIO<AudioClip>::read(const json& j, AudioClip& out, LoadContext& ctx) {
         out = {};
         return;
     }
-    if (!j.is_string()) ctx.fail("expected a sound name such as \"jump\", got " + j.dump());
+    if (!j.is_string()) ctx.fail("expected a sound name such as \"jump\", got " + excerpt(j));
     try {
         out = AudioClip::find(ctx.engine, j.get<std::string>());
     } catch (const LoadError& e) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AppEvent.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -43,6 +44,9 @@ public:
     virtual void onTriggerEnter(Collider& /*other*/) {}
     /// Called on cameras' components every drawn frame, before the picture is drawn.
     virtual void onPreCull() {}
+    /// Called at once on every started, enabled component of active objects when the app loses or
+    /// regains the player's attention or is about to close (Engine::appEvent), paused or not.
+    virtual void onAppEvent(AppEvent /*event*/) {}
 
     // Runs the routine now up to its first wait; it then belongs to this component and ends
     // with it.

@@ -348,6 +348,26 @@ void Engine::preCull() {
     callHook(kPreCullList, "onPreCull", &Component::onPreCull);
 }
 
+void Engine::appEvent(AppEvent event) {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabled && c->object().active()) safeCall(*c, "onAppEvent", [&] { c->onAppEvent(event); });
+    }
+}
+
+const char* appEventName(AppEvent e) {
+    switch (e) {
+        case AppEvent::FocusLost: return "focus-lost";
+        case AppEvent::FocusGained: return "focus-gained";
+        case AppEvent::Background: return "background";
+        case AppEvent::Foreground: return "foreground";
+        case AppEvent::ControllerLost: return "controller-lost";
+        case AppEvent::Quitting: return "quitting";
+    }
+    return "unknown";
+}
+
 void Engine::endOfFrame() {
     double now = time_.now();
     for (size_t i = 0; i < timedDestroy_.size();) {

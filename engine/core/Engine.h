@@ -164,6 +164,11 @@ public:
     void frame(float dt);
     // Calls onPreCull on every enabled component of active objects (cameras prepare the picture).
     void preCull();
+    // Tells every enabled component of active objects, at once, what happened to the app.
+    void appEvent(AppEvent event);
+    // The game asks to close (the back key on the start menu); the window loop ends after this frame.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // Called by the component and object machinery; not for game code.
     void registerComponent(Component& c);
@@ -234,6 +239,7 @@ private:
     std::vector<Object*> order_;  // live objects in creation order; stale entries until compact()
     bool removedComponents_ = false;
     bool removedObjects_ = false;
+    bool quitRequested_ = false;
     friend class Object;
 };
 

@@ -54,6 +54,10 @@ private:
     std::vector<Template*> unvalidated_;
 };
 
+// Names of templates, sprites and images are plain relative names under assets/: not empty, no
+// absolute path, no "..", no backslash or NUL, and short enough for any file system.
+bool plainAssetName(std::string_view name);
+
 // Reads a JSON file; throws LoadError with the file and the parser's position.
 json readJsonFile(const std::filesystem::path& file);
 

@@ -34,7 +34,7 @@ void readBinding(const json& j, Event& out, LoadContext& ctx) {
             for (auto& a : j["args"]) args.push_back(a);
         }
     } else {
-        ctx.fail("expected \"@Object:Type.Operation\" or {\"call\": ..., \"args\": [...]}, got " + j.dump());
+        ctx.fail("expected \"@Object:Type.Operation\" or {\"call\": ..., \"args\": [...]}, got " + excerpt(j));
     }
     size_t dot = text.rfind('.');
     size_t colon = text.rfind(':');

@@ -56,6 +56,22 @@ public:
         return *this;
     }
 
+    // A field whose value must pass a check: it returns what is wrong, or empty, and a failure is
+    // a load error naming the file and key.
+    template <class F>
+    Schema& field(std::string name, F T::*member, std::string (*check)(const F&)) {
+        field(std::move(name), member);
+        auto read = std::move(fields.back().read);
+        fields.back().read = [read, member, check](T& t, const json& j, LoadContext& ctx) {
+            F value = t.*member;
+            read(t, j, ctx);
+            std::swap(value, t.*member);  // a refused value never reaches the component
+            if (std::string problem = check(value); !problem.empty()) ctx.fail(problem + ", got " + excerpt(j));
+            t.*member = std::move(value);
+        };
+        return *this;
+    }
+
     // A value read and written through accessors (for fields that must act when set).
     template <class F>
     Schema& property(std::string name, F (T::*getter)() const, void (T::*setter)(F)) {
@@ -117,7 +133,7 @@ const Schema<R>& recordSchema() {
 
 template <Record R>
 void FieldIO<R>::read(const json& j, R& out, LoadContext& ctx) {
-    if (!j.is_object()) ctx.fail("expected an object, got " + j.dump());
+    if (!j.is_object()) ctx.fail("expected an object, got " + excerpt(j));
     const Schema<R>& s = recordSchema<R>();
     std::string key = ctx.key;
     for (auto& [k, v] : j.items()) {

@@ -186,6 +186,11 @@ void Physics::Impl::buildBody(BodyEntry& e) {
     e.interpolated = moving(e) && rb->interpolate;
 }
 
+namespace {
+// Shapes larger than this lose float precision and trip the physics library's own asserts.
+bool withinShapeLimit(Vec2 v) { return std::fabs(v.x) <= 2e4f && std::fabs(v.y) <= 2e4f; }
+}  // namespace
+
 void Physics::Impl::buildFixtures(BodyEntry& e) {
     for (b2Fixture* f = e.body->GetFixtureList(); f;) {
         b2Fixture* next = f->GetNext();
@@ -217,6 +222,8 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
             constexpr float kMinEdge = 2 * b2_linearSlop;
             if (!finite(offset) || !finite(edgeX) || !finite(edgeY)) {
                 fault = "a size or offset that is not a number";
+            } else if (!withinShapeLimit(frame.applyVector(offset)) || !withinShapeLimit(edgeX) || !withinShapeLimit(edgeY)) {
+                fault = "a size or offset too large for the physics";
             } else if (edgeX.length() < kMinEdge || edgeY.length() < kMinEdge || area < kMinEdge * kMinEdge) {
                 fault = "a box too small to collide";
             } else {
@@ -234,6 +241,8 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
             Vec2 center = frame.applyVector(offset);
             if (!finite(center) || !std::isfinite(radius)) {
                 fault = "a radius or offset that is not a number";
+            } else if (!withinShapeLimit(center) || !withinShapeLimit({radius, radius})) {
+                fault = "a radius or offset too large for the physics";
             } else if (radius < b2_linearSlop) {
                 fault = "a circle too small to collide";
             } else {

@@ -20,7 +20,7 @@ void FieldIO<BodyType>::read(const json& j, BodyType& out, LoadContext& ctx) {
     if (j == "static") out = BodyType::Static;
     else if (j == "kinematic") out = BodyType::Kinematic;
     else if (j == "dynamic") out = BodyType::Dynamic;
-    else ctx.fail("expected \"static\", \"kinematic\" or \"dynamic\", got " + j.dump());
+    else ctx.fail("expected \"static\", \"kinematic\" or \"dynamic\", got " + excerpt(j));
 }
 
 json FieldIO<BodyType>::write(const BodyType& t) {

@@ -96,7 +96,7 @@ TEST(SpriteLibrary, ImagePixelsCountFromTheBottomLeftWithExactChannels) {
 
 TEST(SpriteLibrary, UnknownOrFaultyNamesThrowLoadErrorsNamingThem) {
     struct Case {
-        const char* name;
+        std::string name;
         bool isImage;
         std::vector<std::string> mentions;
     };
@@ -107,6 +107,12 @@ TEST(SpriteLibrary, UnknownOrFaultyNamesThrowLoadErrorsNamingThem) {
         {"oversize/big", false, {"'big'", "outside"}},  // rect past the image's edge
         {"../hero", false, {"../hero"}},
         {"patterns/none", true, {"patterns/none"}},
+        {"sprites/giant", true, {"giant.png", "99999x99999"}},  // refused from its header, never decoded
+        {"not_png", false, {"not_png.png", "not a PNG"}},         // a BMP by content: no other decoder is tried
+        {"huge_number/a", false, {"huge_number.json", "1e999"}},
+        {"/etc/hero", false, {"invalid sprite name", "/etc/hero"}},
+        {std::string(300, 'a') + "/b", false, {"invalid sprite name"}},
+        {"sprites/../../etc", true, {"invalid image name"}},
     };
     SpriteLibrary library(VS_FIXTURES);
     for (const Case& c : cases) {
