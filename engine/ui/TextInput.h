@@ -10,7 +10,7 @@ namespace vs {
 // A one-line field the player types into (a knight's name). It takes typing while focused;
 // the focused field shows a caret. onChanged runs once per change, onEndEdit when it loses
 // focus ("return", or a pointer going down elsewhere).
-class TextInput : public Widget {
+class TextInput final : public Widget {
 public:
     static void describe(Schema<TextInput>& s);
     std::string text;
