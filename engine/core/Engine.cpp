@@ -11,6 +11,7 @@
 #include "engine/data/Loader.h"
 #include "engine/data/Schema.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpClient.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Sprite.h"
 
@@ -30,9 +31,12 @@ Engine::Engine(const EngineConfig& config) : config_(config), random_(config.see
     input_ = std::make_unique<Input>();
     settings_ = std::make_unique<Settings>(config.dataDir);
     audio_ = std::make_unique<Audio>(config.headless);
+    http_ = std::make_unique<HttpClient>();
 }
 
 Engine::~Engine() {
+    // While every object is still whole: the answers may reach components that are waiting.
+    http_->finishAll();
     // Children before parents, so that every object is whole while its components go.
     for (ObjectRef& root : roots(false))
         if (Object* o = root.get()) destroyNow(o);
@@ -266,6 +270,7 @@ void Engine::frame(float dt) {
     if (time_.accumulator_ < 0) time_.accumulator_ = 0;
 
     startPending();
+    http_->poll();  // answers arrive before the frame updates that may read them
     callHook(kHookFrame, "onFrame", &Component::onFrame);
     runRoutines();
     callHook(kHookLateFrame, "onLateFrame", &Component::onLateFrame);

@@ -14,6 +14,7 @@ namespace vs {
 
 class Assets;
 class Audio;
+class HttpClient;
 class Input;
 class Physics;
 class Settings;
@@ -45,6 +46,11 @@ public:
     Assets& assets() { return *assets_; }
     SpriteLibrary& sprites() { return *sprites_; }
     Audio& audio() { return *audio_; }
+    // Requests to outside services: polled once per frame, finished (up to their limits) when
+    // the engine ends, so that what was sent just before quitting still arrives.
+    HttpClient& http() { return *http_; }
+    // Keeps a service object alive for as long as the engine (a platform set up once per run).
+    void keep(std::shared_ptr<void> service) { kept_.push_back(std::move(service)); }
     const EngineConfig& config() const { return config_; }
     // The screen (window or pretended headless size) in pixels; the letterbox reads it.
     Vec2 screenSize() const { return screenSize_; }
@@ -136,6 +142,8 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<Audio> audio_;
+    std::unique_ptr<HttpClient> http_;
+    std::vector<std::shared_ptr<void>> kept_;
 
     struct Slot {
         std::unique_ptr<Object> object;

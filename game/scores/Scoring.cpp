@@ -5,6 +5,7 @@
 #include "engine/core/Settings.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/ui/Text.h"
+#include "game/scores/PlayCenter.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -16,7 +17,7 @@ void Scoring::describe(Schema<Scoring>& s) {
     s.field("highscore", &Scoring::highscore).field("player", &Scoring::player);
     s.field("brokenHighscore", &Scoring::brokenHighscore).field("leaderboardUi", &Scoring::leaderboardUi);
     s.op("SaveScore", &Scoring::SaveScore).op("CloseLeaderboardUI", &Scoring::CloseLeaderboardUI);
-    s.field("leaderboardName", &Scoring::leaderboardName).field("leaderboardBest", &Scoring::leaderboardBest);
+    s.field("PlayCenter", &Scoring::PlayCenter);
     s.op("ShowLeaderboardUI", &Scoring::ShowLeaderboardUI).op("ShowLeaderboard", &Scoring::ShowLeaderboard);
     s.op("ShareToTW", &Scoring::ShareToTW);
 }
@@ -45,17 +46,20 @@ void Scoring::onPhysicsStep() {
     if (Text* t = meters.get()) t->text = std::to_string(maxHeight) + "m";
 }
 
-void Scoring::SaveScore() { engine().settings().setInt("meters", highscore); }
+void Scoring::SaveScore() {
+    engine().settings().setInt("meters", highscore);
+    // A scene without the reference ends the save here; the stored high score stays written.
+    if (PlayCenter.empty()) return log::error("Scoring: SaveScore: the PlayCenter reference is not set");
+    vs::PlayCenter::SaveScore(highscore);
+}
 
 void Scoring::CloseLeaderboardUI() {
     if (Object* o = leaderboardUi.get()) o->setActive(false);
 }
 
 void Scoring::ShowLeaderboardUI() {
-    std::string name = engine().settings().getString("name");
-    if (Text* t = leaderboardName.get()) t->text = name.empty() ? "You" : name;
-    if (Text* t = leaderboardBest.get()) t->text = std::to_string(highscore) + "m";
-    if (Object* o = leaderboardUi.get()) o->setActive(true);
+    if (PlayCenter.empty()) return log::error("Scoring: ShowLeaderboardUI: the PlayCenter reference is not set");
+    vs::PlayCenter::ShowLeaderboard();
 }
 
 std::string Scoring::shareAddress() const {
