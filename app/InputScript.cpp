@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -24,6 +25,13 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::array<std::string_view, 5> kKeyNames = {"R", "left", "right", "up", "escape"};
+
+// What the window or the phone does to the app, by the name input files use.
+std::optional<AppEvent> windowEvent(std::string_view name) {
+    for (AppEvent e : {AppEvent::FocusLost, AppEvent::FocusGained, AppEvent::Background, AppEvent::Foreground})
+        if (name == appEventName(e)) return e;
+    return std::nullopt;
+}
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -142,8 +150,14 @@ public:
             e.verb = InputEvent::Verb::Set;
             e.target = trim(rest.substr(0, eq));
             e.args.push_back(parseValue(trim(rest.substr(eq + 1))));
+        } else if (verb == "window") {
+            auto w = words(rest);
+            if (w.size() != 1 || !windowEvent(w[0]))
+                fail("expected window focus-lost|focus-gained|background|foreground, got '" + std::string(rest) + "'");
+            e.verb = InputEvent::Verb::Window;
+            e.target = w[0];
         } else {
-            fail("unknown verb '" + std::string(verb) + "' (verbs: call, press, release, key, click, type, set)");
+            fail("unknown verb '" + std::string(verb) + "' (verbs: call, press, release, key, click, type, set, window)");
         }
         return e;
     }
@@ -210,7 +224,7 @@ void InputScript::apply(Engine& engine, const InputEvent& e) const {
                 writePath(engine, e.target, e.args.front());
                 break;
             case InputEvent::Verb::Key:
-                engine.input().setKey(e.target, e.down);
+                engine.module<Input>().setKey(e.target, e.down);
                 break;
             case InputEvent::Verb::Press:
                 // A finger on a control that is not showing (the lose screen is up) presses nothing.
@@ -227,6 +241,9 @@ void InputScript::apply(Engine& engine, const InputEvent& e) const {
                     if (!hasButton(engine, e.target)) throw LoadError("no button '" + e.target + "'");
                     log::warn(where + "the button '" + e.target + "' is not showing; nothing clicked");
                 }
+                break;
+            case InputEvent::Verb::Window:
+                engine.appEvent(*windowEvent(e.target));
                 break;
             case InputEvent::Verb::Type:
                 if (!UiInput::typeText(engine, e.text)) log::warn(where + "no text field has the focus for '" + e.text + "'");

@@ -13,11 +13,11 @@ class Engine;
 
 // One line of an input file: what the player does at the start of one frame.
 struct InputEvent {
-    enum class Verb { Call, Press, Release, Key, Click, Type, Set };
+    enum class Verb { Call, Press, Release, Key, Click, Type, Set, Window };
     uint64_t frame = 0;
     int line = 0;                       // in the file, from 1
     Verb verb = Verb::Call;
-    std::string target;                 // operation, control, key name, object name or PATH
+    std::string target;                 // operation, control, key name, object name, PATH or window event
     std::vector<nlohmann::json> args;   // call: its arguments; set: the one value
     bool down = false;                  // key: pressed or let go
     std::string text;                   // type: the text

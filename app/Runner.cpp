@@ -13,6 +13,7 @@
 #include "app/InputScript.h"
 #include "app/JsonText.h"
 #include "app/UiOverlay.h"
+#include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/data/Path.h"
 #include "engine/render/Renderer.h"
@@ -114,7 +115,7 @@ int runHeadless(const RunOptions& options) {
     registerAllTypes();
     EngineConfig config = makeConfig(options.start, true, size);
     std::string scene = scenePath(options.start, config);
-    Engine engine(config);
+    FullEngine engine(config);
     engine.setScreenSize(size);  // the screen this run pretends to have, for the letterbox
     loadStartScene(engine, scene);
     applySets(engine, options.sets);
@@ -127,6 +128,7 @@ int runHeadless(const RunOptions& options) {
     }
 
     const float dt = static_cast<float>(1.0 / options.fps);
+    int framesRun = 0;
     for (int frame = 0; frame < options.frames; ++frame) {
         engine.startPending();
         script.applyFrame(engine, static_cast<uint64_t>(frame));
@@ -140,9 +142,16 @@ int runHeadless(const RunOptions& options) {
         }
         if (!options.screenshotFile.empty() && frame == screenshotFrame)
             takeScreenshot(engine, size, options.screenshotFile);
+        framesRun = frame + 1;
+        // The game closed itself (back on the start menu), as the window would.
+        if (engine.quitRequested()) {
+            engine.appEvent(AppEvent::Quitting);
+            log::line("the game closed itself after frame " + std::to_string(frame));
+            break;
+        }
     }
     for (const InputEvent& e : script.events())
-        if (e.frame >= static_cast<uint64_t>(options.frames))
+        if (e.frame >= static_cast<uint64_t>(framesRun))
             log::warn(script.file() + ":" + std::to_string(e.line) + ": frame " + std::to_string(e.frame) +
                       " is past the last frame of the run; not applied");
     if (trace) {
@@ -151,7 +160,7 @@ int runHeadless(const RunOptions& options) {
     }
 
     ordered_json summary;
-    summary["frames"] = options.frames;
+    summary["frames"] = framesRun;
     summary["time"] = static_cast<float>(engine.time().now());
     summary["objects"] = engine.objectCount();
     summary["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -8,7 +8,9 @@
 #include <SDL.h>
 
 #include "app/AppError.h"
+#include "app/Lifecycle.h"
 #include "app/UiOverlay.h"
+#include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
@@ -41,9 +43,13 @@ public:
 
     // False once the player closes the window.
     bool handle(const SDL_Event& e) {
+        if (std::optional<AppEvent> app = lifecycleEvent(e)) {
+            // Keys let go while the window is away never send their release: nothing stays held.
+            if (*app == AppEvent::FocusLost || *app == AppEvent::Background) releaseAll();
+            engine_.appEvent(*app);
+            return *app != AppEvent::Quitting;
+        }
         switch (e.type) {
-            case SDL_QUIT:
-                return false;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (!e.key.repeat) key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
@@ -112,13 +118,19 @@ private:
         }
     }
 
+    void releaseAll() {
+        for (const char* name : {"R", "left", "right", "up", "escape"}) release(name);
+        pressedThisFrame_.clear();
+        releaseAfterFrame_.clear();
+    }
+
     void press(const std::string& name) {
-        engine_.input().setKey(name, true);
+        engine_.module<Input>().setKey(name, true);
         // The arrow keys play the on-screen controls too, so a desktop player needs no mouse.
         if (name == "left" || name == "right") UiInput::pressControl(engine_, name);
     }
     void release(const std::string& name) {
-        engine_.input().setKey(name, false);
+        engine_.module<Input>().setKey(name, false);
         if (name == "left" || name == "right") UiInput::releaseControl(engine_, name);
     }
 
@@ -167,40 +179,69 @@ struct WindowHandle {
     ~WindowHandle() { SDL_DestroyWindow(window); }
 };
 
+// One open game window with everything a frame needs; a host that owns the loop calls frame().
+class WindowGame {
+public:
+    explicit WindowGame(const StartOptions& options)
+        : config_(makeConfig(options, false, {kWindowWidth, kWindowHeight})),
+          scene_(scenePath(options, config_)),
+          engine_(config_),
+          renderer_(window_.window),
+          play_(engine_, window_.window, renderer_) {
+        addUiOverlay(renderer_, engine_);
+        engine_.setScreenSize(renderer_.screenSize());
+        loadStartScene(engine_, scene_);
+        last_ = SDL_GetPerformanceCounter();
+    }
+    ~WindowGame() { SDL_StopTextInput(); }
+
+    // Runs one frame: events, the engine's tick, drawing, the end of the frame. False once the window closes.
+    bool frame() {
+        engine_.setScreenSize(renderer_.screenSize());  // the window may have been resized
+        engine_.startPending();  // what the player touches has started, even right after a scene load
+        bool running = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (!play_.handle(e)) running = false;
+        uint64_t now = SDL_GetPerformanceCounter();
+        double dt = std::min(static_cast<double>(now - last_) / ticksPerSecond_, kLongestFrame);
+        last_ = now;
+        engine_.frame(static_cast<float>(dt));
+        renderer_.draw(engine_);
+        renderer_.present();
+        play_.endFrame();
+        // The game closed itself (the back key on the start menu).
+        if (engine_.quitRequested()) {
+            engine_.appEvent(AppEvent::Quitting);
+            running = false;
+        }
+        return running;
+    }
+
+private:
+    struct Types {
+        Types() { registerAllTypes(); }
+    };
+
+    SdlVideo video_;
+    WindowHandle window_;
+    Types types_;
+    EngineConfig config_;
+    std::string scene_;
+    FullEngine engine_;
+    UiTexturesGuard uiTextures_;
+    Renderer renderer_;
+    Play play_;
+    const double ticksPerSecond_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    uint64_t last_ = 0;
+};
+
 }  // namespace
 
 int playWindow(const StartOptions& options) {
-    SdlVideo video;
-    WindowHandle window;
-    registerAllTypes();
-    EngineConfig config = makeConfig(options, false, {kWindowWidth, kWindowHeight});
-    std::string scene = scenePath(options, config);
-    Engine engine(config);
-    UiTexturesGuard uiTextures;
-    Renderer renderer(window.window);
-    addUiOverlay(renderer, engine);
-    engine.setScreenSize(renderer.screenSize());
-    loadStartScene(engine, scene);
-    Play play(engine, window.window, renderer);
-
-    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-    uint64_t last = SDL_GetPerformanceCounter();
-    bool running = true;
-    while (running) {
-        engine.setScreenSize(renderer.screenSize());  // the window may have been resized
-        engine.startPending();  // what the player touches has started, even right after a scene load
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            if (!play.handle(e)) running = false;
-        uint64_t now = SDL_GetPerformanceCounter();
-        double dt = std::min(static_cast<double>(now - last) / ticksPerSecond, kLongestFrame);
-        last = now;
-        engine.frame(static_cast<float>(dt));
-        renderer.draw(engine);
-        renderer.present();
-        play.endFrame();
+    WindowGame game(options);
+    while (game.frame()) {
     }
-    SDL_StopTextInput();
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/RegisterEngine.h"
+#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -104,7 +105,7 @@ struct EngineScene {
 EngineScene buildEngineScene(const SceneSpec& spec) {
     vs::registerEngineTypes();
     EngineScene scene;
-    scene.engine = std::make_unique<vs::Engine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 1, true});
+    scene.engine = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 1, true});
     vs::Engine& engine = *scene.engine;
     for (const TileSpec& t : spec.tiles) {
         vs::Object& o = engine.create("Tile");

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/RegisterEngine.h"
+#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/samples/Samples.h"
 #include "game/RegisterGame.h"
@@ -33,7 +34,7 @@ struct Tower {
     Tower() {
         vs::registerEngineTypes();
         vs::registerGameTypes();
-        engine = std::make_unique<vs::Engine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 11, true});
+        engine = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 11, true});
         engine->loadSceneNow("sample_patterns");
         knight = engine->find("Climber");
         knight->get<vs::Mover>()->velocity = {0, 0};
@@ -56,7 +57,7 @@ struct Tower {
 void BM_BuildPattern(benchmark::State& state) {
     Tower tower;
     vs::Engine& engine = *tower.engine;
-    const vs::Template& stage = engine.assets().templ("stage");
+    const vs::Template& stage = engine.module<vs::Assets>().templ("stage");
     size_t tiles = 0;
     for (auto _ : state) {
         vs::Object* o = engine.spawn(stage, {-6.5f, 5000});  // far from the live tower

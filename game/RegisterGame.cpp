@@ -19,6 +19,7 @@
 #include "game/level/StageGenerator.h"
 #include "game/level/Tile.h"
 #include "game/player/CharacterController2D.h"
+#include "game/run/AppLifecycle.h"
 #include "game/run/Music.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/Ui.h"
@@ -45,6 +46,7 @@ void registerGameTypes() {
     done = true;
     Registry& r = Registry::global();
     r.add<World>("World");
+    r.add<AppLifecycle>("AppLifecycle");
     r.add<Ui>("Ui");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");

@@ -27,6 +27,7 @@ Audio::Audio(bool headless) {
     Mix_AllocateChannels(kChannels);
     channelSerial_.assign(kChannels, 0);
     channelVolume_.assign(kChannels, 1.0f);
+    channelGroup_.assign(kChannels, Group::Effects);
 }
 
 Audio::~Audio() {
@@ -46,8 +47,16 @@ void Audio::setVolume(float v) {
     }
 }
 
+void Audio::setGroupVolume(Group g, float v) {
+    (g == Group::Music ? musicVolume_ : effectsVolume_) = std::clamp(v, 0.0f, 1.0f);
+    if (device_)
+        for (int ch = 0; ch < static_cast<int>(channelVolume_.size()); ++ch) applyVolume(ch);
+}
+
 void Audio::applyVolume(int channel) {
-    Mix_Volume(channel, static_cast<int>(volume_ * channelVolume_[static_cast<size_t>(channel)] * MIX_MAX_VOLUME));
+    auto c = static_cast<size_t>(channel);
+    float v = volume_ * groupVolume(channelGroup_[c]) * channelVolume_[c];
+    Mix_Volume(channel, static_cast<int>(v * MIX_MAX_VOLUME));
 }
 
 AudioClipData& Audio::clip(const std::filesystem::path& file, const std::string& name) {
@@ -62,12 +71,13 @@ AudioClipData& Audio::clip(const std::filesystem::path& file, const std::string&
     return *slot;
 }
 
-Voice Audio::play(Mix_Chunk* chunk, bool loop, float volume) {
+Voice Audio::play(Mix_Chunk* chunk, bool loop, float volume, Group group) {
     if (!device_ || !chunk) return {};
     for (int ch = 0; ch < static_cast<int>(channelSerial_.size()); ++ch) {
         if (Mix_Playing(ch)) continue;
         // The volume is set before the sound starts, so it never plays a moment too loud.
         channelVolume_[static_cast<size_t>(ch)] = std::clamp(volume, 0.0f, 1.0f);
+        channelGroup_[static_cast<size_t>(ch)] = group;
         applyVolume(ch);
         if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) != ch) return {};
         channelSerial_[static_cast<size_t>(ch)] = nextSerial_;
@@ -83,6 +93,14 @@ bool Audio::owns(Voice v) const {
 
 void Audio::stop(Voice v) {
     if (owns(v)) Mix_HaltChannel(v.channel);
+}
+
+void Audio::pause(Voice v) {
+    if (owns(v)) Mix_Pause(v.channel);
+}
+
+void Audio::resume(Voice v) {
+    if (owns(v)) Mix_Resume(v.channel);
 }
 
 bool Audio::playing(Voice v) const { return owns(v) && Mix_Playing(v.channel); }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Module.h"
+
 struct Mix_Chunk;
 
 namespace vs {
@@ -20,23 +22,29 @@ struct Voice {
 };
 
 // The game's sound output. With no sound device (headless runs, CI) it plays silently.
-class Audio {
+class Audio : public Module {
 public:
     explicit Audio(bool headless);
-    ~Audio();
+    ~Audio() override;
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
     bool device() const { return device_; }
     float volume() const { return volume_; }  // the global listener volume, 0..1
     void setVolume(float v);                  // 0 mutes every sound
+    // The player's two sliders, 0..1, under the global volume: music sources and all others.
+    enum class Group { Effects, Music };
+    float groupVolume(Group g) const { return g == Group::Music ? musicVolume_ : effectsVolume_; }
+    void setGroupVolume(Group g, float v);
 
     // The shared record of a sound file, made on first ask; its samples are read lazily.
     AudioClipData& clip(const std::filesystem::path& file, const std::string& name);
 
     // Mixer channels (with a device only; without one, play returns an invalid voice).
     // volume is the sound's own, 0..1, under the global volume.
-    Voice play(Mix_Chunk* chunk, bool loop, float volume);
+    Voice play(Mix_Chunk* chunk, bool loop, float volume, Group group = Group::Effects);
     void stop(Voice voice);
+    void pause(Voice voice);
+    void resume(Voice voice);
     bool playing(Voice voice) const;
     void setVoiceVolume(Voice voice, float volume);
 
@@ -48,6 +56,9 @@ private:
     std::map<std::string, std::unique_ptr<AudioClipData>> clips_;
     std::vector<uint64_t> channelSerial_;  // which play owns each channel
     std::vector<float> channelVolume_;
+    std::vector<Group> channelGroup_;
+    float musicVolume_ = 1;
+    float effectsVolume_ = 1;
     uint64_t nextSerial_ = 1;
 };
 

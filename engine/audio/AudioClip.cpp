@@ -67,7 +67,7 @@ AudioClip AudioClip::find(Engine& engine, std::string_view name) {
     }
     for (const auto& file : tries) {
         std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) return {&engine.audio().clip(file, std::string(name))};
+        if (std::filesystem::is_regular_file(file, ec)) return {&engine.module<Audio>().clip(file, std::string(name))};
     }
     if (tries.size() == 1) throw LoadError("no sound '" + std::string(name) + "': " + tries[0].string() + " does not exist");
     throw LoadError("no sound '" + std::string(name) + "': neither " + tries[0].string() + " nor " + tries[1].string() +
@@ -79,7 +79,7 @@ void FieldIO<AudioClip>::read(const json& j, AudioClip& out, LoadContext& ctx) {
         out = {};
         return;
     }
-    if (!j.is_string()) ctx.fail("expected a sound name such as \"jump\", got " + j.dump());
+    if (!j.is_string()) ctx.fail("expected a sound name such as \"jump\", got " + excerpt(j));
     try {
         out = AudioClip::find(ctx.engine, j.get<std::string>());
     } catch (const LoadError& e) {

@@ -7,7 +7,7 @@ namespace vs {
 
 void AudioSource::describe(Schema<AudioSource>& s) {
     s.field("clip", &AudioSource::clip).field("loop", &AudioSource::loop).field("volume", &AudioSource::volume);
-    s.field("playOnStart", &AudioSource::playOnStart);
+    s.field("playOnStart", &AudioSource::playOnStart).field("music", &AudioSource::music);
     s.op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
 }
 
@@ -18,23 +18,38 @@ AudioSource::~AudioSource() {
 void AudioSource::play() {
     stop();
     if (!clip.valid()) return;
-    audio_ = &engine().audio();
+    audio_ = &engine().module<Audio>();
     playing_ = true;
     looping_ = loop;
     startedAt_ = engine().time().unscaledNow();
     length_ = clip.length();
     playingVolume_ = volume;
-    voice_ = audio_->play(clip.chunk(), loop, volume);
+    voice_ = audio_->play(clip.chunk(), loop, volume, music ? Audio::Group::Music : Audio::Group::Effects);
 }
 
 void AudioSource::stop() {
     if (audio_) audio_->stop(voice_);
     voice_ = {};
     playing_ = false;
+    paused_ = false;
+}
+
+void AudioSource::pause() {
+    if (!isPlaying()) return;
+    paused_ = true;
+    pausedAt_ = engine().time().unscaledNow();
+    audio_->pause(voice_);
+}
+
+void AudioSource::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    startedAt_ += engine().time().unscaledNow() - pausedAt_;  // the silent clock stood still too
+    audio_->resume(voice_);
 }
 
 bool AudioSource::isPlaying() const {
-    if (!playing_) return false;
+    if (!playing_ || paused_) return false;
     if (voice_.valid()) return audio_->playing(voice_);
     return looping_ || engine().time().unscaledNow() - startedAt_ < length_;
 }

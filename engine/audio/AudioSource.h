@@ -18,11 +18,17 @@ public:
     bool loop = false;
     float volume = 1;  // 0..1, under the global volume (Audio::setVolume)
     bool playOnStart = false;
+    bool music = false;  // the music volume applies, not the effects volume
 
     ~AudioSource() override;
     // From the start, whether it was playing or not.
     void play();
     void stop();
+    // Holds the sound where it is (the app went to the background); resume() goes on from there.
+    // While paused it does not count as playing.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
     bool isPlaying() const;
 
     void onStart() override;
@@ -33,6 +39,8 @@ private:
     Voice voice_;
     bool playing_ = false;
     bool looping_ = false;
+    bool paused_ = false;
+    double pausedAt_ = 0;
     double startedAt_ = 0;
     float length_ = 0;
     float playingVolume_ = 1;

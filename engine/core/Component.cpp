@@ -4,7 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/data/Schema.h"
+#include "engine/core/TypeTable.h"
 
 namespace vs {
 
@@ -12,11 +12,6 @@ namespace {
 // The routine being resumed right now: stopping it from inside itself waits until it suspends.
 thread_local Routine::Handle running;
 thread_local bool stopRunning = false;
-
-std::string nameOf(const Component& c) {
-    const TypeInfo* t = Registry::global().of(typeid(c));
-    return t ? t->name : typeid(c).name();
-}
 
 // Resumes h; false when it has ended (finished, failed or stopped) and been destroyed.
 bool advance(Component& owner, Routine::Handle h) {
@@ -34,9 +29,9 @@ bool advance(Component& owner, Routine::Handle h) {
         try {
             std::rethrow_exception(promise.error);
         } catch (const std::exception& e) {
-            log::error(nameOf(owner) + " on '" + owner.object().name + "': routine: " + e.what());
+            log::error(types::nameOf(owner) + " on '" + owner.object().name + "': routine: " + e.what());
         } catch (...) {
-            log::error(nameOf(owner) + " on '" + owner.object().name + "': routine failed");
+            log::error(types::nameOf(owner) + " on '" + owner.object().name + "': routine failed");
         }
         h.destroy();
         return false;
@@ -66,16 +61,13 @@ Component::~Component() {
     if (object_) object_->engine().unregisterComponent(*this);
 }
 
-const TypeInfo& Component::type() const {
-    const TypeInfo* t = Registry::global().of(typeid(*this));
-    if (!t) throw std::runtime_error(std::string("unregistered component type ") + typeid(*this).name());
-    return *t;
-}
-
 void Component::start(Routine routine) {
     if (!routine.valid() || routine.done()) return;
     Routine::Handle h = routine.release();
-    if (advance(*this, h)) routines_.push_back(h);
+    if (advance(*this, h)) {
+        routines_.push_back(h);
+        engine().routinesStarted(*this);
+    }
 }
 
 void Component::every(float interval, std::function<void()> fn) { start(repeat(interval, std::move(fn))); }

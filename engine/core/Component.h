@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AppEvent.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -10,7 +11,6 @@ namespace vs {
 
 class Collider;
 class Engine;
-struct TypeInfo;
 
 // A behaviour attached to an object. The engine calls the hooks below; a hook that throws ends
 // that call only: the engine logs the error and the game goes on.
@@ -21,8 +21,6 @@ public:
     Object& object() const { return *object_; }
     Transform& transform() const { return object_->transform; }
     Engine& engine() const { return object_->engine(); }
-    // The registered description of this component's type (name, fields, operations).
-    const TypeInfo& type() const;
 
     // While false the component gets no frame, late-frame or physics-step calls; contacts
     // still reach it.
@@ -44,6 +42,9 @@ public:
     virtual void onTriggerEnter(Collider& /*other*/) {}
     /// Called on cameras' components every drawn frame, before the picture is drawn.
     virtual void onPreCull() {}
+    /// Called at once on every started, enabled component of active objects when the app loses or
+    /// regains the player's attention or is about to close (Engine::appEvent), paused or not.
+    virtual void onAppEvent(AppEvent /*event*/) {}
 
     // Runs the routine now up to its first wait; it then belongs to this component and ends
     // with it.
@@ -54,6 +55,10 @@ public:
     size_t runningRoutines() const { return routines_.size(); }
     std::vector<Routine::Handle>& routinesForEngine() { return routines_; }
 
+    // The engine's per-hook lists: physics step, frame, late frame, pre-cull, routine owners.
+    static constexpr int kLists = 5;
+    static constexpr int kRoutineList = 4;
+
 private:
     friend class Engine;
     friend class Object;
@@ -62,6 +67,8 @@ private:
     bool created_ = false;
     size_t index_ = 0;  // place in the engine's component list
     uint32_t hooks_ = ~0u;  // the per-frame hooks its type overrides
+    static constexpr size_t kNotListed = ~size_t{0};
+    size_t listSlot_[kLists] = {kNotListed, kNotListed, kNotListed, kNotListed, kNotListed};
     std::vector<Routine::Handle> routines_;
 };
 

@@ -4,42 +4,64 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/data/Assets.h"
-#include "engine/data/Loader.h"
-#include "engine/data/Schema.h"
-#include "engine/input/Input.h"
-#include "engine/net/HttpClient.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Sprite.h"
+#include "engine/core/TypeTable.h"
 
 namespace vs {
 
 namespace {
-std::string typeName(const Component& c) {
-    const TypeInfo* t = Registry::global().of(typeid(c));
-    return t ? t->name : typeid(c).name();
-}
+constexpr uint32_t kListHooks[Component::kLists - 1] = {kHookStep, kHookFrame, kHookLateFrame, kHookPreCull};
+constexpr int kStepList = 0, kFrameList = 1, kLateList = 2, kPreCullList = 3;
 }  // namespace
 
+size_t detail::nextModuleId() {
+    static size_t next = 0;
+    return next++;
+}
+
 Engine::Engine(const EngineConfig& config) : config_(config), random_(config.seed), screenSize_(config.screenSize) {
-    assets_ = std::make_unique<Assets>(config.assetsDir);
-    sprites_ = std::make_unique<SpriteLibrary>(config.assetsDir);
-    physics_ = std::make_unique<Physics>(*this);
-    input_ = std::make_unique<Input>();
     settings_ = std::make_unique<Settings>(config.dataDir);
-    audio_ = std::make_unique<Audio>(config.headless);
-    http_ = std::make_unique<HttpClient>();
 }
 
 Engine::~Engine() {
-    // While every object is still whole: the answers may reach components that are waiting.
-    http_->finishAll();
-    // Children before parents, so that every object is whole while its components go.
+    // Children before parents, so that every object is whole while its components go; the
+    // modules go after the objects, last added first.
     for (ObjectRef& root : roots(false))
         if (Object* o = root.get()) destroyNow(o);
+    while (!modules_.empty()) modules_.pop_back();
+}
+
+// ---- modules
+
+void Engine::addModule(std::unique_ptr<Module> m) {
+    Module& ref = *m;
+    modules_.push_back(std::move(m));
+    ref.start(*this);
+}
+
+Module* Engine::sectionReader(std::string_view key) const {
+    for (auto& m : modules_)
+        if (!m->sceneSection().empty() && m->sceneSection() == key) return m.get();
+    return nullptr;
+}
+
+const ObjectValue* Engine::objectValue(std::string_view name) const {
+    auto it = objectValues_.find(name);
+    return it == objectValues_.end() ? nullptr : &it->second;
+}
+
+void Engine::objectMoved(Object& o) {
+    for (Module* m : watchers_) m->objectMoved(o);
+}
+
+void Engine::objectActiveChanged(Object& o) {
+    for (Module* m : watchers_) m->objectActiveChanged(o);
+}
+
+SceneBuilder& Engine::builder() const {
+    if (!builder_) throw std::logic_error("the engine has no scene builder: scenes and templates cannot be read");
+    return *builder_;
 }
 
 std::vector<ObjectRef> Engine::roots(bool skipKept) const {
@@ -55,21 +77,37 @@ void Engine::safeCall(Component& c, const char* hook, F&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        log::error(typeName(c) + " on '" + c.object().name + "': " + hook + ": " + e.what());
+        log::error(types::nameOf(c) + " on '" + c.object().name + "': " + hook + ": " + e.what());
     } catch (...) {
-        log::error(typeName(c) + " on '" + c.object().name + "': " + hook + " failed");
+        log::error(types::nameOf(c) + " on '" + c.object().name + "': " + hook + " failed");
     }
 }
 
 // Calls one per-frame hook on every started, enabled component of an active object whose type
 // overrides it. Components added meanwhile wait for the next pass.
-void Engine::callHook(uint32_t bit, const char* hook, void (Component::*fn)()) {
-    size_t n = components_.size();
+void Engine::callHook(int list, const char* hook, void (Component::*fn)()) {
+    std::vector<Component*>& l = lists_[static_cast<size_t>(list)];
+    size_t n = l.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && (c->hooks_ & bit) && c->started_ && c->enabled && c->object().active())
-            safeCall(*c, hook, [&] { (c->*fn)(); });
+        Component* c = l[i];
+        if (c && c->started_ && c->enabled && c->object().active()) safeCall(*c, hook, [&] { (c->*fn)(); });
     }
+}
+
+void Engine::joinList(Component& c, int list) {
+    size_t& slot = c.listSlot_[list];
+    if (slot != Component::kNotListed) return;
+    auto& l = lists_[static_cast<size_t>(list)];
+    slot = l.size();
+    l.push_back(&c);
+}
+
+void Engine::leaveList(Component& c, int list) {
+    size_t& slot = c.listSlot_[list];
+    auto& l = lists_[static_cast<size_t>(list)];
+    if (slot < l.size() && l[slot] == &c) l[slot] = nullptr;
+    slot = Component::kNotListed;
+    removedComponents_ = true;
 }
 
 // ---- objects
@@ -102,7 +140,7 @@ Object* Engine::resolve(uint32_t index, uint32_t generation) const {
 }
 
 Object* Engine::spawn(const Template& t, Vec3 position, Object* parent) {
-    Object* root = instantiate(*this, t);
+    Object* root = builder().instantiate(*this, t);
     if (parent) root->transform.setParent(parent, false);
     root->transform.setLocalEuler({0, 0, 0});
     root->transform.setPosition(position);
@@ -111,7 +149,7 @@ Object* Engine::spawn(const Template& t, Vec3 position, Object* parent) {
 }
 
 Object* Engine::spawn(std::string_view templateName, Vec3 position, Object* parent) {
-    return spawn(assets_->templ(templateName), position, parent);
+    return spawn(builder().templ(templateName), position, parent);
 }
 
 void Engine::created(Object& root) {
@@ -208,18 +246,23 @@ std::vector<Object*> Engine::objects() const {
 // ---- components
 
 void Engine::registerComponent(Component& c) {
-    const TypeInfo* info = Registry::global().of(typeid(c));
-    c.hooks_ = info ? info->hooks : kHookAll;
+    c.hooks_ = types::hooksOf(c);
     c.index_ = components_.size();
     components_.push_back(&c);
+    for (int l = 0; l < Component::kLists - 1; ++l)
+        if (c.hooks_ & kListHooks[l]) joinList(c, l);
     pendingStart_.push_back(&c);
 }
 
 void Engine::unregisterComponent(Component& c) {
     if (c.index_ < components_.size() && components_[c.index_] == &c) components_[c.index_] = nullptr;
+    for (int l = 0; l < Component::kLists; ++l)
+        if (c.listSlot_[l] != Component::kNotListed) leaveList(c, l);
     if (!c.started_) std::erase(pendingStart_, &c);
     removedComponents_ = true;
 }
+
+void Engine::routinesStarted(Component& c) { joinList(c, Component::kRoutineList); }
 
 void Engine::forEachComponent(const std::function<void(Component&)>& fn) const {
     size_t n = components_.size();
@@ -270,32 +313,58 @@ void Engine::frame(float dt) {
     if (time_.accumulator_ < 0) time_.accumulator_ = 0;
 
     startPending();
-    http_->poll();  // answers arrive before the frame updates that may read them
-    callHook(kHookFrame, "onFrame", &Component::onFrame);
+    callHook(kFrameList, "onFrame", &Component::onFrame);
     runRoutines();
-    callHook(kHookLateFrame, "onLateFrame", &Component::onLateFrame);
+    callHook(kLateList, "onLateFrame", &Component::onLateFrame);
+    for (auto& m : modules_) m->frame();
     endOfFrame();
     ++time_.frame_;
 }
 
 void Engine::physicsStep() {
     startPending();
-    callHook(kHookStep, "onPhysicsStep", &Component::onPhysicsStep);
-    physics_->step(Time::kStep);
-    physics_->deliverTriggers();
+    callHook(kStepList, "onPhysicsStep", &Component::onPhysicsStep);
+    for (auto& m : modules_) m->physicsStep(static_cast<float>(Time::kStep));
 }
 
 void Engine::runRoutines() {
-    size_t n = components_.size();
+    auto& l = lists_[Component::kRoutineList];
+    size_t n = l.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        // Routines run on inactive objects' components too only while they are active.
-        if (c && !c->routines_.empty() && c->object().active()) resumeRoutines(*c);
+        Component* c = l[i];
+        if (!c) continue;
+        // An owner whose routines have all ended leaves the list until it starts another.
+        if (c->routines_.empty()) {
+            leaveList(*c, Component::kRoutineList);
+            continue;
+        }
+        // Routines of an inactive object's components wait until it is active again.
+        if (c->object().active()) resumeRoutines(*c);
     }
 }
 
 void Engine::preCull() {
-    callHook(kHookPreCull, "onPreCull", &Component::onPreCull);
+    callHook(kPreCullList, "onPreCull", &Component::onPreCull);
+}
+
+void Engine::appEvent(AppEvent event) {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabled && c->object().active()) safeCall(*c, "onAppEvent", [&] { c->onAppEvent(event); });
+    }
+}
+
+const char* appEventName(AppEvent e) {
+    switch (e) {
+        case AppEvent::FocusLost: return "focus-lost";
+        case AppEvent::FocusGained: return "focus-gained";
+        case AppEvent::Background: return "background";
+        case AppEvent::Foreground: return "foreground";
+        case AppEvent::ControllerLost: return "controller-lost";
+        case AppEvent::Quitting: return "quitting";
+    }
+    return "unknown";
 }
 
 void Engine::endOfFrame() {
@@ -326,12 +395,18 @@ void Engine::endOfFrame() {
         }
     }
     compact();
+    for (auto& m : modules_) m->endOfFrame();
 }
 
 void Engine::compact() {
     if (removedComponents_) {
         std::erase(components_, nullptr);
         for (size_t i = 0; i < components_.size(); ++i) components_[i]->index_ = i;
+        for (int l = 0; l < Component::kLists; ++l) {
+            auto& list = lists_[static_cast<size_t>(l)];
+            std::erase(list, nullptr);
+            for (size_t i = 0; i < list.size(); ++i) list[i]->listSlot_[l] = i;
+        }
         removedComponents_ = false;
     }
     if (removedObjects_) {
@@ -358,7 +433,7 @@ void Engine::applySceneLoad(const std::string& path) {
     std::erase_if(timedDestroy_, [](const TimedDestroy& t) { return !t.object; });
     compact();
     scenePath_ = path;
-    sceneName_ = loadSceneFile(*this, path);
+    sceneName_ = builder().buildScene(*this, path);
 }
 
 }  // namespace vs

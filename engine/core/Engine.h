@@ -1,25 +1,58 @@
 #pragma once
+#include <array>
 #include <filesystem>
+#include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <functional>
+#include <typeinfo>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Module.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 
 namespace vs {
 
-class Assets;
-class Audio;
-class HttpClient;
-class Input;
-class Physics;
 class Settings;
-class SpriteLibrary;
 class Template;
+
+// How scene files and templates become objects; the scene-data module provides it.
+class SceneBuilder {
+public:
+    virtual ~SceneBuilder() = default;
+    // Builds the scene's objects (after the engine has cleared it), runs every onCreate and
+    // returns the scene's name. Throws naming the file and key of the first fault.
+    virtual std::string buildScene(Engine& engine, const std::string& path) = 0;
+    // The object tree of a template, no hook run yet.
+    virtual Object* instantiate(Engine& engine, const Template& t) = 0;
+    virtual const Template& templ(std::string_view name) = 0;
+};
+
+// A value of an object that a PATH can name beside its components' fields ("velocity").
+struct ObjectValue {
+    std::function<bool(const Object&)> has;  // the object carries it (else the PATH is unknown)
+    std::string needs;                       // what it must carry, for the message ("RigidBody")
+    std::function<nlohmann::json(Object&)> read;
+    std::function<void(Object&, const nlohmann::json&)> write;  // throws std::runtime_error on a bad value
+};
+
+namespace detail {
+size_t nextModuleId();
+template <class M>
+size_t moduleId() {
+    static const size_t id = nextModuleId();
+    return id;
+}
+}  // namespace detail
 
 struct EngineConfig {
     std::filesystem::path assetsDir;  // holds scenes/ templates/ sprites/ patterns/ audio/
@@ -29,8 +62,8 @@ struct EngineConfig {
     Vec2 screenSize{1080, 1920};      // pixels of the screen the game fills (the UI letterboxes into it)
 };
 
-// The engine: the live objects, the clock, and the services components reach through
-// engine(). One Engine lives for the whole program; loading a scene replaces its objects.
+// The engine's core: the live objects, the clock, stored settings, layer names, and the modules
+// (physics, audio, input, content...) it runs. Loading a scene replaces its objects.
 class Engine {
 public:
     explicit Engine(const EngineConfig& config);
@@ -40,18 +73,43 @@ public:
 
     Time& time() { return time_; }
     Random& random() { return random_; }
-    Physics& physics() { return *physics_; }
-    Input& input() { return *input_; }
     Settings& settings() { return *settings_; }
-    Assets& assets() { return *assets_; }
-    SpriteLibrary& sprites() { return *sprites_; }
-    Audio& audio() { return *audio_; }
-    // Requests to outside services: polled once per frame, finished (up to their limits) when
-    // the engine ends, so that what was sent just before quitting still arrives.
-    HttpClient& http() { return *http_; }
-    // Keeps a service object alive for as long as the engine (a platform set up once per run).
-    void keep(std::shared_ptr<void> service) { kept_.push_back(std::move(service)); }
+    Layers& layers() { return layers_; }
     const EngineConfig& config() const { return config_; }
+
+    // ---- modules
+    // Adds a module (found again by its type M); its start() runs at once.
+    template <class M>
+    M& add(std::unique_ptr<M> m) {
+        M& ref = *m;
+        size_t id = detail::moduleId<M>();
+        if (byModuleId_.size() <= id) byModuleId_.resize(id + 1, nullptr);
+        byModuleId_[id] = &ref;
+        addModule(std::move(m));
+        return ref;
+    }
+    template <class M>
+    M* findModule() const {
+        size_t id = detail::moduleId<M>();
+        return id < byModuleId_.size() ? static_cast<M*>(byModuleId_[id]) : nullptr;
+    }
+    // Throws std::logic_error when the engine was built without it.
+    template <class M>
+    M& module() const {
+        if (M* m = findModule<M>()) return *m;
+        throw std::logic_error(std::string("the engine has no module ") + typeid(M).name());
+    }
+    const std::vector<std::unique_ptr<Module>>& modules() const { return modules_; }
+    void setSceneBuilder(SceneBuilder* builder) { builder_ = builder; }
+    // The module that reads scene section `key`, or none.
+    Module* sectionReader(std::string_view key) const;
+    // Values beside components' fields that PATHs name: OBJECT.velocity.
+    void addObjectValue(std::string name, ObjectValue value) { objectValues_[std::move(name)] = std::move(value); }
+    const ObjectValue* objectValue(std::string_view name) const;
+    // A module asks for moved and active notices of the objects it marks watched.
+    void watchObjects(Module& m) { watchers_.push_back(&m); }
+    void objectMoved(Object& o);
+    void objectActiveChanged(Object& o);
     // The screen (window or pretended headless size) in pixels; the letterbox reads it.
     Vec2 screenSize() const { return screenSize_; }
     void setScreenSize(Vec2 size) { screenSize_ = size; }
@@ -106,10 +164,16 @@ public:
     void frame(float dt);
     // Calls onPreCull on every enabled component of active objects (cameras prepare the picture).
     void preCull();
+    // Tells every enabled component of active objects, at once, what happened to the app.
+    void appEvent(AppEvent event);
+    // The game asks to close (the back key on the start menu); the window loop ends after this frame.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // Called by the component and object machinery; not for game code.
     void registerComponent(Component& c);
     void unregisterComponent(Component& c);
+    void routinesStarted(Component& c);  // c now owns a routine: the routine phase visits it
     Object* resolve(uint32_t index, uint32_t generation) const;
     void created(Object& root);  // runs onCreate for a fresh subtree
     void forEachComponent(const std::function<void(Component&)>& fn) const;
@@ -121,9 +185,13 @@ public:
     void startPending();
 
 private:
+    void addModule(std::unique_ptr<Module> m);
+    SceneBuilder& builder() const;
     void physicsStep();
     void runRoutines();
-    void callHook(uint32_t bit, const char* hook, void (Component::*fn)());
+    void callHook(int list, const char* hook, void (Component::*fn)());
+    void joinList(Component& c, int list);
+    void leaveList(Component& c, int list);
     void endOfFrame();
     void destroyNow(Object* o);
     void compact();
@@ -136,14 +204,13 @@ private:
     EngineConfig config_;
     Time time_;
     Random random_;
-    std::unique_ptr<Assets> assets_;
-    std::unique_ptr<SpriteLibrary> sprites_;
-    std::unique_ptr<Physics> physics_;
-    std::unique_ptr<Input> input_;
     std::unique_ptr<Settings> settings_;
-    std::unique_ptr<Audio> audio_;
-    std::unique_ptr<HttpClient> http_;
-    std::vector<std::shared_ptr<void>> kept_;
+    Layers layers_;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<Module*> byModuleId_;
+    std::vector<Module*> watchers_;
+    SceneBuilder* builder_ = nullptr;
+    std::map<std::string, ObjectValue, std::less<>> objectValues_;
 
     struct Slot {
         std::unique_ptr<Object> object;
@@ -154,6 +221,9 @@ private:
     size_t live_ = 0;
     uint64_t creationCounter_ = 0;
     std::vector<Component*> components_;   // creation order; nullptr where one was removed
+    // Per hook (step, frame, late frame, pre-cull) and for routine owners: the components that
+    // take part, in creation order, so a frame visits only those; nullptr where one left.
+    std::array<std::vector<Component*>, Component::kLists> lists_;
     std::vector<Component*> pendingStart_;
     std::vector<ObjectRef> pendingDestroy_;
     struct TimedDestroy {
@@ -168,6 +238,7 @@ private:
     std::vector<Object*> order_;  // live objects in creation order; stale entries until compact()
     bool removedComponents_ = false;
     bool removedObjects_ = false;
+    bool quitRequested_ = false;
     friend class Object;
 };
 

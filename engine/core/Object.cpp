@@ -5,7 +5,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
 
 namespace vs {
 
@@ -50,23 +49,6 @@ Affine2 Transform::worldMatrix() const {
     Affine2 m = localMatrix();
     for (Object* p = parent_; p; p = p->transform.parent_) m = p->transform.localMatrix() * m;
     return m;
-}
-
-Affine2 Transform::drawMatrix(float alpha) const {
-    // The chain below the nearest body drawn between steps keeps its offsets; the body itself is
-    // drawn between its last two step positions.
-    Affine2 below{};
-    for (const Object* o = &owner_; o; o = o->transform.parent_) {
-        if (o->interpolated) {
-            Affine2 body = o->transform.worldMatrix();
-            Vec2 p = o->previousStepPosition + (o->stepPosition - o->previousStepPosition) * alpha;
-            body.tx = p.x;
-            body.ty = p.y;
-            return body * below;
-        }
-        below = o->transform.localMatrix() * below;
-    }
-    return below;
 }
 
 Vec3 Transform::position() const {
@@ -117,14 +99,36 @@ void Transform::setParent(Object* parent, bool keepWorldPosition) {
 }
 
 void Transform::moved() {
-    // Bodies of this object and below follow before the next physics step.
+    // Watchers of this object and of every object below hear of it (bodies follow before the next step).
     struct Walk {
         static void run(Object& o) {
-            if (o.hasBody) o.engine().physics().markMoved(o);
+            if (o.watched()) o.engine().objectMoved(o);
             for (Object* c : o.transform.children_) run(*c);
         }
     };
     Walk::run(owner_);
+}
+
+void Transform::setWorldPose(Vec2 world, float angleDeg) {
+    Vec2 local = world;
+    if (parent_) local = parent_->transform.worldMatrix().inverse().apply(world);
+    localPosition_.x = local.x;
+    localPosition_.y = local.y;
+
+    auto worldAngle = [this] {
+        Affine2 m = worldMatrix();
+        return (m.a == 0 && m.b == 0) ? 0.0f : std::atan2(m.b, m.a) / kDegToRad;
+    };
+    float turn = std::remainder(angleDeg - worldAngle(), 360.0f);
+    if (turn != 0) {
+        // A mirror on the way turns the local angle the other way: try both senses, keep the closer.
+        float before = localEuler_.z;
+        localEuler_.z = before + turn;
+        float missed = std::fabs(std::remainder(angleDeg - worldAngle(), 360.0f));
+        localEuler_.z = before - turn;
+        if (std::fabs(std::remainder(angleDeg - worldAngle(), 360.0f)) > missed) localEuler_.z = before + turn;
+    }
+    moved();
 }
 
 // ---- Object
@@ -147,7 +151,7 @@ void Object::setActive(bool a) {
     active_ = a;
     struct Walk {
         static void run(Object& o) {
-            if (o.hasBody) o.engine().physics().activeChanged(o);
+            if (o.watched()) o.engine().objectActiveChanged(o);
             for (Object* c : o.transform.children()) run(*c);
         }
     };

@@ -31,8 +31,9 @@ public:
     void setPosition(Vec3 world);   // keeps the parent, changes the local position
     Affine2 localMatrix() const;
     Affine2 worldMatrix() const;
-    // The world matrix with every physics body on the way drawn between its last two steps.
-    Affine2 drawMatrix(float alpha) const;
+    // Sets the world position in the plane and the world angle of the x axis (degrees), keeping
+    // z, scale and any mirror on the way: how a simulated body's pose comes back.
+    void setWorldPose(Vec2 world, float angleDeg);
 
     Object* parent() const { return parent_; }
     const std::vector<Object*>& children() const { return children_; }
@@ -40,10 +41,7 @@ public:
 
 private:
     friend class Engine;
-    friend class Physics;
     void moved();
-    // Physics writes a body's pose back without marking the body moved (defined in Physics.cpp).
-    void setPositionFromPhysics(Vec2 world, float angleDeg);
     Object& owner_;
     Vec3 localPosition_{};
     Vec3 localEuler_{};
@@ -107,11 +105,9 @@ public:
     Component& attach(std::unique_ptr<Component> c);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // Set by the engine; physics bookkeeping for drawing between steps.
-    bool hasBody = false;
-    Vec2 previousStepPosition{};
-    Vec2 stepPosition{};
-    bool interpolated = false;
+    // A module that keeps state for this object (a body) asks for moved and active notices.
+    bool watched() const { return watched_; }
+    void setWatched(bool w) { watched_ = w; }
     uint64_t creationIndex = 0;  // creation order, for stable listings
 
 private:
@@ -127,6 +123,7 @@ private:
     bool active_ = true;
     bool keepOnLoad_ = false;
     bool destroyPending_ = false;
+    bool watched_ = false;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
     friend class ObjectRef;

@@ -13,7 +13,7 @@ void Event::invoke() {
     for (Binding& b : bindings) {
         Component* c = b.target.get();
         if (!c) continue;
-        const OpDesc<Component>* op = c->type().op(b.op);
+        const OpDesc<Component>* op = Registry::global().of(*c).op(b.op);
         if (!op) continue;
         LoadContext ctx(c->engine());
         op->call(*c, b.args, ctx);
@@ -34,7 +34,7 @@ void readBinding(const json& j, Event& out, LoadContext& ctx) {
             for (auto& a : j["args"]) args.push_back(a);
         }
     } else {
-        ctx.fail("expected \"@Object:Type.Operation\" or {\"call\": ..., \"args\": [...]}, got " + j.dump());
+        ctx.fail("expected \"@Object:Type.Operation\" or {\"call\": ..., \"args\": [...]}, got " + excerpt(j));
     }
     size_t dot = text.rfind('.');
     size_t colon = text.rfind(':');
@@ -52,8 +52,8 @@ void readBinding(const json& j, Event& out, LoadContext& ctx) {
         } catch (const LoadError& e) {
             failAt(file, where, e.what());
         }
-        const OpDesc<Component>* op = comp->type().op(opName);
-        if (!op) failAt(file, where, "unknown operation '" + opName + "' on " + comp->type().name);
+        const OpDesc<Component>* op = Registry::global().of(*comp).op(opName);
+        if (!op) failAt(file, where, "unknown operation '" + opName + "' on " + Registry::global().of(*comp).name);
         if (op->arity != args.size())
             failAt(file, where,
                    opName + " takes " + std::to_string(op->arity) + " argument(s), got " + std::to_string(args.size()));
@@ -76,7 +76,7 @@ json FieldIO<Event>::write(const Event& e) {
     json a = json::array();
     for (auto& b : e.bindings()) {
         Component* c = b.target.get();
-        a.push_back(c ? json("@" + c->object().name + ":" + c->type().name + "." + b.op) : json(nullptr));
+        a.push_back(c ? json("@" + c->object().name + ":" + Registry::global().of(*c).name + "." + b.op) : json(nullptr));
     }
     return a;
 }

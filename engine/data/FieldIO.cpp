@@ -11,6 +11,57 @@ void failAt(const std::string& file, const std::string& where, const std::string
 }
 
 namespace {
+constexpr size_t kExcerptChars = 60;
+constexpr int kExcerptDepth = 3;
+
+// The first n bytes or fewer, never ending inside a UTF-8 sequence.
+std::string cutUtf8(const std::string& text, size_t n) {
+    if (text.size() <= n) return text;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n);
+}
+
+// Depth-bounded, so a value nested thousands deep costs a few frames of stack, not thousands.
+void appendExcerpt(const json& j, int depth, std::string& out) {
+    if (out.size() > kExcerptChars) return;
+    if (j.is_array() || j.is_object()) {
+        const bool list = j.is_array();
+        if (depth >= kExcerptDepth) {
+            out += list ? "[...]" : "{...}";
+            return;
+        }
+        out += list ? '[' : '{';
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!first) out += ", ";
+            first = false;
+            if (out.size() > kExcerptChars) {
+                out += "...";
+                break;
+            }
+            if (!list) out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace) + ": ";
+            appendExcerpt(*it, depth + 1, out);
+        }
+        out += list ? ']' : '}';
+        return;
+    }
+    if (j.is_string() && j.get_ref<const std::string&>().size() > kExcerptChars) {
+        out += json(cutUtf8(j.get_ref<const std::string&>(), kExcerptChars)).dump(-1, ' ', false, json::error_handler_t::replace);
+        out.insert(out.size() - 1, "...");
+        return;
+    }
+    out += j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+}  // namespace
+
+std::string excerpt(const json& j) {
+    std::string out;
+    appendExcerpt(j, 0, out);
+    if (out.size() > 2 * kExcerptChars) out = cutUtf8(out, 2 * kExcerptChars) + "...";
+    return out;
+}
+
+namespace {
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -43,7 +94,7 @@ void FieldIO<Color>::read(const json& j, Color& out, LoadContext& ctx) {
             return;
         }
     }
-    ctx.fail("expected a colour [r, g, b, a] or \"#rrggbb\", got " + j.dump());
+    ctx.fail("expected a colour [r, g, b, a] or \"#rrggbb\", got " + excerpt(j));
 }
 
 void FieldIO<ObjectRef>::read(const json& j, ObjectRef& out, LoadContext& ctx) {
@@ -51,7 +102,7 @@ void FieldIO<ObjectRef>::read(const json& j, ObjectRef& out, LoadContext& ctx) {
         out.reset();
         return;
     }
-    if (!j.is_string() || j.get<std::string>()[0] != '@') ctx.fail("expected a reference \"@Object\", got " + j.dump());
+    if (!j.is_string() || j.get<std::string>()[0] != '@') ctx.fail("expected a reference \"@Object\", got " + excerpt(j));
     LoadContext* c = &ctx;
     std::string text = j.get<std::string>(), file = ctx.file, where = ctx.where();
     ctx.defer([text, &out, c, file, where]() {
@@ -71,11 +122,11 @@ void FieldIO<LayerMask>::read(const json& j, LayerMask& out, LoadContext& ctx) {
         out.bits = static_cast<uint32_t>(j.get<int64_t>());
         return;
     }
-    if (!j.is_array()) ctx.fail("expected a list of layer names, got " + j.dump());
+    if (!j.is_array()) ctx.fail("expected a list of layer names, got " + excerpt(j));
     out.bits = 0;
     for (auto& e : j) {
-        if (!e.is_string()) ctx.fail("expected a layer name, got " + e.dump());
-        int l = ctx.engine.physics().layerNamed(e.get<std::string>());
+        if (!e.is_string()) ctx.fail("expected a layer name, got " + excerpt(e));
+        int l = ctx.engine.layers().named(e.get<std::string>());
         if (l < 0) ctx.fail("unknown layer '" + e.get<std::string>() + "'");
         out.bits |= 1u << l;
     }

@@ -16,6 +16,10 @@ namespace vs {
 
 using json = nlohmann::json;
 
+// A short, one-line picture of a value for an error message: nested lists and objects are cut
+// after a few levels and the text after a few dozen characters, so no value is ever printed whole.
+std::string excerpt(const json& j);
+
 // How one C++ field type is read from and written to scene JSON. Each engine module adds
 // specialisations for its own types (sprites, sounds, templates, enums).
 template <class T, class Enable = void>
@@ -24,7 +28,7 @@ struct FieldIO;
 template <>
 struct FieldIO<bool> {
     static void read(const json& j, bool& out, LoadContext& ctx) {
-        if (!j.is_boolean()) ctx.fail("expected true or false, got " + j.dump());
+        if (!j.is_boolean()) ctx.fail("expected true or false, got " + excerpt(j));
         out = j.get<bool>();
     }
     static json write(const bool& v) { return v; }
@@ -38,7 +42,7 @@ struct FieldIO<int> {
             double d = j.get<double>();
             if (d == static_cast<double>(static_cast<int>(d))) { out = static_cast<int>(d); return; }
         }
-        ctx.fail("expected a whole number, got " + j.dump());
+        ctx.fail("expected a whole number, got " + excerpt(j));
     }
     static json write(const int& v) { return v; }
 };
@@ -46,7 +50,7 @@ struct FieldIO<int> {
 template <>
 struct FieldIO<float> {
     static void read(const json& j, float& out, LoadContext& ctx) {
-        if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
+        if (!j.is_number()) ctx.fail("expected a number, got " + excerpt(j));
         out = j.get<float>();
     }
     static json write(const float& v) { return v; }
@@ -55,7 +59,7 @@ struct FieldIO<float> {
 template <>
 struct FieldIO<std::string> {
     static void read(const json& j, std::string& out, LoadContext& ctx) {
-        if (!j.is_string()) ctx.fail("expected a string, got " + j.dump());
+        if (!j.is_string()) ctx.fail("expected a string, got " + excerpt(j));
         out = j.get<std::string>();
     }
     static json write(const std::string& v) { return v; }
@@ -65,7 +69,7 @@ template <>
 struct FieldIO<Vec2> {
     static void read(const json& j, Vec2& out, LoadContext& ctx) {
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-            ctx.fail("expected [x, y], got " + j.dump());
+            ctx.fail("expected [x, y], got " + excerpt(j));
         out = {j[0].get<float>(), j[1].get<float>()};
     }
     static json write(const Vec2& v) { return json::array({v.x, v.y}); }
@@ -74,9 +78,9 @@ struct FieldIO<Vec2> {
 template <>
 struct FieldIO<Vec3> {
     static void read(const json& j, Vec3& out, LoadContext& ctx) {
-        if (!j.is_array() || (j.size() != 2 && j.size() != 3)) ctx.fail("expected [x, y, z], got " + j.dump());
+        if (!j.is_array() || (j.size() != 2 && j.size() != 3)) ctx.fail("expected [x, y, z], got " + excerpt(j));
         for (auto& e : j)
-            if (!e.is_number()) ctx.fail("expected [x, y, z], got " + j.dump());
+            if (!e.is_number()) ctx.fail("expected [x, y, z], got " + excerpt(j));
         out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
     }
     static json write(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
@@ -85,9 +89,9 @@ struct FieldIO<Vec3> {
 template <>
 struct FieldIO<Rect> {
     static void read(const json& j, Rect& out, LoadContext& ctx) {
-        if (!j.is_array() || j.size() != 4) ctx.fail("expected [x, y, w, h], got " + j.dump());
+        if (!j.is_array() || j.size() != 4) ctx.fail("expected [x, y, w, h], got " + excerpt(j));
         for (auto& e : j)
-            if (!e.is_number()) ctx.fail("expected [x, y, w, h], got " + j.dump());
+            if (!e.is_number()) ctx.fail("expected [x, y, w, h], got " + excerpt(j));
         out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
     }
     static json write(const Rect& r) { return json::array({r.x, r.y, r.w, r.h}); }
@@ -103,7 +107,7 @@ struct FieldIO<Color> {
 template <class T>
 struct FieldIO<std::vector<T>> {
     static void read(const json& j, std::vector<T>& out, LoadContext& ctx) {
-        if (!j.is_array()) ctx.fail("expected a list, got " + j.dump());
+        if (!j.is_array()) ctx.fail("expected a list, got " + excerpt(j));
         out.clear();
         out.resize(j.size());
         std::string key = ctx.key;
@@ -144,7 +148,7 @@ struct FieldIO<Ref<T>> {
             return;
         }
         if (!j.is_string() || j.get<std::string>()[0] != '@')
-            ctx.fail("expected a reference \"@Object:Type\", got " + j.dump());
+            ctx.fail("expected a reference \"@Object:Type\", got " + excerpt(j));
         LoadContext* c = &ctx;
         std::string text = j.get<std::string>();
         std::string file = ctx.file, where = ctx.where();

@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Schema.h"
-#include "engine/physics/Physics.h"
 
 namespace vs {
 
@@ -22,7 +21,7 @@ void readLayer(const json& j, Object& o, LoadContext& ctx) {
         if (l < 0 || l > 31) ctx.fail("layer must be 0-31");
         o.layer = l;
     } else if (j.is_string()) {
-        int l = ctx.engine.physics().layerNamed(j.get<std::string>());
+        int l = ctx.engine.layers().named(j.get<std::string>());
         if (l < 0) ctx.fail("unknown layer '" + j.get<std::string>() + "'");
         o.layer = l;
     } else {
@@ -129,7 +128,7 @@ Object* buildNode(Engine& engine, const json& node, Object* parent, LoadContext&
         if (!node["template"].is_string()) ctx.fail("expected a template name");
         const Template* t = nullptr;
         try {
-            t = &engine.assets().templ(node["template"].get<std::string>());
+            t = &engine.module<Assets>().templ(node["template"].get<std::string>());
         } catch (const LoadError& e) {
             ctx.fail(e.what());
         }
@@ -175,7 +174,7 @@ Object* instantiate(Engine& engine, const Template& t) {
 
 void validateTemplates(Engine& engine) {
     while (true) {
-        std::vector<Template*> batch = engine.assets().takeUnvalidated();
+        std::vector<Template*> batch = engine.module<Assets>().takeUnvalidated();
         if (batch.empty()) return;
         for (Template* t : batch) {
             Object* trial = instantiate(engine, *t);  // throws on the first fault
@@ -192,39 +191,24 @@ std::string loadSceneFile(Engine& engine, const std::filesystem::path& file) {
     std::string name = file.stem().string();
     for (auto& [key, value] : scene.items()) {
         ctx.key = key;
-        if (key != "name" && key != "physics" && key != "objects") ctx.fail("unknown key");
+        if (key != "name" && key != "objects" && !engine.sectionReader(key)) ctx.fail("unknown key");
     }
     if (scene.contains("name")) {
         ctx.key = "name";
         FieldIO<std::string>::read(scene["name"], name, ctx);
     }
-    Physics& physics = engine.physics();
-    physics.clearLayerNames();
-    physics.setGravity({0, -9.81f});
-    if (scene.contains("physics")) {
-        const json& p = scene["physics"];
-        ctx.key = "physics";
-        if (!p.is_object()) ctx.fail("expected an object");
-        for (auto& [key, value] : p.items()) {
-            ctx.key = "physics." + key;
-            if (key == "gravity") {
-                Vec2 g;
-                FieldIO<Vec2>::read(value, g, ctx);
-                physics.setGravity(g);
-            } else if (key == "layers") {
-                if (!value.is_object()) ctx.fail("expected {\"8\": \"Floor\"}");
-                for (auto& [num, layerName] : value.items()) {
-                    int l = -1;
-                    try {
-                        l = std::stoi(num);
-                    } catch (...) {
-                    }
-                    if (l < 0 || l > 31 || !layerName.is_string()) ctx.fail("layer '" + num + "' must be 0-31 with a name");
-                    physics.setLayerName(l, layerName.get<std::string>());
-                }
-            } else {
-                ctx.fail("unknown key");
-            }
+    // Each module reads its own section (physics: gravity and layer names), null when absent.
+    for (auto& m : engine.modules()) {
+        std::string_view key = m->sceneSection();
+        if (key.empty()) continue;
+        ctx.key = std::string(key);
+        auto it = scene.find(ctx.key);
+        try {
+            m->readSceneSection(it == scene.end() ? json() : *it);
+        } catch (const LoadError&) {
+            throw;
+        } catch (const std::exception& e) {
+            ctx.fail(e.what());
         }
     }
     ctx.key = "objects";

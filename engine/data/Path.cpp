@@ -4,7 +4,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/Schema.h"
-#include "engine/physics/RigidBody.h"
 
 namespace vs {
 
@@ -41,7 +40,8 @@ struct Target {
     Object* object = nullptr;
     Component* component = nullptr;
     const FieldDesc<Component>* field = nullptr;
-    std::string objectValue;  // "position", "velocity" or "active"
+    std::string objectValue;  // "position", "active", or one a module added ("velocity")
+    const ObjectValue* moduleValue = nullptr;
 };
 
 Target resolve(Engine& engine, std::string_view path) {
@@ -54,10 +54,12 @@ Target resolve(Engine& engine, std::string_view path) {
     while (i < parts.size()) {
         const std::string& seg = parts[i];
         if (t.object && !t.component) {
-            if (seg == "position" || seg == "velocity" || seg == "active") {
+            const ObjectValue* value = engine.objectValue(seg);
+            if (seg == "position" || seg == "active" || value) {
                 if (i + 1 != parts.size()) bad(path, "'" + seg + "' has no parts");
-                if (seg == "velocity" && !t.object->get<RigidBody>()) bad(path, "'" + t.object->name + "' has no RigidBody");
+                if (value && !value->has(*t.object)) bad(path, "'" + t.object->name + "' has no " + value->needs);
                 t.objectValue = seg;
+                t.moduleValue = value;
                 return t;
             }
             Component* c = findComponentByName(*t.object, seg);
@@ -66,8 +68,8 @@ Target resolve(Engine& engine, std::string_view path) {
             ++i;
             continue;
         }
-        const FieldDesc<Component>* f = t.component->type().field(seg);
-        if (!f) bad(path, t.component->type().name + " has no field '" + seg + "'");
+        const FieldDesc<Component>* f = Registry::global().of(*t.component).field(seg);
+        if (!f) bad(path, Registry::global().of(*t.component).name + " has no field '" + seg + "'");
         if (i + 1 == parts.size()) {
             t.field = f;
             return t;
@@ -76,11 +78,11 @@ Target resolve(Engine& engine, std::string_view path) {
         if (f->refObject) {
             Object* o = f->refObject(*t.component);
             if (!o) bad(path, "'" + seg + "' names nothing");
-            t = Target{o, nullptr, nullptr, {}};
+            t = Target{o, nullptr, nullptr, {}, nullptr};
         } else if (f->refComponent) {
             Component* c = f->refComponent(*t.component);
             if (!c) bad(path, "'" + seg + "' names nothing");
-            t = Target{&c->object(), c, nullptr, {}};
+            t = Target{&c->object(), c, nullptr, {}, nullptr};
         } else {
             bad(path, "'" + seg + "' is not a reference");
         }
@@ -106,10 +108,7 @@ json readPath(Engine& engine, std::string_view path) {
         Vec3 p = t.object->transform.position();
         return json::array({p.x, p.y});
     }
-    if (t.objectValue == "velocity") {
-        Vec2 v = t.object->get<RigidBody>()->velocity();
-        return json::array({v.x, v.y});
-    }
+    if (t.moduleValue) return t.moduleValue->read(*t.object);
     if (t.objectValue == "active") return t.object->activeSelf();
     return t.field->write(*t.component);
 }
@@ -129,10 +128,14 @@ void writePath(Engine& engine, std::string_view path, const json& value) {
         t.object->transform.setPosition({p.x, p.y, t.object->transform.position().z});
         return;
     }
-    if (t.objectValue == "velocity") {
-        Vec2 v;
-        FieldIO<Vec2>::read(value, v, ctx);
-        t.object->get<RigidBody>()->setVelocity(v);
+    if (t.moduleValue) {
+        try {
+            t.moduleValue->write(*t.object, value);
+        } catch (const LoadError&) {
+            throw;
+        } catch (const std::exception& e) {
+            ctx.fail(e.what());
+        }
         return;
     }
     if (t.objectValue == "active") {
@@ -153,7 +156,7 @@ void callOperation(Engine& engine, std::string_view target, const std::vector<js
     if (!o) throw LoadError("unknown operation '" + std::string(target) + "': no object or tag '" + parts[0] + "'");
     Component* c = findComponentByName(*o, parts[1]);
     if (!c) throw LoadError("unknown operation '" + std::string(target) + "': '" + o->name + "' has no component " + parts[1]);
-    const OpDesc<Component>* op = c->type().op(parts[2]);
+    const OpDesc<Component>* op = Registry::global().of(*c).op(parts[2]);
     if (!op) throw LoadError("unknown operation '" + std::string(target) + "': " + parts[1] + " has no operation " + parts[2]);
     LoadContext ctx(engine, std::string(target));
     op->call(*c, args, ctx);

@@ -37,4 +37,10 @@ const TypeInfo* Registry::of(std::type_index type) const {
     return it == byType_.end() ? nullptr : it->second;
 }
 
+const TypeInfo& Registry::of(const Component& c) const {
+    const TypeInfo* t = of(typeid(c));
+    if (!t) throw std::runtime_error("unregistered component type " + types::nameOf(c));
+    return *t;
+}
+
 }  // namespace vs

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/TypeTable.h"
 #include "engine/data/FieldIO.h"
 
 namespace vs {
@@ -52,6 +53,22 @@ public:
             d.refComponent = [member](const T& t) -> Component* { return (t.*member).get(); };
         }
         fields.push_back(std::move(d));
+        return *this;
+    }
+
+    // A field whose value must pass a check: it returns what is wrong, or empty, and a failure is
+    // a load error naming the file and key.
+    template <class F>
+    Schema& field(std::string name, F T::*member, std::string (*check)(const F&)) {
+        field(std::move(name), member);
+        auto read = std::move(fields.back().read);
+        fields.back().read = [read, member, check](T& t, const json& j, LoadContext& ctx) {
+            F value = t.*member;
+            read(t, j, ctx);
+            std::swap(value, t.*member);  // a refused value never reaches the component
+            if (std::string problem = check(value); !problem.empty()) ctx.fail(problem + ", got " + excerpt(j));
+            t.*member = std::move(value);
+        };
         return *this;
     }
 
@@ -116,7 +133,7 @@ const Schema<R>& recordSchema() {
 
 template <Record R>
 void FieldIO<R>::read(const json& j, R& out, LoadContext& ctx) {
-    if (!j.is_object()) ctx.fail("expected an object, got " + j.dump());
+    if (!j.is_object()) ctx.fail("expected an object, got " + excerpt(j));
     const Schema<R>& s = recordSchema<R>();
     std::string key = ctx.key;
     for (auto& [k, v] : j.items()) {
@@ -133,20 +150,6 @@ json FieldIO<R>::write(const R& r) {
     json o = json::object();
     for (auto& f : recordSchema<R>().fields) o[f.name] = f.write(r);
     return o;
-}
-
-// Which per-frame hooks a component type overrides, so the engine skips the rest without a call.
-enum HookBits : uint32_t { kHookStep = 1, kHookFrame = 2, kHookLateFrame = 4, kHookPreCull = 8, kHookAll = 15 };
-
-template <class C>
-constexpr uint32_t overriddenHooks() {
-    // &C::onFrame has the type of the class that declares it: Component's own means no override.
-    uint32_t bits = 0;
-    if (!std::is_same_v<decltype(&C::onPhysicsStep), void (Component::*)()>) bits |= kHookStep;
-    if (!std::is_same_v<decltype(&C::onFrame), void (Component::*)()>) bits |= kHookFrame;
-    if (!std::is_same_v<decltype(&C::onLateFrame), void (Component::*)()>) bits |= kHookLateFrame;
-    if (!std::is_same_v<decltype(&C::onPreCull), void (Component::*)()>) bits |= kHookPreCull;
-    return bits;
 }
 
 // A registered component type, with its fields and operations type-erased.
@@ -176,6 +179,7 @@ public:
         info.type = typeid(C);
         info.make = [] { return std::make_unique<C>(); };
         info.hooks = overriddenHooks<C>();
+        types::add(info.type, name, info.hooks);
         for (auto& f : s.fields) {
             FieldDesc<Component> e;
             e.name = f.name;
@@ -206,6 +210,8 @@ public:
 
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* of(std::type_index type) const;
+    // The description of a live component's type; throws for a type never registered.
+    const TypeInfo& of(const Component& c) const;
 
 private:
     void insert(TypeInfo info);

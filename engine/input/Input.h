@@ -3,11 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Module.h"
+
 namespace vs {
 
 // What the player holds: keyboard keys by name ("R", "left", "right", "up", "escape").
 // The window loop or the input file sets them; components read them.
-class Input {
+class Input : public Module {
 public:
     bool key(std::string_view name) const { return held_.count(std::string(name)) > 0; }
     void setKey(std::string_view name, bool down) {

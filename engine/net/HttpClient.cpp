@@ -98,6 +98,7 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
 }
 
 HttpClient::~HttpClient() {
+    finishAll();
     for (auto& [easy, t] : impl_->transfers) {
         curl_multi_remove_handle(impl_->multi, easy);
         curl_easy_cleanup(easy);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Module.h"
+
 namespace vs {
 
 // How long and how much one request may take; a server that breaks them costs the game nothing.
@@ -23,14 +25,16 @@ struct HttpReply {
     std::string error;       // why it did not complete (refused, timed out, too long, reset...)
 };
 
-// HTTP GETs carried out beside the game: start() returns at once, poll() once per frame moves
-// every transfer on without waiting and delivers finished ones. Callbacks run on the caller's
-// thread inside poll() (or finishAll()), never inside start().
-class HttpClient {
+// HTTP GETs carried out beside the game: start() returns at once; as an engine module it is
+// polled once per frame, which moves every transfer on without waiting and delivers the finished
+// ones. Callbacks run on the main thread inside poll(), never inside start(). When the engine
+// ends, what is still under way is finished first, each request up to its own time limit, so a
+// score sent just before quitting still arrives.
+class HttpClient : public Module {
 public:
     using Done = std::function<void(HttpReply)>;
     HttpClient();
-    ~HttpClient();  // abandons what is still under way: call finishAll() first to keep it
+    ~HttpClient() override;
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -39,6 +43,7 @@ public:
     void post(std::function<void()> fn);
     // Never blocks: advances the transfers and delivers what has finished.
     void poll();
+    void frame() override { poll(); }
     // Blocks until every transfer has finished or hit its own time limit (at program end).
     void finishAll();
     size_t inFlight() const;

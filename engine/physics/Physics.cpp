@@ -119,7 +119,7 @@ BodyEntry& Physics::Impl::entryFor(Object& o) {
     BodyEntry& e = *entry;
     entries.emplace(e.order, std::move(entry));
     byObject[&o] = &e;
-    o.hasBody = true;
+    o.setWatched(true);
     queue(e);
     return e;
 }
@@ -142,8 +142,7 @@ void Physics::Impl::destroyBody(BodyEntry& e) {
 void Physics::Impl::dropIfEmpty(BodyEntry& e) {
     if (e.rigidBody || !e.colliders.empty()) return;
     destroyBody(e);
-    e.object->hasBody = false;
-    e.object->interpolated = false;
+    e.object->setWatched(false);
     if (e.queued) dirty.erase(std::find(dirty.begin(), dirty.end(), &e));
     byObject.erase(e.object);
     watchedStale = true;
@@ -183,9 +182,14 @@ void Physics::Impl::buildBody(BodyEntry& e) {
         rb->pendingForce_ = {};
         rb->frozenPosition_ = {pose.position.x, pose.position.y};
     }
-    o.previousStepPosition = o.stepPosition = {pose.position.x, pose.position.y};
-    o.interpolated = moving(e) && rb->interpolate;
+    e.previousStepPosition = e.stepPosition = {pose.position.x, pose.position.y};
+    e.interpolated = moving(e) && rb->interpolate;
 }
+
+namespace {
+// Shapes larger than this lose float precision and trip the physics library's own asserts.
+bool withinShapeLimit(Vec2 v) { return std::fabs(v.x) <= 2e4f && std::fabs(v.y) <= 2e4f; }
+}  // namespace
 
 void Physics::Impl::buildFixtures(BodyEntry& e) {
     for (b2Fixture* f = e.body->GetFixtureList(); f;) {
@@ -218,6 +222,8 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
             constexpr float kMinEdge = 2 * b2_linearSlop;
             if (!finite(offset) || !finite(edgeX) || !finite(edgeY)) {
                 fault = "a size or offset that is not a number";
+            } else if (!withinShapeLimit(frame.applyVector(offset)) || !withinShapeLimit(edgeX) || !withinShapeLimit(edgeY)) {
+                fault = "a size or offset too large for the physics";
             } else if (edgeX.length() < kMinEdge || edgeY.length() < kMinEdge || area < kMinEdge * kMinEdge) {
                 fault = "a box too small to collide";
             } else {
@@ -235,6 +241,8 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
             Vec2 center = frame.applyVector(offset);
             if (!finite(center) || !std::isfinite(radius)) {
                 fault = "a radius or offset that is not a number";
+            } else if (!withinShapeLimit(center) || !withinShapeLimit({radius, radius})) {
+                fault = "a radius or offset too large for the physics";
             } else if (radius < b2_linearSlop) {
                 fault = "a circle too small to collide";
             } else {
@@ -296,7 +304,7 @@ void Physics::Impl::applyMove(BodyEntry& e) {
     e.body->SetTransform(pose.position, pose.angle);
     Vec2 at{pose.position.x, pose.position.y};
     if (e.rigidBody) e.rigidBody->frozenPosition_ = at;
-    if (teleport) o.previousStepPosition = o.stepPosition = at;
+    if (teleport) e.previousStepPosition = e.stepPosition = at;
 }
 
 void Physics::Impl::flush() {
@@ -341,7 +349,7 @@ void Physics::Impl::syncFields() {
             bool massStale = rb->mass != e.appliedMass;
             if (e.body->GetType() != box2dType(e)) {
                 e.body->SetType(box2dType(e));
-                e.object->interpolated = moving(e) && rb->interpolate;
+                e.interpolated = moving(e) && rb->interpolate;
                 massStale = true;
             }
             if (e.body->GetGravityScale() != rb->gravityScale) e.body->SetGravityScale(rb->gravityScale);
@@ -410,7 +418,9 @@ void Physics::Impl::writeBack() {
         float current = (m.a == 0 && m.b == 0) ? 0.0f : std::atan2(m.b, m.a);
         bool turned = std::remainder(angle - current, 2 * b2_pi) != 0;
         if (m.tx == p.x && m.ty == p.y && !turned) continue;
-        o.transform.setPositionFromPhysics({p.x, p.y}, degrees(angle));
+        writingBack = true;
+        o.transform.setWorldPose({p.x, p.y}, degrees(angle));
+        writingBack = false;
         e->moved = e->teleported = false;
         std::vector<Object*> stack(o.transform.children().begin(), o.transform.children().end());
         while (!stack.empty()) {
@@ -429,18 +439,99 @@ void Physics::Impl::recordDrawPositions() {
     for (BodyEntry* entry : movers) {
         BodyEntry& e = *entry;
         if (!e.body) continue;
-        Object& o = *e.object;
-        o.interpolated = moving(e) && e.rigidBody->interpolate;
-        if (!o.interpolated) continue;
+        e.interpolated = moving(e) && e.rigidBody->interpolate;
+        if (!e.interpolated) continue;
         b2Vec2 p = e.body->GetPosition();
-        o.previousStepPosition = o.stepPosition;
-        o.stepPosition = {p.x, p.y};
+        e.previousStepPosition = e.stepPosition;
+        e.stepPosition = {p.x, p.y};
     }
 }
 
 // ---- Physics
 
 Physics::Physics(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+
+namespace {
+Vec2 readVec2(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+        throw std::runtime_error("expected [x, y], got " + j.dump());
+    return {j[0].get<float>(), j[1].get<float>()};
+}
+}  // namespace
+
+void Physics::start(Engine& engine) {
+    engine.watchObjects(*this);
+    ObjectValue velocity;
+    velocity.has = [](const Object& o) { return o.get<RigidBody>() != nullptr; };
+    velocity.needs = "RigidBody";
+    velocity.read = [](Object& o) {
+        Vec2 v = o.get<RigidBody>()->velocity();
+        return nlohmann::json::array({v.x, v.y});
+    };
+    velocity.write = [](Object& o, const nlohmann::json& j) { o.get<RigidBody>()->setVelocity(readVec2(j)); };
+    engine.addObjectValue("velocity", std::move(velocity));
+}
+
+void Physics::readSceneSection(const nlohmann::json& section) {
+    // Every scene starts from the defaults; its section changes what it names.
+    Layers& layers = impl_->engine.layers();
+    layers.clear();
+    setGravity({0, kDefaultGravity});
+    if (section.is_null()) return;
+    if (!section.is_object()) throw std::runtime_error("expected an object");
+    for (auto& [key, value] : section.items()) {
+        if (key == "gravity") {
+            try {
+                setGravity(readVec2(value));
+            } catch (const std::exception& e) {
+                throw std::runtime_error("gravity: " + std::string(e.what()));
+            }
+        } else if (key == "layers") {
+            if (!value.is_object()) throw std::runtime_error("layers: expected {\"8\": \"Floor\"}");
+            for (auto& [num, layerName] : value.items()) {
+                int l = -1;
+                try {
+                    size_t used = 0;
+                    l = std::stoi(num, &used);
+                    if (used != num.size()) l = -1;
+                } catch (...) {
+                }
+                if (l < 0 || l >= Layers::kCount || !layerName.is_string())
+                    throw std::runtime_error("layers: layer '" + num + "' must be 0-31 with a name");
+                layers.setName(l, layerName.get<std::string>());
+            }
+        } else {
+            throw std::runtime_error(key + ": unknown key");
+        }
+    }
+}
+
+bool Physics::interpolated(const Object& object, Vec2* previous, Vec2* current) const {
+    if (!object.watched()) return false;
+    BodyEntry* e = impl_->find(object);
+    if (!e || !e->interpolated) return false;
+    if (previous) *previous = e->previousStepPosition;
+    if (current) *current = e->stepPosition;
+    return true;
+}
+
+Affine2 Physics::drawMatrix(const Object& object, float alpha) const {
+    // The chain below the nearest body drawn between steps keeps its offsets; the body itself is
+    // drawn between its last two step positions.
+    Affine2 below{};
+    for (const Object* o = &object; o; o = o->transform.parent()) {
+        Vec2 from, to;
+        if (interpolated(*o, &from, &to)) {
+            Affine2 body = o->transform.worldMatrix();
+            Vec2 p = from + (to - from) * alpha;
+            body.tx = p.x;
+            body.ty = p.y;
+            return body * below;
+        }
+        below = o->transform.localMatrix() * below;
+    }
+    return below;
+}
 
 Physics::~Physics() {
     // Components that outlive the world must not reach into it.
@@ -453,8 +544,7 @@ Physics::~Physics() {
             e->rigidBody->body_ = nullptr;
             e->rigidBody->registered_ = false;
         }
-        e->object->hasBody = false;
-        e->object->interpolated = false;
+        e->object->setWatched(false);
     }
 }
 
@@ -491,16 +581,17 @@ void Physics::step(float dt) {
     p.sensors.clear();
 }
 
-void Physics::markMoved(Object& object) {
+void Physics::objectMoved(Object& object) {
+    if (impl_->writingBack) return;
     BodyEntry* e = impl_->find(object);
     if (!e) return;
     e->moved = e->teleported = true;
     impl_->queue(*e);
-    object.previousStepPosition = object.stepPosition = object.transform.position().xy();
+    e->previousStepPosition = e->stepPosition = object.transform.position().xy();
 }
 
-void Physics::activeChanged(Object& object) {
-    // Object::setActive calls this for each object of the subtree that has a body.
+void Physics::objectActiveChanged(Object& object) {
+    // Object::setActive sends this for each object of the subtree that has a body.
     BodyEntry* e = impl_->find(object);
     if (!e) return;
     e->activeChanged = true;
@@ -561,27 +652,6 @@ void Physics::remove(Collider& collider) {
     e->needsFixtures = true;  // the mass is spread over what is left
     impl_->queue(*e);
     impl_->dropIfEmpty(*e);
-}
-
-// ---- Transform's side
-
-void Transform::setPositionFromPhysics(Vec2 world, float angleDeg) {
-    Vec2 local = world;
-    if (parent_) local = parent_->transform.worldMatrix().inverse().apply(world);
-    localPosition_.x = local.x;
-    localPosition_.y = local.y;
-
-    auto worldAngle = [this] {
-        Affine2 m = worldMatrix();
-        return (m.a == 0 && m.b == 0) ? 0.0f : std::atan2(m.b, m.a) / kDegToRad;
-    };
-    float turn = std::remainder(angleDeg - worldAngle(), 360.0f);
-    if (turn == 0) return;
-    // A mirror on the way turns the local angle the other way: try one sense, keep the one that fits.
-    float before = localEuler_.z;
-    localEuler_.z = before + turn;
-    if (std::fabs(std::remainder(angleDeg - worldAngle(), 360.0f)) > std::fabs(turn) * 0.5f)
-        localEuler_.z = before - turn;
 }
 
 }  // namespace vs

@@ -32,6 +32,9 @@ struct BodyEntry {
     bool queued = false;               // in Impl::dirty
     bool heldX = false, heldY = false; // a frozen axis was held last step
     float appliedMass = 0;             // the RigidBody mass the body was given
+    bool interpolated = false;         // drawn between its last two step positions
+    Vec2 previousStepPosition{};
+    Vec2 stepPosition{};
     Affine2 shapeFrame{};              // world scale and mirror the fixtures were built with
 };
 
@@ -49,7 +52,7 @@ struct Physics::Impl {
     Engine& engine;
     b2World world;
     OwnPartsFilter ownParts;
-    std::array<std::string, 32> layerNames;
+    bool writingBack = false;                      // its own pose write-back is not a move by code
     std::map<uint64_t, std::unique_ptr<BodyEntry>> entries;  // by order
     std::unordered_map<const Object*, BodyEntry*> byObject;
     std::vector<BodyEntry*> dirty;                // waiting for flush()

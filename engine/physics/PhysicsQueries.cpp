@@ -113,28 +113,4 @@ std::optional<RayHit> Physics::raycast(Vec2 origin, Vec2 direction, float distan
     return RayHit{ray.hit, {ray.at.x, ray.at.y}, ray.best * distance};
 }
 
-void Physics::setLayerName(int layer, std::string name) {
-    if (layer < 0 || layer >= 32) {
-        log::warn("physics: layer " + std::to_string(layer) + " is out of range 0-31; '" + name + "' is not named");
-        return;
-    }
-    impl_->layerNames[static_cast<size_t>(layer)] = std::move(name);
-}
-
-void Physics::clearLayerNames() {
-    for (std::string& n : impl_->layerNames) n.clear();
-}
-
-int Physics::layerNamed(std::string_view name) const {
-    if (name.empty()) return -1;
-    for (size_t i = 0; i < impl_->layerNames.size(); ++i)
-        if (impl_->layerNames[i] == name) return static_cast<int>(i);
-    return -1;
-}
-
-std::string Physics::layerName(int layer) const {
-    if (layer < 0 || layer >= 32) return {};
-    return impl_->layerNames[static_cast<size_t>(layer)];
-}
-
 }  // namespace vs

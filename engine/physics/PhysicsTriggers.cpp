@@ -8,7 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
-#include "engine/data/Schema.h"
+#include "engine/core/TypeTable.h"
 #include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/ShapeOverlap.h"
 
@@ -36,11 +36,6 @@ private:
     WorldShape shape_;
     std::vector<ColliderPair>& out_;
 };
-
-std::string typeName(const Component& c) {
-    if (const TypeInfo* info = Registry::global().of(typeid(c))) return info->name;
-    return typeid(c).name();
-}
 
 bool receives(const Object& o) { return !o.destroyPending() && o.active(); }
 
@@ -93,9 +88,9 @@ void Physics::deliverTriggers() {
             try {
                 c.onTriggerEnter(*other);
             } catch (const std::exception& e) {
-                log::error(typeName(c) + " on '" + o.name + "': onTriggerEnter: " + e.what());
+                log::error(types::nameOf(c) + " on '" + o.name + "': onTriggerEnter: " + e.what());
             } catch (...) {
-                log::error(typeName(c) + " on '" + o.name + "': onTriggerEnter: an unknown error");
+                log::error(types::nameOf(c) + " on '" + o.name + "': onTriggerEnter: an unknown error");
             }
         }
     };

@@ -20,7 +20,7 @@ void FieldIO<BodyType>::read(const json& j, BodyType& out, LoadContext& ctx) {
     if (j == "static") out = BodyType::Static;
     else if (j == "kinematic") out = BodyType::Kinematic;
     else if (j == "dynamic") out = BodyType::Dynamic;
-    else ctx.fail("expected \"static\", \"kinematic\" or \"dynamic\", got " + j.dump());
+    else ctx.fail("expected \"static\", \"kinematic\" or \"dynamic\", got " + excerpt(j));
 }
 
 json FieldIO<BodyType>::write(const BodyType& t) {
@@ -44,13 +44,13 @@ void RigidBody::describe(Schema<RigidBody>& s) {
 }
 
 RigidBody::~RigidBody() {
-    if (registered_) engine().physics().remove(*this);
+    if (registered_) engine().module<Physics>().remove(*this);
 }
 
-void RigidBody::onCreate() { engine().physics().add(*this); }
+void RigidBody::onCreate() { engine().module<Physics>().add(*this); }
 
 Vec2 RigidBody::velocity() const {
-    if (registered_) engine().physics().flush();
+    if (registered_) engine().module<Physics>().flush();
     if (!body_) return pendingVelocity_;
     b2Vec2 v = body_->GetLinearVelocity();
     return {v.x, v.y};
@@ -61,7 +61,7 @@ void RigidBody::setVelocity(Vec2 v) {
         log::warn("physics: ignored a velocity that is not a number");
         return;
     }
-    if (registered_) engine().physics().flush();
+    if (registered_) engine().module<Physics>().flush();
     if (body_) body_->SetLinearVelocity(b2Vec2(v.x, v.y));
     else pendingVelocity_ = v;
 }
@@ -71,7 +71,7 @@ void RigidBody::addForce(Vec2 force) {
         log::warn("physics: ignored a force that is not a number");
         return;
     }
-    if (registered_) engine().physics().flush();
+    if (registered_) engine().module<Physics>().flush();
     if (body_) body_->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
     else pendingForce_ += force;
 }
@@ -80,7 +80,7 @@ void RigidBody::setConstraints(Constraints c) {
     freezeX = c.freezeX;
     freezeY = c.freezeY;
     freezeRotation = c.freezeRotation;
-    if (registered_) engine().physics().flush();
+    if (registered_) engine().module<Physics>().flush();
     if (!body_) return;
     // The step holds the axes from here on; the velocity reads as held at once.
     b2Vec2 v = body_->GetLinearVelocity();

@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -142,7 +143,10 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& v
     int viewW = std::clamp(static_cast<int>(std::lround(static_cast<double>(viewH) * viewport.w / viewport.h)), 1,
                            kMaxTargetSide - 1);
     int targetW = viewW + 1, targetH = viewH + 1;
-    Affine2 cameraMatrix = camera.transform().drawMatrix(alpha);
+    // Moving bodies are drawn between their last two steps; without physics, where they are.
+    const Physics* physics = engine.findModule<Physics>();
+    auto drawMatrix = [&](const Object& o) { return physics ? physics->drawMatrix(o, alpha) : o.transform.worldMatrix(); };
+    Affine2 cameraMatrix = drawMatrix(camera.object());
     double left = cameraMatrix.tx * ppu - viewW / 2.0;
     double bottom = cameraMatrix.ty * ppu - viewH / 2.0;
     double originX = std::floor(left), originY = std::floor(bottom);  // world pixel at the target's bottom-left
@@ -171,7 +175,7 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& v
         const SpriteFrame& frame = *r->sprite.frame;
         SDL_Texture* texture = textureFor(*frame.image);
         if (!texture) continue;
-        Affine2 m = r->transform().drawMatrix(alpha);
+        Affine2 m = drawMatrix(r->object());
         // m = rotation · scale · (mirror in x when the determinant is negative).
         float det = m.a * m.d - m.b * m.c;
         bool mirrored = det < 0;

@@ -1,6 +1,7 @@
 #include "engine/render/Sprite.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,12 +15,36 @@ namespace {
 constexpr float kDefaultPixelsPerUnit = 16;
 
 // Names come from data files: they must stay inside the assets directory.
-bool safeName(std::string_view name) {
-    return !name.empty() && name.find("..") == std::string_view::npos && name.front() != '/' &&
-           name.find('\\') == std::string_view::npos;
+bool safeName(std::string_view name) { return plainAssetName(name); }
+
+bool isFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
 }
 
 std::string fileKey(const std::filesystem::path& file) { return file.lexically_normal().generic_string(); }
+
+// Larger than any sheet or pattern the game draws; decoding a bigger one costs gigabytes.
+constexpr uint32_t kMaxImageSide = 4096;
+constexpr uint64_t kMaxImagePixels = 4u << 20;
+
+// Reads the PNG signature and header size before any decoder sees the file; empty when fine.
+std::string pngHeaderProblem(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return "too short to be a PNG image";
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(kSignature, kSignature + 8, head) || !std::equal(head + 12, head + 16, "IHDR"))
+        return "not a PNG image";
+    const auto be32 = [&](int at) {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | uint32_t(head[at + 3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || uint64_t(w) * h > kMaxImagePixels)
+        return "declares " + std::to_string(w) + "x" + std::to_string(h) + " pixels, beyond the " +
+               std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide) + " (4 megapixel) limit";
+    return {};
+}
 
 bool isNumberList(const json& j, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
@@ -51,7 +76,11 @@ SpriteLibrary::~SpriteLibrary() = default;
 const SheetImage* SpriteLibrary::loadImage(const std::filesystem::path& file, const std::string& name) {
     std::string key = fileKey(file);
     if (auto it = byName_.find(key); it != byName_.end()) return it->second;
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (std::string problem = pngHeaderProblem(file); !problem.empty()) throw LoadError(file.string() + ": " + problem);
+    // Only the PNG decoder: a file named .png holding another format is refused above, never guessed.
+    SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
+    SDL_Surface* loaded = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!loaded) throw LoadError(file.string() + ": cannot be read as an image (" + IMG_GetError() + ")");
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
@@ -78,7 +107,7 @@ void SpriteLibrary::loadSheet(const std::string& sheet, const std::filesystem::p
     if (doc.contains("pixelsPerUnit")) {
         const json& p = doc["pixelsPerUnit"];
         if (!p.is_number() || p.get<float>() <= 0)
-            throw LoadError(where + ": 'pixelsPerUnit' must be a positive number, got " + p.dump());
+            throw LoadError(where + ": 'pixelsPerUnit' must be a positive number, got " + excerpt(p));
         pixelsPerUnit = p.get<float>();
     }
     const SheetImage* image = loadImage(assetsDir_ / "sprites" / (sheet + ".png"), sheet);
@@ -90,7 +119,7 @@ void SpriteLibrary::loadSheet(const std::string& sheet, const std::filesystem::p
         if (!f.is_object() || !f.contains("rect")) throw LoadError(at + ": needs \"rect\": [x, y, w, h]");
         const json& r = f["rect"];
         if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& e) { return e.is_number_integer(); }))
-            throw LoadError(at + ": 'rect' must be four whole numbers [x, y, w, h], got " + r.dump());
+            throw LoadError(at + ": 'rect' must be four whole numbers [x, y, w, h], got " + excerpt(r));
         auto frame = std::make_unique<SpriteFrame>();
         frame->name = sheet + "/" + frameName;
         frame->image = image;
@@ -100,10 +129,10 @@ void SpriteLibrary::loadSheet(const std::string& sheet, const std::filesystem::p
         frame->h = r[3].get<int>();
         if (frame->w <= 0 || frame->h <= 0 || frame->x < 0 || frame->y < 0 || frame->x + frame->w > image->width ||
             frame->y + frame->h > image->height)
-            throw LoadError(at + ": rect " + r.dump() + " lies outside the " + std::to_string(image->width) + "x" +
+            throw LoadError(at + ": rect " + excerpt(r) + " lies outside the " + std::to_string(image->width) + "x" +
                             std::to_string(image->height) + " image");
         if (f.contains("pivot")) {
-            if (!isNumberList(f["pivot"], 2)) throw LoadError(at + ": 'pivot' must be [x, y], got " + f["pivot"].dump());
+            if (!isNumberList(f["pivot"], 2)) throw LoadError(at + ": 'pivot' must be [x, y], got " + excerpt(f["pivot"]));
             frame->pivot = {f["pivot"][0].get<float>(), f["pivot"][1].get<float>()};
         }
         frame->pixelsPerUnit = pixelsPerUnit;
@@ -118,7 +147,7 @@ void SpriteLibrary::loadSheet(const std::string& sheet, const std::filesystem::p
 
 Sprite SpriteLibrary::sprite(std::string_view name) {
     if (auto it = frames_.find(name); it != frames_.end()) return {it->second.get()};
-    if (!safeName(name)) throw LoadError("invalid sprite name '" + std::string(name) + "'");
+    if (!safeName(name)) throw LoadError("invalid sprite name " + excerpt(json(std::string(name))) + " (a plain name under sprites/)");
     const std::string full(name);
     const std::filesystem::path sprites = assetsDir_ / "sprites";
 
@@ -126,7 +155,7 @@ Sprite SpriteLibrary::sprite(std::string_view name) {
     if (slash != std::string::npos) {
         std::string sheet = full.substr(0, slash);
         std::filesystem::path jsonFile = sprites / (sheet + ".json");
-        if (sheetsLoaded_.count(sheet) || std::filesystem::exists(jsonFile)) {
+        if (sheetsLoaded_.count(sheet) || isFile(jsonFile)) {
             if (!sheetsLoaded_.count(sheet)) loadSheet(sheet, jsonFile);
             if (auto it = frames_.find(name); it != frames_.end()) return {it->second.get()};
             throw LoadError("unknown sprite frame '" + full.substr(slash + 1) + "' in sheet '" + sheet + "' (" +
@@ -136,7 +165,7 @@ Sprite SpriteLibrary::sprite(std::string_view name) {
 
     // No sheet: the whole PNG is one frame.
     std::filesystem::path png = sprites / (full + ".png");
-    if (!std::filesystem::exists(png)) {
+    if (!isFile(png)) {
         std::string sheetNote = slash == std::string::npos
                                     ? std::string()
                                     : "no sheet " + (sprites / (full.substr(0, slash) + ".json")).string() + " and ";
@@ -155,10 +184,10 @@ Sprite SpriteLibrary::sprite(std::string_view name) {
 }
 
 Image SpriteLibrary::image(std::string_view name) {
-    if (!safeName(name)) throw LoadError("invalid image name '" + std::string(name) + "'");
+    if (!safeName(name)) throw LoadError("invalid image name " + excerpt(json(std::string(name))) + " (a plain name under assets/)");
     std::filesystem::path png = assetsDir_ / (std::string(name) + ".png");
     if (auto it = byName_.find(fileKey(png)); it != byName_.end()) return {it->second};
-    if (!std::filesystem::exists(png)) throw LoadError("unknown image '" + std::string(name) + "' (no " + png.string() + ")");
+    if (!isFile(png)) throw LoadError("unknown image '" + std::string(name) + "' (no " + png.string() + ")");
     return {loadImage(png, std::string(name))};
 }
 
@@ -167,9 +196,9 @@ void FieldIO<Sprite>::read(const json& j, Sprite& out, LoadContext& ctx) {
         out = {};
         return;
     }
-    if (!j.is_string()) ctx.fail("expected a sprite name such as \"knight/idle_0\", or null, got " + j.dump());
+    if (!j.is_string()) ctx.fail("expected a sprite name such as \"knight/idle_0\", or null, got " + excerpt(j));
     try {
-        out = ctx.engine.sprites().sprite(j.get<std::string>());
+        out = ctx.engine.module<SpriteLibrary>().sprite(j.get<std::string>());
     } catch (const LoadError& e) {
         ctx.fail(e.what());
     }
@@ -182,9 +211,9 @@ void FieldIO<Image>::read(const json& j, Image& out, LoadContext& ctx) {
         out = {};
         return;
     }
-    if (!j.is_string()) ctx.fail("expected an image name such as \"patterns/p01\", got " + j.dump());
+    if (!j.is_string()) ctx.fail("expected an image name such as \"patterns/p01\", got " + excerpt(j));
     try {
-        out = ctx.engine.sprites().image(j.get<std::string>());
+        out = ctx.engine.module<SpriteLibrary>().image(j.get<std::string>());
     } catch (const LoadError& e) {
         ctx.fail(e.what());
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Module.h"
 #include "engine/data/FieldIO.h"
 
 struct SDL_Surface;
@@ -54,10 +55,10 @@ struct Image {
 
 // Sprites and images by name, loaded from assets/sprites/ (a sheet NAME.png with NAME.json
 // listing its frames, or a plain PNG as one frame) and, for images, from assets/.
-class SpriteLibrary {
+class SpriteLibrary : public Module {
 public:
     explicit SpriteLibrary(std::filesystem::path assetsDir);
-    ~SpriteLibrary();
+    ~SpriteLibrary() override;
     // "knight/idle_0" (a frame of sheet knight) or "ground" (a whole PNG). Throws LoadError.
     Sprite sprite(std::string_view name);
     // "patterns/p01" → assets/patterns/p01.png. Throws LoadError.

@@ -22,7 +22,7 @@ void Patrol::describe(Schema<Patrol>& s) {
 }
 
 void Patrol::onStart() {
-    int floor = engine().physics().layerNamed("Floor");
+    int floor = engine().layers().named("Floor");
     if (floor < 0) {
         // NOT of "no layer" (-1) would be an empty mask, and the walker would turn every step.
         log::warn("Patrol on '" + object().name + "': no physics layer is named \"Floor\"; its probes see every layer");
@@ -59,7 +59,7 @@ void Patrol::onPhysicsStep() {
 
     Object* probe = groundDetection.get();
     if (!probe) return;
-    Physics& physics = engine().physics();
+    Physics& physics = engine().module<Physics>();
     Vec2 at = probe->transform.position().xy();
     uint32_t mask = static_cast<uint32_t>(layerMask);
     bool ground = physics.raycast(at, {0, -1}, kGroundProbeLength, mask).has_value();

@@ -38,7 +38,7 @@ Routine Tile::LateStart(float waitTime) {
     // Even a wait of 0 yields once: by then every tile of the pattern has been placed.
     co_await seconds(waitTime);
     scale();
-    int floor = engine().physics().layerNamed("Floor");
+    int floor = engine().layers().named("Floor");
     // Without a "Floor" layer nothing can count as a neighbour, and the tile keeps its look.
     uint32_t mask = floor >= 0 ? 1u << floor : 0u;
     if (colliderStartingPoints.size() < 4)
@@ -48,7 +48,7 @@ Routine Tile::LateStart(float waitTime) {
     bool covered[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 origin = colliderStartingPoints[static_cast<size_t>(i)]->transform.position().xy();
-        covered[i] = engine().physics().raycast(origin, directions[i], kProbeLength, mask).has_value();
+        covered[i] = engine().module<Physics>().raycast(origin, directions[i], kProbeLength, mask).has_value();
     }
     t = covered[0];
     r = covered[1];

@@ -42,7 +42,7 @@ void CharacterController2D::onPhysicsStep() {
     m_Grounded = false;
     Object* check = m_GroundCheck.get();
     if (!check) return;
-    for (Collider* c : engine().physics().overlapCircle(check->transform.position().xy(), k_GroundedRadius, m_WhatIsGround.bits)) {
+    for (Collider* c : engine().module<Physics>().overlapCircle(check->transform.position().xy(), k_GroundedRadius, m_WhatIsGround.bits)) {
         if (&c->object() == &object()) continue;
         m_Grounded = true;
         if (!wasGrounded) OnLandEvent.invoke();  // once per collider in the landing step

@@ -21,7 +21,7 @@ void Music::onCreate() {
         engine().destroy(&object());
 }
 
-void Music::checkMute() { engine().audio().setVolume(engine().settings().getInt("mute") == 1 ? 0.0f : 1.0f); }
+void Music::checkMute() { engine().module<Audio>().setVolume(engine().settings().getInt("mute") == 1 ? 0.0f : 1.0f); }
 
 void Music::PlayMusic() {
     if (AudioSource* s = _audioSource.get())

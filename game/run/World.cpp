@@ -26,14 +26,16 @@ void World::onStart() {
 void World::onFrame() {
     engine().time().setScale(isPaused ? 0.0f : 1.0f);
     // Held, not pressed: while R stays down the scene is loaded again on every frame.
-    if (engine().input().key("R")) Retry();
+    if (engine().module<Input>().key("R")) Retry();
 }
 
 void World::GameStart() {
     setShown(menu, false);
     setShown(ui->pauseMenu, false);
     isPaused = false;
-    characterController2D->canMove = true;
+    // The jetpack knight has no shot controller and needs no leave to move.
+    if (CharacterController2D* c = characterController2D.get(); c && !resumeHeld_) c->canMove = true;
+    resumeHeld_ = false;
     if (tutorialShown == 1) {
         setShown(ui->generalTutorial, false);
         setShown(ui->gameplayUi, true);
@@ -45,6 +47,10 @@ void World::GameStart() {
 
 void World::Pause(bool checkIfPaused) {
     if (checkIfPaused && engine().time().scale() == 0.0f) return;
+    // In a run (not on the start menu) a knight who may not move is walked or held by a store.
+    Object* m = menu.get();
+    if (CharacterController2D* c = characterController2D.get(); c && !(m && m->active()) && !isPaused)
+        resumeHeld_ = !c->canMove;
     isPaused = true;
     setShown(ui->pauseMenu, true);
     setShown(menu, false);

@@ -25,6 +25,10 @@ public:
 
     void onStart() override;
     void onFrame() override;
+
+private:
+    // Paused while a store visit held the knight: resuming must leave him to the store.
+    bool resumeHeld_ = false;
 };
 
 }  // namespace vs

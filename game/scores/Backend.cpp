@@ -56,7 +56,7 @@ Completion<Nothing> Backend::SaveScore(Engine& engine, const std::string& name, 
         done.complete({});
         return done;
     }
-    engine.http().start(saveAddress(settings.base, name, score), settings.limits, [done](HttpReply reply) {
+    engine.module<HttpClient>().start(saveAddress(settings.base, name, score), settings.limits, [done](HttpReply reply) {
         // The local best is kept either way and sent again after the next run: say why this one did not arrive.
         if (!reply.completed)
             log::warn("score server: the score was not delivered (" + reply.error + ")");
@@ -70,7 +70,7 @@ Completion<Nothing> Backend::SaveScore(Engine& engine, const std::string& name, 
 Completion<ScoreList> Backend::Get(Engine& engine, const std::string& uri) {
     Completion<ScoreList> done;
     ScoreServerSettings settings = ScoreServerSettings::load(engine);
-    engine.http().start(uri, settings.limits, [done](HttpReply reply) {
+    engine.module<HttpClient>().start(uri, settings.limits, [done](HttpReply reply) {
         std::string error;
         ScoreList list;
         if (!reply.completed)

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Module.h"
 #include "game/scores/ScoreServerSettings.h"
 #include "game/services/GameServices.h"
 
@@ -10,6 +11,12 @@ namespace vs {
 namespace {
 // The platform's engine: the ids and addresses are read through it.
 Engine* platformEngine = nullptr;
+
+// Holds the platform for as long as its engine lives: the whole run, in the game.
+struct PlatformHolder : Module {
+    explicit PlatformHolder(std::shared_ptr<GameServices> p) : platform(std::move(p)) {}
+    std::shared_ptr<GameServices> platform;
+};
 }  // namespace
 
 void PlayCenter::describe(Schema<PlayCenter>&) {}
@@ -30,7 +37,7 @@ void PlayCenter::onStart() {
         platform->initialise(GameServicesConfig{});
         platform->setDebugLog(true);
         platform->activate();
-        engine().keep(platform);
+        engine().add(std::make_unique<PlatformHolder>(platform));
         Platform = platform;
         platformEngine = &engine();
     }

@@ -27,9 +27,9 @@ void Scoring::onStart() {
     std::optional<int> stored = settings.tryInt("meters");
     // Kept as it is on disk; the next saved score replaces it.
     if (!stored && settings.has("meters"))
-        log::warn("the stored high score \"meters\" is not a number; counting from 0");
-    // No stored best counts from 0, whatever the scene held.
-    highscore = stored.value_or(0);
+        log::warn("the stored high score \"meters\" is not a number; counting from the backup's, or 0");
+    // No stored best counts from 0, whatever the scene held; a damaged copy never lowers it.
+    highscore = settings.highestInt("meters", 0);
 }
 
 void Scoring::onPhysicsStep() {

@@ -29,17 +29,17 @@ GameServices& LocalGameServices::activate() {
 void LocalGameServices::signIn(std::function<void(bool)> done) {
     ScoreServerSettings settings = ScoreServerSettings::load(engine_);
     if (settings.offline()) {
-        engine_.http().post([done] { done(false); });
+        engine_.module<HttpClient>().post([done] { done(false); });
         return;
     }
     std::weak_ptr<LocalGameServices> self = weak_from_this();
     // A one-entry listing tells that the server is there and speaks the game's language.
-    engine_.http().start(settings.listingAddress(1), settings.limits, [self, done](HttpReply reply) {
+    engine_.module<HttpClient>().start(settings.listingAddress(1), settings.limits, [self, done](HttpReply reply) {
         std::string ignored;
         bool answers = reply.completed && reply.status >= 200 && reply.status <= 299 &&
                        Backend::parseScores(reply.body, ignored).has_value();
         auto services = self.lock();
-        if (!services) return done(false);
+        if (!services) return;  // the engine is ending: nobody waits for the answer
         bool named = !services->engine_.settings().getString("name").empty();
         if (answers && !named && !services->askedForName_) {
             services->askedForName_ = true;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/EngineModules.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -73,7 +74,7 @@ protected:
         fs::create_directories(dir_ / "audio");
         writeWav(dir_ / "audio" / "jump.wav", 8000, 1, 16, 4000);  // half a second
         previousSink_ = log::setSink([this](const std::string& line) { lines_.push_back(line); });
-        engine_ = std::make_unique<Engine>(EngineConfig{dir_, {}, 1, true});
+        engine_ = std::make_unique<FullEngine>(EngineConfig{dir_, {}, 1, true});
     }
     void TearDown() override {
         engine_.reset();
@@ -104,7 +105,7 @@ protected:
 };
 
 TEST_F(AudioTest, WithoutADeviceASoundPlaysForItsLengthInUnscaledTime) {
-    ASSERT_FALSE(engine_->audio().device());
+    ASSERT_FALSE(engine_->module<Audio>().device());
     AudioSource& s = source("jump");
     EXPECT_FALSE(s.isPlaying());
     s.play();
@@ -132,7 +133,7 @@ TEST_F(AudioTest, ALoopingSoundPlaysUntilStopped) {
     }
     s.stop();
     EXPECT_FALSE(s.isPlaying());
-    engine_->audio().setVolume(0);
+    engine_->module<Audio>().setVolume(0);
     s.play();
     EXPECT_TRUE(s.isPlaying()) << "muted sounds still run their course";
 }

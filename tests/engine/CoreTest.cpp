@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Assets.h"
@@ -55,7 +56,7 @@ protected:
         Registry::global().add<Probe>("Probe");
         Registry::global().add<Waiter>("Waiter");
         events.clear();
-        engine = std::make_unique<Engine>(EngineConfig{VS_FIXTURES "/core", {}, 1, true});
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_FIXTURES "/core", {}, 1, true});
     }
     Object& made(const std::string& label) {
         Object& o = engine->create(label);
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(CoreTest, HooksRunInOrderAndASpawnedObjectStartsNextFrame) {
     Object& a = made("A");
-    a.get<Probe>()->spawnOnFirstFrame.templ = &engine->assets().templ("probe");
+    a.get<Probe>()->spawnOnFirstFrame.templ = &engine->module<Assets>().templ("probe");
     engine->frame(0.02f);
     EXPECT_EQ(events, (std::vector<std::string>{"A:create", "A:start", "A:step", "A:frame", "B:create", "A:late"}));
     events.clear();
@@ -166,8 +167,18 @@ TEST_F(CoreTest, ASceneReloadKeepsTheSurvivorAndReplacesTheRest) {
 
 TEST_F(CoreTest, BadScenesFailWithOneLineNamingFileAndKey) {
     struct Case {
-        const char* scene;
-        const char* expected;
+        std::string scene;
+        std::string expected;
+    };
+    const auto deep = [](int n, const std::string& inner) {
+        return std::string(static_cast<size_t>(n), '[') + inner + std::string(static_cast<size_t>(n), ']');
+    };
+    const auto deepChildren = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += R"({"children":[)";
+        s += "{}";
+        for (int i = 0; i < n; ++i) s += "]}";
+        return s;
     };
     const Case cases[] = {
         {R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", "unknown component type 'Nope'"},
@@ -178,6 +189,24 @@ TEST_F(CoreTest, BadScenesFailWithOneLineNamingFileAndKey) {
         {R"({"objects":[{"name":"A","components":[{"type":"Probe","label":3}]}]})", "expected a string"},
         {R"({"objects":[{"name":"A","colour":1}]})", "'colour': unknown key"},
         {R"({"objects":[ {"name":"A" ]})", "parse error"},
+        // Faults a fuzzer found: each must be one short line, never a crash or a library's abort.
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","label":)" + deep(100000, "1") + "}]}]}",
+         "nested deeper than"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","label":)" + deep(100, "1") + "}]}]}",
+         "'label': expected a string, got [[["},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","label":{"x":")" + std::string(5000, 'x') + R"("}}]}]})",
+         "expected a string, got {\"x\": \"xxx"},
+        {R"({"objects":[{"name":"A","children":[)" + deepChildren(40000) + "]}]}", "nested deeper than"},
+        {R"({"objects":[{"name":"A","components":[{"type":"BoxCollider","offset":[2147483647, 0.3]}]}]})",
+         "component BoxCollider, 'offset': an offset must lie within 10000 units, got [2147483647"},
+        {R"({"objects":[{"name":"A","components":[{"type":"BoxCollider","size":[0, 1]}]}]})", "'size': a size must be at least"},
+        {R"({"objects":[{"name":"A","components":[{"type":"BoxCollider","size":[1, 1e39]}]}]})", "'size': a size must be finite"},
+        {R"({"objects":[{"name":"A","components":[{"type":"CircleCollider","radius":1e6}]}]})", "'radius': a radius must be at most"},
+        {R"({"objects":[{"name":"A","position":[1e999, 0]}]})", "number overflow parsing '1e999'"},
+        {R"({"objects":[{"name":"A","template":"huge_number"}]})", "huge_number.json: number overflow"},
+        {R"({"objects":[{"name":"A","template":"/etc/passwd"}]})", "'template': invalid template name \"/etc/passwd\""},
+        {R"({"objects":[{"name":"A","template":"../templates/probe"}]})", "invalid template name"},
+        {R"({"objects":[{"name":"A","template":")" + std::string(5000, 'a') + R"("}]})", "invalid template name"},
     };
     auto dir = std::filesystem::temp_directory_path() / "vs_core_bad";
     std::filesystem::create_directories(dir);
@@ -186,14 +215,15 @@ TEST_F(CoreTest, BadScenesFailWithOneLineNamingFileAndKey) {
         std::ofstream(file) << c.scene;
         try {
             engine->loadSceneNow(file.string());
-            ADD_FAILURE() << "loaded: " << c.scene;
+            ADD_FAILURE() << "loaded: " << c.scene.substr(0, 200);
         } catch (const LoadError& e) {
             std::string what = e.what();
             EXPECT_NE(what.find(file.string()), std::string::npos) << what;
             EXPECT_NE(what.find(c.expected), std::string::npos) << what;
             EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+            EXPECT_LT(what.size(), 400u) << "a bad value shows as a short excerpt";
         }
-        EXPECT_EQ(engine->objectCount(), 0u) << "a failed load leaves nothing behind: " << c.scene;
+        EXPECT_EQ(engine->objectCount(), 0u) << "a failed load leaves nothing behind: " << c.scene.substr(0, 200);
     }
     std::filesystem::remove_all(dir);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -38,8 +39,8 @@ struct BodySpec {
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    Engine engine{EngineConfig{{}, {}, 1, true}};
-    Physics& physics() { return engine.physics(); }
+    FullEngine engine{EngineConfig{{}, {}, 1, true}};
+    Physics& physics() { return engine.module<Physics>(); }
 
     Object& box(const std::string& name, Vec2 at, Vec2 size, BodySpec spec = {}) {
         return shaped<BoxCollider>(name, at, spec, [&](BoxCollider& c) { c.size = size; });
@@ -99,7 +100,7 @@ TEST_F(PhysicsTest, AForceOverOneStepAddsForceOverMassTimesStepPlusGravity) {
     for (const Case& c : {Case{"unit box", 1, {1, 1}, false}, Case{"mass is not area", 2, {3, 2}, false},
                           Case{"force kept until the body exists", 1, {1, 1}, true}}) {
         SCOPED_TRACE(c.name);
-        Engine local{EngineConfig{{}, {}, 1, true}};
+        FullEngine local{EngineConfig{{}, {}, 1, true}};
         Object& o = local.create("Knight");
         o.add<BoxCollider>().size = c.size;
         auto& rb = o.add<RigidBody>();
@@ -108,7 +109,7 @@ TEST_F(PhysicsTest, AForceOverOneStepAddsForceOverMassTimesStepPlusGravity) {
         local.created(o);
         if (!c.forceBeforeCreation) rb.addForce({200, 400});
         local.frame(kStep);
-        float g = local.physics().gravity().y;
+        float g = local.module<Physics>().gravity().y;
         EXPECT_NEAR(rb.velocity().x, 200 / c.mass * kStep, 1e-4f);
         EXPECT_NEAR(rb.velocity().y, 400 / c.mass * kStep + g * kStep, 1e-4f);
         local.frame(kStep);  // the force lasted one step only
@@ -191,7 +192,7 @@ TEST_F(PhysicsTest, ATriggerMovedOverStaticTilesReportsEachTileOnceToBoth) {
                           Case{"no body, moved by code", std::nullopt, false},
                           Case{"dynamic, weightless", BodyType::Dynamic, true}}) {
         SCOPED_TRACE(c.name);
-        Engine local{EngineConfig{{}, {}, 1, true}};
+        FullEngine local{EngineConfig{{}, {}, 1, true}};
         std::vector<Object*> tiles;
         auto make = [&](const std::string& name, Vec2 p, Vec2 size, std::optional<BodyType> type, bool trigger) {
             Object& o = local.create(name);
@@ -256,10 +257,10 @@ TEST_F(PhysicsTest, AHandlerThatThrowsIsLoggedAndTheOthersStillHear) {
 // ---- queries
 
 TEST_F(PhysicsTest, QueriesKeepToTheirLayerMasks) {
-    physics().setLayerName(3, "Pickup");
+    engine.layers().setName(3, "Pickup");
     Object& wall = box("Wall", {2, 0}, {1, 1}, {std::nullopt, false, 1, 0});
     Object& gem = box("Gem", {4, 0}, {1, 1}, {std::nullopt, true, 1, 3});
-    uint32_t pickup = 1u << physics().layerNamed("Pickup");
+    uint32_t pickup = 1u << engine.layers().named("Pickup");
     auto names = [](const std::vector<Collider*>& cs) {
         std::vector<std::string> out;
         for (Collider* c : cs) out.push_back(c->object().name);
@@ -278,9 +279,9 @@ TEST_F(PhysicsTest, QueriesKeepToTheirLayerMasks) {
     EXPECT_NEAR(gems->distance, 3.5f, 1e-4f);
     EXPECT_FALSE(physics().raycast({0, 0}, {1, 0}, 10, 0));
 
-    EXPECT_EQ(physics().layerName(3), "Pickup");
-    physics().clearLayerNames();
-    EXPECT_EQ(physics().layerNamed("Pickup"), -1);
+    EXPECT_EQ(engine.layers().name(3), "Pickup");
+    engine.layers().clear();
+    EXPECT_EQ(engine.layers().named("Pickup"), -1);
 }
 
 TEST_F(PhysicsTest, ARayThatStartsInsideOrHasNoLengthIsAPointTest) {
@@ -310,21 +311,25 @@ TEST_F(PhysicsTest, ARayThatStartsInsideOrHasNoLengthIsAPointTest) {
 
 TEST_F(PhysicsTest, StepsRecordDrawPositionsAndATeleportResetsThem) {
     Object& o = box("Knight", {0, 10}, {1, 1}, {BodyType::Dynamic});
+    Vec2 previous, current;
     run(3);
-    EXPECT_TRUE(o.interpolated);
-    EXPECT_EQ(o.stepPosition, at(o));
-    EXPECT_GT(o.previousStepPosition.y, o.stepPosition.y);
+    ASSERT_TRUE(physics().interpolated(o, &previous, &current));
+    EXPECT_EQ(current, at(o));
+    EXPECT_GT(previous.y, current.y);
+    EXPECT_EQ(physics().drawMatrix(o, 0.5f).ty, (previous.y + current.y) / 2);
     o.transform.setPosition({5, 20, 0});
-    EXPECT_EQ(o.previousStepPosition, (Vec2{5, 20}));
-    EXPECT_EQ(o.stepPosition, (Vec2{5, 20}));
+    ASSERT_TRUE(physics().interpolated(o, &previous, &current));
+    EXPECT_EQ(previous, (Vec2{5, 20}));
+    EXPECT_EQ(current, (Vec2{5, 20}));
     run(1);
-    EXPECT_EQ(o.previousStepPosition, (Vec2{5, 20}));
-    EXPECT_LT(o.stepPosition.y, 20.0f);
+    ASSERT_TRUE(physics().interpolated(o, &previous, &current));
+    EXPECT_EQ(previous, (Vec2{5, 20}));
+    EXPECT_LT(current.y, 20.0f);
 }
 
 TEST_F(PhysicsTest, TheSameSceneRunsTheSameBitForBit) {
     auto simulate = [] {
-        Engine local{EngineConfig{{}, {}, 1, true}};
+        FullEngine local{EngineConfig{{}, {}, 1, true}};
         Object& floor = local.create("Floor");
         floor.add<BoxCollider>().size = {10, 1};
         local.created(floor);

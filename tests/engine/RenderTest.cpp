@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/LoadContext.h"
@@ -45,7 +46,7 @@ SpriteRenderer& addSprite(Engine& engine, const char* sprite, Vec3 position) {
     Object& o = engine.create(sprite);
     o.transform.setPosition(position);
     SpriteRenderer& r = o.add<SpriteRenderer>();
-    r.sprite = engine.sprites().sprite(sprite);
+    r.sprite = engine.module<SpriteLibrary>().sprite(sprite);
     return r;
 }
 
@@ -93,7 +94,7 @@ TEST(SpriteLibrary, ImagePixelsCountFromTheBottomLeftWithExactChannels) {
 
 TEST(SpriteLibrary, UnknownOrFaultyNamesThrowLoadErrorsNamingThem) {
     struct Case {
-        const char* name;
+        std::string name;
         bool isImage;
         std::vector<std::string> mentions;
     };
@@ -104,6 +105,12 @@ TEST(SpriteLibrary, UnknownOrFaultyNamesThrowLoadErrorsNamingThem) {
         {"oversize/big", false, {"'big'", "outside"}},  // rect past the image's edge
         {"../hero", false, {"../hero"}},
         {"patterns/none", true, {"patterns/none"}},
+        {"sprites/giant", true, {"giant.png", "99999x99999"}},  // refused from its header, never decoded
+        {"not_png", false, {"not_png.png", "not a PNG"}},         // a BMP by content: no other decoder is tried
+        {"huge_number/a", false, {"huge_number.json", "1e999"}},
+        {"/etc/hero", false, {"invalid sprite name", "/etc/hero"}},
+        {std::string(300, 'a') + "/b", false, {"invalid sprite name"}},
+        {"sprites/../../etc", true, {"invalid image name"}},
     };
     SpriteLibrary library(VS_FIXTURES);
     for (const Case& c : cases) {
@@ -119,7 +126,7 @@ TEST(SpriteLibrary, UnknownOrFaultyNamesThrowLoadErrorsNamingThem) {
 
 TEST(SpriteLibrary, AnimatorStatesReadFromSceneJsonAndNameTheFileOnAFault) {
     registerRenderTypes();
-    Engine engine(fixtureConfig());
+    FullEngine engine(fixtureConfig());
     Object& o = engine.create("Hero");
     Animator& animator = o.add<Animator>();
     const TypeInfo* type = Registry::global().find("Animator");
@@ -132,7 +139,7 @@ TEST(SpriteLibrary, AnimatorStatesReadFromSceneJsonAndNameTheFileOnAFault) {
         ctx);
     ASSERT_EQ(animator.states.size(), 1u);
     const AnimState& run = animator.states[0];
-    EXPECT_EQ(run.frames, (std::vector{engine.sprites().sprite("hero/a"), engine.sprites().sprite("hero/c")}));
+    EXPECT_EQ(run.frames, (std::vector{engine.module<SpriteLibrary>().sprite("hero/a"), engine.module<SpriteLibrary>().sprite("hero/c")}));
     EXPECT_EQ(run.fps, 12);
     EXPECT_FALSE(run.loop);
     EXPECT_EQ(run.when, std::vector<std::string>{"!Falling"});
@@ -150,13 +157,13 @@ TEST(SpriteLibrary, AnimatorStatesReadFromSceneJsonAndNameTheFileOnAFault) {
 // ---- animator
 
 struct AnimatorTest : ::testing::Test {
-    Engine engine{fixtureConfig()};
+    FullEngine engine{fixtureConfig()};
     Object& hero = engine.create("Hero");
     SpriteRenderer& renderer = hero.add<SpriteRenderer>();
     Animator& animator = hero.add<Animator>();
-    Sprite a = engine.sprites().sprite("hero/a");
-    Sprite b = engine.sprites().sprite("hero/b");
-    Sprite c = engine.sprites().sprite("hero/c");
+    Sprite a = engine.module<SpriteLibrary>().sprite("hero/a");
+    Sprite b = engine.module<SpriteLibrary>().sprite("hero/b");
+    Sprite c = engine.module<SpriteLibrary>().sprite("hero/c");
 
     void start() {
         engine.created(hero);
@@ -235,7 +242,7 @@ TEST_F(AnimatorTest, ANonLoopingStateHoldsItsLastFrame) {
 // ---- renderer (offscreen, software)
 
 TEST(Renderer, ASpriteLandsAtItsScreenPixelInsideTheViewportBands) {
-    Engine engine(fixtureConfig());
+    FullEngine engine(fixtureConfig());
     // 200 px tall, viewport 0.82 high from 0.1: black bands of 16 px above and 20 px below.
     addCamera(engine, 5, {0, 0.1f, 1, 0.82f});
     addSprite(engine, "white", {2, 1, 0}).color = {1, 0.5f, 0, 1};
@@ -261,7 +268,7 @@ TEST(Renderer, ASpriteLandsAtItsScreenPixelInsideTheViewportBands) {
 }
 
 TEST(Renderer, SavePngWritesTheScreenAndFailsWithOneLogLine) {
-    Engine engine(fixtureConfig());
+    FullEngine engine(fixtureConfig());
     addCamera(engine, 5);
     addSprite(engine, "halves", {0, 0, 0});
     Renderer renderer(160, 160);
@@ -299,7 +306,7 @@ TEST(Renderer, MirroringAndRotationComeFromTheWorldMatrix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine engine(fixtureConfig());
+        FullEngine engine(fixtureConfig());
         addCamera(engine, 5);
         SpriteRenderer& r = addSprite(engine, "halves", {0, 0, 0});  // left half red, right half green
         r.transform().setLocalScale(c.scale);
@@ -324,7 +331,7 @@ TEST(Renderer, ThePivotSitsOnTheObjectAndMirrorsWithIt) {
     const Case cases[] = {{1, {79, 82}, {78, 85}}, {-1, {77, 80}, {78, 85}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scaleX);
-        Engine engine(fixtureConfig());
+        FullEngine engine(fixtureConfig());
         addCamera(engine, 5);
         addSprite(engine, "hero/b", {0, 0, 0}).transform().setLocalScale({c.scaleX, 1, 1});
         Renderer renderer(160, 160);  // world point (0, 0) is the corner between screen pixels 79 and 80
@@ -359,7 +366,7 @@ TEST(Renderer, SortingOrderThenCreationOrderDecidesWhatIsOnTop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstOrder << " vs " << c.secondOrder << ", hide " << c.hideSecond);
-        Engine engine(fixtureConfig());
+        FullEngine engine(fixtureConfig());
         addCamera(engine, 5);
         SpriteRenderer& first = addSprite(engine, "white", {0, 0, 0});
         first.color = {1, 0, 0, 1};
@@ -376,7 +383,7 @@ TEST(Renderer, SortingOrderThenCreationOrderDecidesWhatIsOnTop) {
 }
 
 TEST(Renderer, ACameraBetweenWorldPixelsShiftsThePictureByScreenPixels) {
-    Engine engine(fixtureConfig());
+    FullEngine engine(fixtureConfig());
     Camera& camera = addCamera(engine, 5);
     addSprite(engine, "halves", {0, 0, 0});
     Renderer renderer(320, 320);  // two screen pixels per world pixel

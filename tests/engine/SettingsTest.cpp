@@ -262,3 +262,90 @@ TEST_F(SettingsTest, EmptyPathKeepsValuesInMemoryOnly) {
 }
 
 }  // namespace
+
+namespace {
+std::string nested(int depth, const std::string& inner) {
+    return std::string(static_cast<size_t>(depth), '[') + inner + std::string(static_cast<size_t>(depth), ']');
+}
+}  // namespace
+
+TEST_F(SettingsTest, DeepValuesAreDroppedAndOversizedFilesRefusedWithoutGrowingAnything) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int meters;  // what the best reads afterwards: the file's own, or the backup's 400
+    };
+    const std::vector<Case> cases = {
+        {"name_100000_deep", "{\"meters\": 500, \"name\": " + nested(100000, "\"Ada\"") + "}", 500},
+        {"name_20000_deep", "{\"meters\": 500, \"name\": " + nested(20000, "1") + "}", 500},
+        {"meters_deep", "{\"name\": \"Ada\", \"meters\": " + nested(40, "500") + "}", 400},
+        {"two_megabytes", "{\"meters\": 500, \"name\": \"" + std::string(2 << 20, 'x') + "\"}", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = dir_ / c.name;
+        fs::create_directories(dir);
+        writeBytes(dir / "settings.json.bak", "{\"meters\": 400}");
+        writeBytes(dir / "settings.json", c.bytes);
+        lines_.clear();
+
+        vs::Settings settings(dir);
+        EXPECT_EQ(settings.getInt("meters"), c.meters);
+        EXPECT_EQ(settings.highestInt("meters"), c.meters);
+        EXPECT_EQ(countLines("warning: "), 1);
+        settings.setInt("shots", 1);
+        EXPECT_EQ(readBytes(damagedOf(settings)), c.bytes) << "the refused bytes are kept aside";
+        EXPECT_LT(fs::file_size(settings.file()), 200u) << "a save never grows what it read";
+        EXPECT_EQ(readBytes(backupOf(settings)), "{\"meters\": 400}");
+        lines_.clear();
+        EXPECT_EQ(vs::Settings(dir).getInt("meters"), c.meters);
+        EXPECT_TRUE(lines_.empty());
+    }
+}
+
+TEST_F(SettingsTest, SavedFileIsNoLargerThanTheValuesItHolds) {
+    // Nested values within the limit are kept, written compactly (indentation per level would grow them).
+    const std::string bytes = "{\"gear\":" + nested(16, "1") + ",\"meters\":7}";
+    writeBytes(dir_ / "settings.json", bytes);
+    vs::Settings settings(dir_);
+    EXPECT_EQ(countLines("warning: "), 1) << "gear is not an integer or string";
+    settings.setInt("meters", 8);
+    EXPECT_LE(fs::file_size(settings.file()), bytes.size() + 16) << "one key a line adds a few bytes a key, never a level";
+    EXPECT_EQ(nlohmann::json::parse(readBytes(settings.file()))["gear"], nlohmann::json::parse(nested(16, "1")));
+}
+
+TEST_F(SettingsTest, OneUnreadableValueCostsOnlyItselfAndTheBestNeverFalls) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int meters;
+        const char* name_;
+    };
+    const std::vector<Case> cases = {
+        {"minus_1e999_elsewhere", R"({"meters": 500, "ratio": -1e999, "name": "Ada"})", 500, "Ada"},
+        {"lone_surrogate_elsewhere", R"({"meters": 500, "name": "\ud800"})", 500, ""},
+        {"lone_surrogate_key", R"({"meters": 500, "\ud800": 1, "name": "Ada"})", 500, "Ada"},
+        {"meters_unreadable", R"({"meters": 1e999, "name": "Ada"})", 400, "Ada"},
+        {"older_than_backup", R"({"meters": 300, "name": "Ada"})", 400, "Ada"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = dir_ / c.name;
+        fs::create_directories(dir);
+        writeBytes(dir / "settings.json.bak", "{\"meters\": 400}");
+        writeBytes(dir / "settings.json", c.bytes);
+        lines_.clear();
+
+        vs::Settings settings(dir);
+        EXPECT_EQ(settings.highestInt("meters"), c.meters);
+        EXPECT_EQ(settings.getString("name"), c.name_);
+        const bool damaged = std::string(c.name) != "older_than_backup";
+        EXPECT_EQ(countLines("warning: "), damaged ? 1 : 0);
+        for (const auto& line : lines_) EXPECT_NE(line.find(settings.file().string()), std::string::npos) << line;
+        settings.setString("name", "Bo");
+        EXPECT_EQ(fs::exists(damagedOf(settings)), damaged);
+        if (damaged) {
+            EXPECT_EQ(readBytes(damagedOf(settings)), c.bytes);
+        }
+    }
+}

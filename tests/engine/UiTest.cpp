@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -385,7 +386,7 @@ TEST_F(UiTest, DrawUiPaintsParentsThenChildrenInsideTheViewport) {
 
 TEST(UiScene, EveryWidgetLoadsByNameAndItsEventsReachTheirTargets) {
     registerEngineTypes();
-    Engine engine(EngineConfig{VS_FIXTURES "/ui", {}, 1, true});
+    FullEngine engine(EngineConfig{VS_FIXTURES "/ui", {}, 1, true});
     ASSERT_NO_THROW(engine.loadSceneNow("menu"));
     auto* field = engine.find("Name")->get<TextInput>();
     auto* bar = engine.find("Bar")->get<Slider>();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -35,7 +36,7 @@ protected:
         dataDir_ = std::filesystem::temp_directory_path() / ("vs_game_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
-        engine = std::make_unique<Engine>(EngineConfig{VS_SOURCE_ASSETS, dataDir_, 1, true});
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir_, 1, true});
     }
     void TearDown() override {
         engine.reset();

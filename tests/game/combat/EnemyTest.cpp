@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
@@ -175,7 +176,7 @@ protected:
     }
     static void nameLayers(Engine& e) {
         const char* names[] = {"Floor", "Player", "Projectile", "Enemy", "Hazard", "Stage", "Cleanup"};
-        for (int i = 0; i < 7; ++i) e.physics().setLayerName(8 + i, names[i]);
+        for (int i = 0; i < 7; ++i) e.layers().setName(8 + i, names[i]);
     }
 
     // A row of floor tiles whose tops are at y = 0.5, from x0 (its first tile's centre).
@@ -195,7 +196,7 @@ protected:
     static float x(const Patrol& p) { return p.transform().position().x; }
     static bool facingLeft(const Patrol& p) { return p.transform().localEuler() == Vec3{0, -180, 0}; }
 
-    Engine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
+    FullEngine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
 };
 
 struct Pace {
@@ -322,8 +323,8 @@ class PatrolMask : public ::testing::Test, public ::testing::WithParamInterface<
 TEST_P(PatrolMask, IsTheNotOfTheFloorLayersNumber) {
     registerEngineTypes();
     registerGameTypes();
-    Engine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
-    if (GetParam().floorLayer >= 0) engine.physics().setLayerName(GetParam().floorLayer, "Floor");
+    FullEngine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
+    if (GetParam().floorLayer >= 0) engine.layers().setName(GetParam().floorLayer, "Floor");
     Object& o = engine.create("Walker");
     Patrol& p = o.add<Patrol>();
     engine.created(o);

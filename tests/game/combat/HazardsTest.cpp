@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
@@ -33,14 +34,14 @@ protected:
         registerEngineTypes();
         registerGameTypes();
         const char* names[] = {"Floor", "Player", "Projectile", "Enemy", "Hazard", "Stage", "Cleanup"};
-        for (int i = 0; i < 7; ++i) engine.physics().setLayerName(8 + i, names[i]);
+        for (int i = 0; i < 7; ++i) engine.layers().setName(8 + i, names[i]);
     }
     FireThrower& thrower(Vec3 at, float time = 2) {
         Object& o = engine.create("Thrower");
         o.transform.setPosition(at);
         FireThrower& t = o.add<FireThrower>();
         t.time = time;
-        t.flamePrefab.templ = &engine.assets().templ("thrower_flame");
+        t.flamePrefab.templ = &engine.module<Assets>().templ("thrower_flame");
         engine.created(o);
         return t;
     }
@@ -59,7 +60,7 @@ protected:
     }
     double now() { return engine.time().now(); }
 
-    Engine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
+    FullEngine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
 };
 
 // ---- the fire thrower

@@ -68,8 +68,8 @@ protected:
         gen->sideLimitation = S;
         gen->generatingOffset = kOffset;
         gen->differenceBetweenFloors = 6;
-        gen->defaultObj = TemplateRef{&engine->assets().templ("shaft_wall")};
-        gen->edgePlatform = TemplateRef{&engine->assets().templ("shaft_ledge")};
+        gen->defaultObj = TemplateRef{&engine->module<Assets>().templ("shaft_wall")};
+        gen->edgePlatform = TemplateRef{&engine->module<Assets>().templ("shaft_ledge")};
         gen->floors = {sprite("tiles/wall_top")};
         // Without the template's own ledge_1, the first piece shows that it keeps its template sprite.
         gen->edgePlatforms = {sprite("tiles/ledge_0"), sprite("tiles/ledge_2")};
@@ -84,7 +84,7 @@ protected:
         GameFixture::TearDown();
     }
 
-    Sprite sprite(const char* name) { return engine->sprites().sprite(name); }
+    Sprite sprite(const char* name) { return engine->module<SpriteLibrary>().sprite(name); }
     static std::unique_ptr<Template> fixtureTemplate(const std::string& name) {
         auto t = std::make_unique<Template>();
         t->name = name;

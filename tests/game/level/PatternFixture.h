@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "game/RegisterGame.h"
@@ -23,7 +24,7 @@ protected:
         registerEngineTypes();
         registerGameTypes();
         log = std::make_unique<LogCapture>();
-        engine = std::make_unique<Engine>(EngineConfig{VS_FIXTURES "/level", {}, 7, true});
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_FIXTURES "/level", {}, 7, true});
         engine->loadSceneNow("tower");
     }
     void TearDown() override {

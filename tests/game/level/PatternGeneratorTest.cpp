@@ -138,7 +138,7 @@ TEST_F(PatternGeneratorTest, DifficultyIsReplacedByTheHeightUntilItReachesTheMax
 // ---- bad input
 
 TEST_F(PatternGeneratorTest, AStoreWithAnEmptyImageListIsLoggedAndTheTowerGoesOn) {
-    generator().stageGenerator = {&engine->assets().templ("stage_no_stores")};
+    generator().stageGenerator = {&engine->module<Assets>().templ("stage_no_stores")};
     int entries = 1;
     catalogue(entries);
     generator().storePerPattern = 1;
@@ -163,7 +163,7 @@ TEST(PatternSample, ClimbsTheRealTowerWithBoundedObjectsAndNoFaults) {
     registerEngineTypes();
     registerGameTypes();
     LogCapture log;
-    Engine engine(EngineConfig{VS_SOURCE_ASSETS, {}, 3, true});
+    FullEngine engine(EngineConfig{VS_SOURCE_ASSETS, {}, 3, true});
     engine.loadSceneNow("sample_patterns");
     size_t most = 0;
     for (int frame = 0; frame < 60 * 75; ++frame) {  // 75 s at 4 m/s: 300 m, stores on the way

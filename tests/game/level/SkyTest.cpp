@@ -45,9 +45,9 @@ protected:
         m.maxOpacity = 0.65f;
         m.minSpeed = minSpeed;
         m.maxSpeed = maxSpeed;
-        for (const char* s : kSprites) m.sprites.push_back(engine->sprites().sprite(s));
+        for (const char* s : kSprites) m.sprites.push_back(engine->module<SpriteLibrary>().sprite(s));
         m.positions = std::move(positions);
-        m.empty = TemplateRef{&engine->assets().templ("sky_piece")};
+        m.empty = TemplateRef{&engine->module<Assets>().templ("sky_piece")};
         engine->created(o);
         return m;
     }

@@ -33,13 +33,13 @@ protected:
         Object* o = engine->spawn("bare_stage", at);
         auto* s = o->get<StageGenerator>();
         s->patternGenerator = &generator();
-        s->maps = {engine->sprites().image("patterns/" + image)};
+        s->maps = {engine->module<SpriteLibrary>().image("patterns/" + image)};
         generator().patternWidth = s->maps[0].width();
         generator().patternHeight = s->maps[0].height();
         return *s;
     }
     ColorToPrefab record(Color c, const char* templ, float minHeight = 0) {
-        return {c, {&engine->assets().templ(templ)}, minHeight};
+        return {c, {&engine->module<Assets>().templ(templ)}, minHeight};
     }
     std::vector<std::string> built(const StageGenerator& s) {
         std::vector<std::string> names;
@@ -134,7 +134,7 @@ TEST_P(FaultyImage, WarnsOnceAndBuildsWhatItCan) {
     StageGenerator& s = stage("one");
     generator().patternWidth = GetParam().patternWidth;
     generator().patternHeight = GetParam().patternHeight;
-    Image image = engine->sprites().image(std::string("patterns/") + GetParam().image);
+    Image image = engine->module<SpriteLibrary>().image(std::string("patterns/") + GetParam().image);
     bool side = std::string(GetParam().list) == "stores";
     s.maps.clear();
     (side ? s.stores : s.maps) = {image};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
@@ -28,8 +29,8 @@ protected:
         registerEngineTypes();
         registerGameTypes();
         log = std::make_unique<LogCapture>();
-        engine = std::make_unique<Engine>(EngineConfig{VS_SOURCE_ASSETS, {}, 5, true});
-        engine->physics().setLayerName(8, "Floor");
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, {}, 5, true});
+        engine->layers().setName(8, "Floor");
         stage = &engine->create("Stage");
         engine->created(*stage);
     }

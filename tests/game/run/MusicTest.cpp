@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/EngineModules.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "game/run/Music.h"
@@ -28,7 +29,7 @@ protected:
     void launch(int mute) {
         engine->settings().setInt("mute", mute);
         engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
         engine->loadSceneNow(kScene);
         engine->startPending();
         startMusic();
@@ -37,7 +38,7 @@ protected:
     void startMusic() { music().PlayMusic(); }
     Music& music() { return *engine->findWithTag("Music")->get<Music>(); }
     AudioSource& source() { return *music().object().get<AudioSource>(); }
-    float volume() { return engine->audio().volume(); }
+    float volume() { return engine->module<Audio>().volume(); }
 };
 
 TEST_F(MusicTest, MutedAtLaunchSilencesTheGameButTheMusicStillPlays) {

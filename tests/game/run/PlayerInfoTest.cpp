@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/EngineModules.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/UiInput.h"
@@ -25,7 +26,7 @@ protected:
     // The game closed and opened again on the same save folder.
     void restart() {
         engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
         openMenu();
     }
     PlayerInfo& info() { return *object("World").get<PlayerInfo>(); }

@@ -39,14 +39,14 @@ TEST_F(WorldTest, RetryDuringTheTutorialStoresThatItWasShown) {
 
 TEST_F(WorldTest, HoldingRReloadsTheSceneOnEveryFrame) {
     startRun();
-    engine->input().setKey("R", true);
+    engine->module<Input>().setKey("R", true);
     for (int frame = 0; frame < 5; ++frame) {
         ObjectRef before(&object("World"));
         step();
         EXPECT_FALSE(before) << "frame " << frame;
         EXPECT_FALSE(object("Knight").get<CharacterController2D>()->canMove) << "back at the start menu";
     }
-    engine->input().setKey("R", false);
+    engine->module<Input>().setKey("R", false);
     ObjectRef last(&object("World"));
     step(3);
     EXPECT_TRUE(last) << "let go, the run stays";

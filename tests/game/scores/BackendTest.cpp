@@ -49,7 +49,7 @@ TEST_F(BackendTest, NothingIsSentForAnEmptyNameAZeroScoreOrWhileOffline) {
     EXPECT_TRUE(Backend::SaveScore(*engine, "Ada", 0).done());
     pointAt("");
     EXPECT_TRUE(Backend::SaveScore(*engine, "Ada", 10).done());
-    EXPECT_EQ(engine->http().inFlight(), 0u);
+    EXPECT_EQ(engine->module<HttpClient>().inFlight(), 0u);
 }
 
 TEST_F(BackendTest, SavesAndReadsTheBoardOfTheRealServerManyCallsAtOnce) {
@@ -60,7 +60,7 @@ TEST_F(BackendTest, SavesAndReadsTheBoardOfTheRealServerManyCallsAtOnce) {
     for (auto [name, score] : std::vector<std::pair<std::string, int>>{
              {"a b/c?", 30}, {"\"Quote\" 'n", 50}, {"\xF0\x9F\x98\x80 emoji", 40}, {"abcdefghijklmnopqrstuvwx", 20}})
         saves.push_back(Backend::SaveScore(*engine, name, score));
-    EXPECT_EQ(engine->http().inFlight(), 4u);
+    EXPECT_EQ(engine->module<HttpClient>().inFlight(), 4u);
     for (const auto& s : saves) EXPECT_FALSE(s.done()) << "completes in a later frame, not inside the call";
     for (const auto& s : saves) ASSERT_TRUE(waitFor(s));
     Completion<ScoreList> board = Backend::Get(*engine, listing(server.base()));

@@ -143,7 +143,7 @@ TEST_F(LeaderboardTest, ClosingOrReloadingWhileItWaitsIsSafe) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(shown("LeaderboardPanel"));
-    EXPECT_EQ(engine->http().inFlight(), 0u);
+    EXPECT_EQ(engine->module<HttpClient>().inFlight(), 0u);
 }
 
 TEST_F(LeaderboardTest, GlyphsTheFontLacksShowAsASubstitute) {

@@ -31,7 +31,7 @@ protected:
         do {
             step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (engine->http().inFlight() > 0 && std::chrono::steady_clock::now() < until);
+        } while (engine->module<HttpClient>().inFlight() > 0 && std::chrono::steady_clock::now() < until);
         step();
     }
 };

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/EngineModules.h"
 #include "engine/ui/Text.h"
 #include "game/scores/Scoring.h"
 #include "tests/game/GameFixture.h"
@@ -25,7 +26,7 @@ protected:
         engine.reset();
         log = std::make_unique<LogCapture>();
         if (settingsFile) std::ofstream(dataDir() / "settings.json") << settingsFile;
-        engine = std::make_unique<Engine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
         knightStandIn = &engine->create("Knight");
         engine->created(*knightStandIn);
         Object& best = engine->create("Best");

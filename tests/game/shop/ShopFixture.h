@@ -73,7 +73,7 @@ protected:
         handler().powerUps.clear();
         for (size_t i = 0; i < ids.size(); ++i) {
             PowerUp p = entry(ids[i], limit);
-            p.image = engine->sprites().sprite(kPictures[i % 6]);
+            p.image = engine->module<SpriteLibrary>().sprite(kPictures[i % 6]);
             handler().powerUps.push_back(p);
         }
     }
