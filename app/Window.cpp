@@ -193,7 +193,11 @@ public:
         loadStartScene(engine_, scene_);
         last_ = SDL_GetPerformanceCounter();
     }
-    ~WindowGame() { SDL_StopTextInput(); }
+    ~WindowGame() {
+        SDL_StopTextInput();
+        // The engine still finishes its requests (a score just sent) before the program ends: out of sight.
+        SDL_HideWindow(window_.window);
+    }
 
     // Runs one frame: events, the engine's tick, drawing, the end of the frame. False once the window closes.
     bool frame() {

@@ -12,7 +12,9 @@ ScoreServer::ScoreServer() : http_(std::make_unique<httplib::Server>()) {
     http_->set_payload_max_length(kMaxBody);
     http_->set_read_timeout(5, 0);   // a client that stops sending frees its thread
     http_->set_write_timeout(5, 0);
-    http_->set_keep_alive_timeout(1);  // an idle connection held open also holds up a stop
+    http_->set_keep_alive_timeout(1);
+    http_->set_keep_alive_max_count(100);
+    http_->set_tcp_nodelay(true);  // a reply's head and body go out at once, not after a delayed ACK  // an idle connection held open also holds up a stop
     // Routing on the raw target keeps an escaped '/' inside a name: the decoded path loses it.
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         Reply reply = router_.dispatch(req.method, req.target, req.body);
