@@ -13,14 +13,14 @@ void Recorder::startRecording() {
     // Asked again while recording (a resume from the pause menu), the recording goes on.
     if (recording_) return;
     recording_ = true;
-    log::line("recording: started");
+    log::debug("recording: started");
 }
 
 void Recorder::stopRecording() {
     if (!recording_) return;
     recording_ = false;
     ++made_;
-    log::line("recording: stopped (" + std::to_string(made_) + " this session)");
+    log::debug("recording: stopped (" + std::to_string(made_) + " this session)");
 }
 
 }  // namespace vs
