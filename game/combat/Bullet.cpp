@@ -72,6 +72,8 @@ void Bullet::onPhysicsStep() {
 }
 
 Routine Bullet::TryLose() {
+    if (losing_ || defeatHandled_) co_return;
+    losing_ = true;
     characterController2D->inLosingScreen = true;
     characterController2D->m_Rigidbody2D->setConstraints({true, true, false});
     co_await seconds(0.4f);
@@ -81,6 +83,10 @@ Routine Bullet::TryLose() {
 }
 
 void Bullet::Lose() {
+    // A lost run loses once: the score is saved and the advertising counter moved once per defeat.
+    if (defeatHandled_) return;
+    defeatHandled_ = true;
+    losing_ = false;
     if (Ui* u = ui.get()) u->Lost(*scoring);
     lost = true;
     scoring->SaveScore();
@@ -95,6 +101,8 @@ void Bullet::Lose() {
 
 void Bullet::ContinueGame() {
     lost = false;
+    losing_ = false;
+    defeatHandled_ = false;
     if (Ui* u = ui.get()) u->Continue();
     if (Hearts* h = hearts.get()) h->addHearts(h->maxHearts);
     bullets = std::min(bullets + maxBullets, maxBullets);
