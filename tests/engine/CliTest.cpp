@@ -57,9 +57,9 @@ protected:
     }
 
     // `vaultspire run` from inside the temporary folder, saves kept there too.
-    Result run(const std::string& args) {
-        std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " run --data-dir data " + args +
-                          " >out.txt 2>err.txt";
+    Result run(const std::string& args) { return vaultspire("run --data-dir data " + args); }
+    Result vaultspire(const std::string& args) {
+        std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " " + args + " >out.txt 2>err.txt";
         int status = std::system(cmd.c_str());
         Result r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -207,6 +207,19 @@ TEST_F(CliTest, BadArgumentsExit2) {
         Result r = run(boxScene() + " " + args);
         EXPECT_EQ(r.exitCode, 2) << args << " -> " << r.err;
         EXPECT_EQ(lines(r.err).size(), 1u) << args << " -> " << r.err;
+    }
+}
+
+TEST_F(CliTest, BenchPrintsEachRatioWithItsGoalAndFailsOnlyOnAFault) {
+    Result r = vaultspire("bench --quick --only engine");
+    EXPECT_EQ(r.exitCode, 0) << r.err;  // a missed goal is printed, not an error
+    ASSERT_EQ(lines(r.out).size(), 1u) << r.out;
+    EXPECT_TRUE(r.out.starts_with("engine frame / bare Box2D step:")) << r.out;
+    EXPECT_NE(r.out.find("(goal <= 1.3x: "), std::string::npos) << r.out;
+    for (const char* bad : {"bench --only nothing", "bench --fast"}) {
+        Result b = vaultspire(bad);
+        EXPECT_EQ(b.exitCode, 2) << bad;
+        EXPECT_EQ(lines(b.err).size(), 1u) << bad << " -> " << b.err;
     }
 }
 
