@@ -26,6 +26,7 @@
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
+#include "game/services/Analytics.h"
 #include "game/services/ShareReferralHandler.h"
 #include "game/shop/PlayerStore.h"
 #include "game/shop/PortalEntrance.h"
@@ -60,6 +61,7 @@ void registerGameTypes() {
     r.add<CameraResolution>("CameraResolution");
     r.add<Scoring>("Scoring");
     r.add<Ads>("Ads");
+    r.add<Analytics>("Analytics");
     r.add<ShareReferralHandler>("ShareReferralHandler");
     r.add<PlayerInfo>("PlayerInfo");
     r.add<Generator>("Generator");

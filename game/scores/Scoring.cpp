@@ -5,6 +5,7 @@
 #include "engine/core/Settings.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/ui/Text.h"
+#include "game/services/AnalyticsService.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -45,7 +46,10 @@ void Scoring::onPhysicsStep() {
     if (Text* t = meters.get()) t->text = std::to_string(maxHeight) + "m";
 }
 
-void Scoring::SaveScore() { engine().settings().setInt("meters", highscore); }
+void Scoring::SaveScore() {
+    engine().settings().setInt("meters", highscore);
+    AnalyticsService::get().progression("complete", "Lost", currentHeight);
+}
 
 void Scoring::CloseLeaderboardUI() {
     if (Object* o = leaderboardUi.get()) o->setActive(false);

@@ -90,7 +90,7 @@ void Recorder::startRecording() {
 void Recorder::stopRecording() {
     if (!recording_) return;
     recording_ = false;
-    recordedThisScene_ = true;
+    recordedThisScene_ = engine_ != nullptr;  // detached, the recorder cannot tell one scene from the next
     ++made_;
     if (!engine_) {
         log::line("recording: stopped (" + std::to_string(made_) + " this session)");
