@@ -52,6 +52,7 @@ struct Replay {
     std::vector<nlohmann::json> sets;  // [PATH, VALUE] applied once the scene has loaded
     std::vector<Event> events;   // by frame
     int32_t maxHeight = 0;       // what the run reached, for a check after playing it again
+    nlohmann::json services = nlohmann::json::object();  // the outside services' state at the load
 
     // The duration of one frame exactly as the recorded run had it.
     float frameTime(uint32_t frame) const;
