@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/scores/Scoring.h"
+#include "game/services/AdsConfig.h"
 #include "game/services/AnalyticsService.h"
 #include "tests/game/GameFixture.h"
 
@@ -18,6 +19,10 @@ namespace {
 
 class AnalyticsTest : public GameFixture {
 protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        if (!adsBuilt()) GTEST_SKIP() << "a build without advertising has no analytics";
+    }
     void TearDown() override {
         AnalyticsService::get().setMaxBytes(AnalyticsService::kDefaultMaxBytes);
         GameFixture::TearDown();
