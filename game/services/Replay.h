@@ -23,8 +23,8 @@ struct Replay {
     static constexpr int kVersion = 1;
     // Bounds that a file from anywhere must keep to: a hostile file costs a line, never a hang.
     static constexpr uintmax_t kMaxFileBytes = 8u << 20;
-    static constexpr uint32_t kMaxFrames = 2'000'000;  // over nine hours at 60 frames a second
-    static constexpr size_t kMaxEvents = 500'000;
+    static constexpr uint32_t kMaxFrames = 216'000;  // an hour at 60 frames a second
+    static constexpr size_t kMaxEvents = 200'000;
     static constexpr size_t kMaxNameLength = 64;
     static constexpr size_t kMaxTextLength = 512;
     static constexpr size_t kMaxSettings = 64;
