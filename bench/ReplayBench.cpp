@@ -80,36 +80,30 @@ void report(const char* name, double seconds) {
     if (best == 0 || seconds < best) best = seconds;
 }
 
-void BM_RunClimb(benchmark::State& state) {
+// The three taken in turns, best of each: a busy machine slows all three alike.
+void BM_ReplayAgainstRun(benchmark::State& state) {
     vs::registerAllTypes();
     auto quiet = vs::log::setSink([](const std::string&) {});
-    for (auto _ : state) report("run", playRun(false));
-    vs::log::setSink(quiet);
-}
-
-void BM_RunClimbRecorded(benchmark::State& state) {
-    auto quiet = vs::log::setSink([](const std::string&) {});
-    for (auto _ : state) report("recorded", playRun(true));
-    vs::log::setSink(quiet);
-    std::fprintf(stderr, "recording overhead per frame: %.3fx (%.1f us / %.1f us a frame; goal <= 1.02x)\n",
-                 secondsPerRun["recorded"] / secondsPerRun["run"], secondsPerRun["recorded"] * 1e6 / kFrames,
-                 secondsPerRun["run"] * 1e6 / kFrames);
-}
-
-void BM_ReplayClimb(benchmark::State& state) {
-    auto quiet = vs::log::setSink([](const std::string&) {});
-    for (auto _ : state) report("replay", playReplay());
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            report("run", playRun(false));
+            report("recorded", playRun(true));
+            report("replay", playReplay());
+        }
+    }
     vs::log::setSink(quiet);
     std::error_code ec;
     std::uintmax_t bytes = std::filesystem::file_size(replayFile, ec);
     std::filesystem::remove(replayFile, ec);
-    double replayFps = kFrames / secondsPerRun["replay"], runFps = kFrames / secondsPerRun["run"];
+    double run = secondsPerRun["run"], recorded = secondsPerRun["recorded"], replay = secondsPerRun["replay"];
+    state.counters["replay_vs_run_fps"] = run / replay;
+    state.counters["recorded_vs_plain_frame"] = recorded / run;
     std::fprintf(stderr, "replay of a 3-minute run: %.0f frames/s against run's %.0f: %.2fx (goal >= 0.95x); file %ju bytes\n",
-                 replayFps, runFps, replayFps / runFps, bytes);
+                 kFrames / replay, kFrames / run, run / replay, bytes);
+    std::fprintf(stderr, "recording overhead per frame: %.3fx (%.1f us / %.1f us a frame; goal <= 1.02x)\n", recorded / run,
+                 recorded * 1e6 / kFrames, run * 1e6 / kFrames);
 }
 
 }  // namespace
 
-BENCHMARK(BM_RunClimb)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunClimbRecorded)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplayClimb)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayAgainstRun)->Iterations(1)->Unit(benchmark::kMillisecond);
