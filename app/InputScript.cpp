@@ -123,8 +123,8 @@ public:
             e.args = arguments(args);
         } else if (verb == "press" || verb == "release") {
             auto w = words(rest);
-            if (w.size() != 1 || (w[0] != "left" && w[0] != "right"))
-                fail("expected " + std::string(verb) + " left|right, got '" + std::string(rest) + "'");
+            if (w.size() != 1 || (w[0] != "left" && w[0] != "right" && w[0] != "up"))
+                fail("expected " + std::string(verb) + " left|right|up, got '" + std::string(rest) + "'");
             e.verb = verb == "press" ? InputEvent::Verb::Press : InputEvent::Verb::Release;
             e.target = w[0];
         } else if (verb == "key") {
@@ -230,6 +230,8 @@ void InputScript::apply(Engine& engine, const InputEvent& e) const {
                 writePath(engine, e.target, e.args.front());
                 break;
             case InputEvent::Verb::Key:
+                // As in the window: Escape while typing cancels the field's dialog instead.
+                if (e.target == "escape" && e.down && UiInput::key(engine, "escape")) break;
                 engine.module<Input>().setKey(e.target, e.down);
                 break;
             case InputEvent::Verb::Press:
