@@ -111,7 +111,7 @@ void Ads::onAdFinished(const std::string&, AdResult result) {
     continueAsked_ = false;
     if (result == AdResult::Failed) {
         hideContinue();
-        if (Bullet* b = bullet.get()) b->Lose();
+        if (Bullet* b = bullet.get()) b->LoseAgain();
         return;
     }
     hideContinue();

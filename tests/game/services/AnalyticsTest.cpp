@@ -40,7 +40,8 @@ TEST_F(AnalyticsTest, EachLossSendsOneProgressionEventWithTheHeightAtTheLoss) {
     step();
     object("World").get<Scoring>()->currentHeight = 12;  // what the last physics step read
     bullet().Lose();
-    bullet().Lose();  // a failed interstitial repeats the losing step: a second event
+    bullet().Lose();  // the same defeat again: nothing more
+    bullet().LoseAgain();  // a failed interstitial repeats the losing step: a second event
     std::vector<std::string> got = lines();
     ASSERT_EQ(got.size(), 2u);
     for (const std::string& l : got) {
@@ -66,7 +67,7 @@ TEST_F(AnalyticsTest, AFullFileMovesAsideAndACutLineNeverSpoilsTheRest) {
     startRun();
     step();
     AnalyticsService::get().setMaxBytes(400);
-    for (int i = 0; i < 8; ++i) bullet().Lose();
+    for (int i = 0; i < 8; ++i) bullet().LoseAgain();
     for (const char* name : {"analytics.jsonl", "analytics.1.jsonl"}) {
         EXPECT_LE(std::filesystem::file_size(dataDir() / name), 400u) << name;
         std::vector<std::string> got = lines(name);
