@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -71,19 +72,30 @@ Vec2 Renderer::screenSize() const {
 
 void Renderer::draw(Engine& engine) {
     engine.preCull();
+    worldTinted_ = false;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
 
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     SDL_Rect viewport{0, 0, width, height};
-    if (Camera* camera = Camera::main(engine)) {
-        viewport = viewportPixels(camera->viewport, width, height);
-        if (viewport.w > 0 && viewport.h > 0) drawWorld(engine, *camera, viewport);
+    Camera* camera = Camera::main(engine);
+    if (camera) viewport = viewportPixels(camera->viewport, width, height);
+    if (camera && viewport.w > 0 && viewport.h > 0) {
+        // The world covers its viewport: only the letterbox bands around it are cleared (a
+        // whole-screen clear costs as much as the world's scaled copy in software).
+        const SDL_Rect bands[4] = {{0, 0, width, viewport.y},
+                                   {0, viewport.y + viewport.h, width, height - viewport.y - viewport.h},
+                                   {0, viewport.y, viewport.x, viewport.h},
+                                   {viewport.x + viewport.w, viewport.y, width - viewport.x - viewport.w, viewport.h}};
+        for (const SDL_Rect& band : bands)
+            if (band.w > 0 && band.h > 0) SDL_RenderFillRect(renderer_, &band);
+        drawWorld(engine, *camera, viewport);
+    } else {
+        SDL_RenderClear(renderer_);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // overlays draw translucent panels
@@ -159,19 +171,16 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& v
         return;
     }
 
-    std::vector<SpriteRenderer*> sprites;
-    engine.forEachComponent([&](Component& c) {
-        auto* r = dynamic_cast<SpriteRenderer*>(&c);
-        if (r && r->enabled && r->sprite.valid() && r->color.a > 0 && r->object().active()) sprites.push_back(r);
-    });
-    std::stable_sort(sprites.begin(), sprites.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    static const std::vector<SpriteRenderer*> kNone;
+    DrawList* list = engine.findModule<DrawList>();
+    const std::vector<SpriteRenderer*>& sprites = list ? list->sorted() : kNone;
 
     SDL_SetRenderTarget(renderer_, target_);
     SDL_SetRenderDrawColor(renderer_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
     SDL_RenderClear(renderer_);
 
     for (SpriteRenderer* r : sprites) {
+        if (!r->enabled || !r->sprite.valid() || !(r->color.a > 0) || !r->object().active()) continue;
         const SpriteFrame& frame = *r->sprite.frame;
         SDL_Texture* texture = textureFor(*frame.image);
         if (!texture) continue;
@@ -206,6 +215,15 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& v
             SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, &centre,
                               mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
+    }
+
+    Color tint;
+    if (worldTint && worldTint(viewport, tint) && tint.a > 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a));
+        SDL_RenderFillRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        worldTinted_ = true;
     }
 
     SDL_SetRenderTarget(renderer_, nullptr);

@@ -11,7 +11,7 @@ class PlayCenter;
 class Text;
 
 // The score: the greatest height of the run in whole metres, and the best ever, kept in the
-// stored setting "meters".
+// stored setting "meters" (a scene of another mode keeps its own best under another key).
 class Scoring : public Component {
 public:
     static void describe(Schema<Scoring>& s);
@@ -23,12 +23,16 @@ public:
     int32_t highscore = 0;
     ObjectRef player;
     bool brokenHighscore = false;
+    std::string highscoreKey = "meters";  // the stored setting that keeps this scene's best
     ObjectRef leaderboardUi;
     Ref<vs::PlayCenter> PlayCenter;  // reaches the class-wide leaderboard operations
     inline static std::string descriptionParam;  // a line a shared message may carry; none yet
 
     // Stores the high score, then reports it to the platform leaderboard.
     void SaveScore();
+    // Stores the best when this run has beaten what is stored: on each new 10 m and when the
+    // program ends, so closing the window or a crash mid-climb keeps the height.
+    void SaveBest();
     void CloseLeaderboardUI();
     // Opens the platform's leaderboard screen: the leaderboard panel, filled from the server.
     void ShowLeaderboardUI();
@@ -40,6 +44,9 @@ public:
 
     void onStart() override;
     void onPhysicsStep() override;
+
+private:
+    int32_t storedBest_ = 0;  // the best as last written to the settings
 };
 
 }  // namespace vs

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
 #include "game/camera/CameraControl.h"
 #include "game/combat/Hearts.h"
 #include "game/combat/Splatter.h"
+#include "game/services/Ads.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;
@@ -187,6 +189,56 @@ TEST_F(HeartsRun, SplattersAreSixToEightBigTurnedByWholeDegrees) {
         scales.insert(s);
     }
     EXPECT_EQ(scales.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeartsRun, ALostRunLosesOnceHoweverOftenAnEnemyWalksThroughTheFrozenKnight) {
+    Ads& ads = *object("Ads").get<Ads>();
+    const int deathsBefore = ads.DeathNumber;
+    hearts().currentHearts = 1;
+    touch();
+    ASSERT_EQ(hearts().currentHearts, 0);
+    for (int i = 0; i < 6; ++i) hitAndRecover();  // he stands frozen; the enemy keeps walking through
+    EXPECT_TRUE(bullet().lost);
+    EXPECT_EQ(hearts().currentHearts, 0) << "hearts never go below zero";
+    EXPECT_EQ(ads.DeathNumber, deathsBefore + 1) << "one defeat moves the advertising counter once";
+
+    // Falling into a clean-up zone afterwards is not a second defeat either.
+    bullet().Lose();
+    EXPECT_EQ(ads.DeathNumber, deathsBefore + 1);
+
+    // A continued run can be lost again.
+    bullet().ContinueGame();
+    world().GameStart();
+    hearts().currentHearts = 1;
+    wait(1.1f);
+    touch();
+    wait(0.5f);
+    EXPECT_TRUE(bullet().lost);
+    EXPECT_EQ(ads.DeathNumber, deathsBefore + 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeartsRun, AHitAndAShotEachHaveTheirOwnVoice) {
+    hold("right");
+    step();
+    letGo("right");
+    AudioSource& shot = *controller().source;
+    ASSERT_TRUE(shot.isPlaying());
+    ASSERT_EQ(shot.clip.name(), "shot");
+    touch();
+    AudioSource& hit = *hearts().hitSource;
+    EXPECT_NE(&hit, &shot);
+    EXPECT_TRUE(hit.isPlaying());
+    EXPECT_EQ(hit.clip.name(), "hit");
+    EXPECT_TRUE(shot.isPlaying()) << "the hit does not cut the shot off";
+    EXPECT_EQ(shot.clip.name(), "shot");
 }
 
 }  // namespace
