@@ -30,9 +30,11 @@
 #include "game/shop/PortalEntrance.h"
 #include "game/shop/PowerUpButton.h"
 #include "game/shop/PowerUpHandler.h"
+#include "game/shop/ShopArrow.h"
 #include "game/shop/ShopSign.h"
 #include "game/shop/StoreLanding.h"
 #include "game/shop/SubItem.h"
+#include "game/shop/TowardShaft.h"
 
 namespace vs {
 
@@ -73,6 +75,8 @@ void registerGameTypes() {
     r.add<StoreLanding>("StoreLanding");
     r.add<PortalEntrance>("PortalEntrance");
     r.add<ShopSign>("ShopSign");
+    r.add<ShopArrow>("ShopArrow");
+    r.add<TowardShaft>("TowardShaft");
 }
 
 }  // namespace vs
