@@ -433,6 +433,7 @@ void Engine::applySceneLoad(const std::string& path) {
     pendingDestroy_.clear();
     std::erase_if(timedDestroy_, [](const TimedDestroy& t) { return !t.object; });
     compact();
+    if (sceneLoadListener_) sceneLoadListener_(path);
     scenePath_ = path;
     sceneName_ = builder().buildScene(*this, path);
 }

@@ -158,6 +158,9 @@ public:
     void loadSceneNow(const std::string& nameOrPath);
     const std::string& sceneName() const { return sceneName_; }
     const std::string& scenePath() const { return scenePath_; }
+    // Called at every scene load once the old objects are gone and before the new ones exist:
+    // the clock and the random source then hold exactly what the new scene starts from.
+    void setSceneLoadListener(std::function<void(const std::string& path)> fn) { sceneLoadListener_ = std::move(fn); }
 
     // ---- the frame: physics steps, frame updates, routines, late updates, then destruction
     // and scene loads. dt is the real duration of the frame in seconds.
@@ -236,6 +239,7 @@ private:
     std::string pendingScene_;
     std::string sceneName_;
     std::string scenePath_;
+    std::function<void(const std::string&)> sceneLoadListener_;
     std::vector<Object*> order_;  // live objects in creation order; stale entries until compact()
     bool removedComponents_ = false;
     bool removedObjects_ = false;
