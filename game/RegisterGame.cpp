@@ -23,6 +23,7 @@
 #include "game/run/Music.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/Ui.h"
+#include "game/run/WidgetMotion.h"
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
@@ -64,6 +65,7 @@ void registerGameTypes() {
     r.add<Ads>("Ads");
     r.add<ShareReferralHandler>("ShareReferralHandler");
     r.add<PlayerInfo>("PlayerInfo");
+    r.add<WidgetMotion>("WidgetMotion");
     r.add<Generator>("Generator");
     r.add<PatternGenerator>("PatternGenerator");
     r.add<StageGenerator>("StageGenerator");
