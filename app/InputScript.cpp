@@ -123,8 +123,8 @@ public:
             e.args = arguments(args);
         } else if (verb == "press" || verb == "release") {
             auto w = words(rest);
-            if (w.size() != 1 || (w[0] != "left" && w[0] != "right"))
-                fail("expected " + std::string(verb) + " left|right, got '" + std::string(rest) + "'");
+            if (w.size() != 1 || (w[0] != "left" && w[0] != "right" && w[0] != "up"))
+                fail("expected " + std::string(verb) + " left|right|up, got '" + std::string(rest) + "'");
             e.verb = verb == "press" ? InputEvent::Verb::Press : InputEvent::Verb::Release;
             e.target = w[0];
         } else if (verb == "key") {

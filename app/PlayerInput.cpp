@@ -43,7 +43,7 @@ void act(Engine* engine, const json& action) {
         bool down = action[2].get<bool>();
         if (!engine) return;
         engine->module<Input>().setKey(name, down);
-        if (name == "left" || name == "right") {
+        if (name == "left" || name == "right" || name == "up") {
             if (down)
                 UiInput::pressControl(*engine, name);
             else

@@ -19,6 +19,9 @@
 #include "game/level/StageGenerator.h"
 #include "game/level/Tile.h"
 #include "game/player/CharacterController2D.h"
+#include "game/player/Emotes.h"
+#include "game/player/FacingChange.h"
+#include "game/player/PlayerJetpack.h"
 #include "game/run/AppLifecycle.h"
 #include "game/run/Music.h"
 #include "game/run/PlayerInfo.h"
@@ -50,6 +53,9 @@ void registerGameTypes() {
     r.add<Ui>("Ui");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");
+    r.add<PlayerJetpack>("PlayerJetpack");
+    r.add<FacingChange>("FacingChange");
+    r.add<Emotes>("Emotes");
     r.add<Bullet>("Bullet");
     r.add<Hearts>("Hearts");
     r.add<Enemy>("Enemy");
