@@ -149,3 +149,29 @@ TEST_F(WorldTest, TheStartMenusWordsFitInsideTheShaft) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start menu's two controls are free to tap: no button or caption lies under them.
+TEST_F(WorldTest, TheStartControlsCoverNoOtherWidgetOfTheMenu) {
+    for (const char* scene : {"gameplay", "shaft"}) {
+        engine->loadSceneNow(scene);
+        engine->startPending();
+        auto rectOf = [](Object& o) {
+            const Widget& w = *o.get<Widget>();
+            Vec3 p = o.transform.localPosition();
+            return Rect{p.x - w.size.x / 2, p.y - w.size.y / 2, w.size.x, w.size.y};
+        };
+        for (const char* control : {"StartLeft", "StartRight"}) {
+            Rect c = rectOf(object(control));
+            for (Object* o : object("StartMenu").transform.children()) {
+                if (o->name == control || o->name.starts_with("Start") || !o->get<Widget>()) continue;
+                Rect r = rectOf(*o);
+                bool overlap = r.x < c.x + c.w && c.x < r.x + r.w && r.y < c.y + c.h && c.y < r.y + r.h;
+                EXPECT_FALSE(overlap) << scene << ": " << control << " covers " << o->name;
+            }
+        }
+    }
+}
+
+}  // namespace
