@@ -24,7 +24,15 @@ std::string hexColour(Color c) {
 // Relative to the assets folder, as the stage template names it.
 std::string fileOf(const Image& image) { return image.name() + ".png"; }
 
-std::string pixelText(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+// Built up piece by piece: GCC 12 at -O3 wrongly warns of overlapping copies in "(" + std::string.
+std::string pixelText(int x, int y) {
+    std::string out = "(";
+    out += std::to_string(x);
+    out += ", ";
+    out += std::to_string(y);
+    out += ")";
+    return out;
+}
 
 }  // namespace
 
