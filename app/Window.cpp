@@ -10,8 +10,10 @@
 #include "app/AppError.h"
 #include "app/Lifecycle.h"
 #include "app/UiOverlay.h"
+#include "app/WindowPlacement.h"
 #include "engine/EngineModules.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiInput.h"
@@ -173,7 +175,7 @@ struct WindowHandle {
     SDL_Window* window = nullptr;
     WindowHandle() {
         window = SDL_CreateWindow("Vaultspire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window) throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
     }
     ~WindowHandle() { SDL_DestroyWindow(window); }
@@ -189,6 +191,7 @@ public:
           renderer_(window_.window),
           play_(engine_, window_.window, renderer_) {
         addUiOverlay(renderer_, engine_);
+        restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
         loadStartScene(engine_, scene_);
         last_ = SDL_GetPerformanceCounter();
@@ -201,8 +204,16 @@ public:
         engine_.startPending();  // what the player touches has started, even right after a scene load
         bool running = true;
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
+            if (isFullscreenKey(e)) {
+                toggleFullscreen(engine_.settings());
+                continue;
+            }
+            std::optional<AppEvent> app = lifecycleEvent(e);
+            if (app == AppEvent::Quitting || app == AppEvent::FocusLost) rememberWindow(window_.window, engine_.settings());
             if (!play_.handle(e)) running = false;
+        }
+        followFullscreen(window_.window, engine_.settings());  // the settings screen or F11 turned it over
         uint64_t now = SDL_GetPerformanceCounter();
         double dt = std::min(static_cast<double>(now - last_) / ticksPerSecond_, kLongestFrame);
         last_ = now;
@@ -212,6 +223,7 @@ public:
         play_.endFrame();
         // The game closed itself (the back key on the start menu).
         if (engine_.quitRequested()) {
+            rememberWindow(window_.window, engine_.settings());
             engine_.appEvent(AppEvent::Quitting);
             running = false;
         }

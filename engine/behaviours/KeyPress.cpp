@@ -5,8 +5,8 @@
 
 namespace vs {
 
-void KeyPress::Hold(std::string key) { engine().input().setKey(key, true); }
+void KeyPress::Hold(std::string key) { engine().module<Input>().setKey(key, true); }
 
-void KeyPress::Release(std::string key) { engine().input().setKey(key, false); }
+void KeyPress::Release(std::string key) { engine().module<Input>().setKey(key, false); }
 
 }  // namespace vs

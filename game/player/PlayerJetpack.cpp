@@ -21,7 +21,7 @@ void PlayerJetpack::describe(Schema<PlayerJetpack>& s) {
 void PlayerJetpack::onStart() { rb = object().get<RigidBody>(); }
 
 void PlayerJetpack::onFrame() {
-    const Input& input = engine().input();
+    const Input& input = engine().module<Input>();
     movingLeft = input.key("left");
     movingRight = input.key("right");
     bool up = input.key("up");

@@ -26,9 +26,9 @@ protected:
     PlayerJetpack& jetpack() { return *knight().get<PlayerJetpack>(); }
     bool jetShown() { return shown("Jet"); }
     void keys(bool left, bool right, bool up) {
-        engine->input().setKey("left", left);
-        engine->input().setKey("right", right);
-        engine->input().setKey("up", up);
+        engine->module<Input>().setKey("left", left);
+        engine->module<Input>().setKey("right", right);
+        engine->module<Input>().setKey("up", up);
     }
 };
 
@@ -103,7 +103,7 @@ TEST_F(JetpackTest, TheOnScreenUpControlThrustsAsTheKeyDoes) {
     letGo("up");
     step();
     EXPECT_FALSE(jetShown());
-    EXPECT_FALSE(engine->input().key("up"));
+    EXPECT_FALSE(engine->module<Input>().key("up"));
 }
 
 // Bare objects for the two small components.
