@@ -224,6 +224,8 @@ void InputScript::apply(Engine& engine, const InputEvent& e) const {
                 writePath(engine, e.target, e.args.front());
                 break;
             case InputEvent::Verb::Key:
+                // As in the window: Escape while typing cancels the field's dialog instead.
+                if (e.target == "escape" && e.down && UiInput::key(engine, "escape")) break;
                 engine.module<Input>().setKey(e.target, e.down);
                 break;
             case InputEvent::Verb::Press:

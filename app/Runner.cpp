@@ -150,6 +150,7 @@ int runHeadless(const RunOptions& options) {
             break;
         }
     }
+    saveOnQuit(engine);
     for (const InputEvent& e : script.events())
         if (e.frame >= static_cast<uint64_t>(framesRun))
             log::warn(script.file() + ":" + std::to_string(e.line) + ": frame " + std::to_string(e.frame) +

@@ -7,6 +7,7 @@
 #include "engine/RegisterEngine.h"
 #include "engine/data/LoadContext.h"
 #include "game/RegisterGame.h"
+#include "game/scores/Scoring.h"
 
 namespace vs {
 
@@ -47,6 +48,10 @@ void loadStartScene(Engine& engine, const std::string& scene) {
     } catch (const LoadError& e) {
         throw AppError(2, e.what());
     }
+}
+
+void saveOnQuit(Engine& engine) {
+    for (Scoring* scoring : engine.findComponents<Scoring>()) scoring->SaveBest();
 }
 
 }  // namespace vs

@@ -26,4 +26,8 @@ std::string scenePath(const StartOptions& options, const EngineConfig& config);
 // Loads it at once; a LoadError (which names file and key) becomes AppError(2).
 void loadStartScene(Engine& engine, const std::string& scene);
 
+// What the program keeps as it ends (window closed, signal, end of a headless run): the best
+// height of a run still under way.
+void saveOnQuit(Engine& engine);
+
 }  // namespace vs

@@ -106,6 +106,8 @@ private:
         if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) UiInput::key(engine_, "return");
         std::optional<std::string> name = keyName(sym);
         if (!name) return;
+        // Escape while typing cancels the field's dialog and is not seen by the game.
+        if (*name == "escape" && down && UiInput::key(engine_, "escape")) return;
         // While the player types a name, R is a letter, not a restart.
         if (*name == "R" && down && UiInput::focusedTextInput(engine_)) return;
         if (down) {
@@ -196,7 +198,11 @@ public:
         loadStartScene(engine_, scene_);
         last_ = SDL_GetPerformanceCounter();
     }
-    ~WindowGame() { SDL_StopTextInput(); }
+    ~WindowGame() {
+        SDL_StopTextInput();
+        // SDL turns SIGINT and SIGTERM into the same quit as closing the window.
+        saveOnQuit(engine_);
+    }
 
     // Runs one frame: events, the engine's tick, drawing, the end of the frame. False once the window closes.
     bool frame() {

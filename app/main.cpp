@@ -7,6 +7,7 @@
 #include "app/AppError.h"
 #include "app/Runner.h"
 #include "app/Window.h"
+#include "bench/Bench.h"
 #include "engine/core/Log.h"
 #include "engine/data/LoadContext.h"
 
@@ -43,6 +44,9 @@ int runCommandLine(int argc, char** argv) {
     runCmd->add_option("--screenshot", run.screenshotFile, "Write a PNG of one frame here");
     runCmd->add_option("--screenshot-frame", run.screenshotFrame, "Frame of the screenshot (default: the last)");
 
+    CLI::App* benchCmd = app.add_subcommand("bench", "Time the frame costs and print each ratio with its goal");
+    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -53,6 +57,7 @@ int runCommandLine(int argc, char** argv) {
     }
 
     if (runCmd->parsed()) return vs::runHeadless(run);
+    if (benchCmd->parsed()) return vs::bench::runBenchCommand(benchCmd->remaining());
     if (!playSeed->count() && !topSeed->count()) {
         // Each climb differs unless a seed is asked for; saying it lets a good climb be replayed.
         playStart.seed = std::random_device{}();

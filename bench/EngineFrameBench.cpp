@@ -1,6 +1,5 @@
 // What one engine frame costs next to the bare Box2D step it wraps, on a tower-sized scene:
 // 1,000 static tiles, 50 bouncing bodies and 20 trigger zones swept by code every frame.
-#include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -10,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/RegisterEngine.h"
+#include "bench/Bench.h"
 #include "engine/EngineModules.h"
+#include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -20,6 +20,7 @@
 #define VS_SOURCE_ASSETS "assets"
 #endif
 
+namespace vs::bench {
 namespace {
 
 using vs::Vec2;
@@ -30,7 +31,8 @@ constexpr float kStep = 0.02f;          // one engine frame at 50 fps is exactly
 constexpr int kVelocityIterations = 8;  // the counts engine/physics/Physics.cpp steps with
 constexpr int kPositionIterations = 3;
 constexpr int kWarmupFrames = 100;      // bodies built and already bouncing before timing starts
-constexpr int kTimedFrames = 4000;      // fixed, so both benchmarks time the same stretch of play
+constexpr int kTimedFrames = 400;       // per round: both sides time the same stretch of play
+constexpr int kRounds = 9;
 
 // A tower 26 tiles wide and 200 high: two walls of 200 tiles and 25 floors of 24 tiles, one
 // every 8 rows, making 25 rooms so the bodies keep bouncing instead of piling up at the bottom.
@@ -141,20 +143,6 @@ EngineScene buildEngineScene(const SceneSpec& spec) {
     return scene;
 }
 
-void BM_EngineFrame(benchmark::State& state) {
-    EngineScene scene = buildEngineScene(towerScene());
-    vs::Engine& engine = *scene.engine;
-    for (int i = 0; i < kWarmupFrames; ++i) engine.frame(kStep);
-    int enteredBefore = 0;
-    for (SweepZone* z : scene.zones) enteredBefore += z->entered;
-    for (auto _ : state) engine.frame(kStep);
-    int entered = -enteredBefore;
-    for (SweepZone* z : scene.zones) entered += z->entered;
-    // Proof that the zones do meet tiles: the work measured is not an empty search.
-    state.counters["zone_enters/frame"] =
-        benchmark::Counter(static_cast<double>(entered) / static_cast<double>(state.iterations()));
-}
-
 // ---- benchmark B: the same bodies in a bare Box2D world
 
 struct BareScene {
@@ -216,69 +204,43 @@ BareScene buildBareScene(const SceneSpec& spec) {
     return scene;
 }
 
-void BM_BareBox2DStep(benchmark::State& state) {
-    BareScene scene = buildBareScene(towerScene());
-    b2World& world = *scene.world;
+}  // namespace
+
+Ratio engineFrameRatio(bool quick) {
+    const SceneSpec spec = towerScene();
+    EngineScene scene = buildEngineScene(spec);
+    vs::Engine& engine = *scene.engine;
+    BareScene bare = buildBareScene(spec);
+    b2World& world = *bare.world;
     int64_t steps = 0;
-    auto step = [&] {
+    auto bareStep = [&] {
         double t = static_cast<double>(steps) * kStep;
         for (int i = 0; i < kZones; ++i) {
             Vec2 p = zonePosition(i, t);
-            scene.zones[i]->SetTransform(b2Vec2(p.x, p.y), 0);
+            bare.zones[static_cast<size_t>(i)]->SetTransform(b2Vec2(p.x, p.y), 0);
         }
         world.Step(kStep, kVelocityIterations, kPositionIterations);
         ++steps;
     };
-    for (int i = 0; i < kWarmupFrames; ++i) step();
-    // Nothing more: Box2D itself makes the sensor contacts of zones and bodies during the step,
-    // and reports nothing at all for zone-tile (kinematic-static) pairs. Finding those is the
-    // engine's extra job, so a bare program has no overlap search to match it.
-    for (auto _ : state) step();
+    // Nothing more on the bare side: Box2D itself makes the sensor contacts of zones and bodies
+    // during the step, and reports nothing for zone-tile (kinematic-static) pairs. Finding those
+    // is the engine's extra job, so a bare program has no overlap search to match it.
+    for (int i = 0; i < kWarmupFrames; ++i) {
+        engine.frame(kStep);
+        bareStep();
+    }
+    int enteredBefore = 0;
+    for (SweepZone* z : scene.zones) enteredBefore += z->entered;
+    Pair t = timeInTurns([&] { engine.frame(kStep); }, bareStep, quick ? kTimedFrames / 4 : kTimedFrames,
+                         quick ? 3 : kRounds);
+    int entered = -enteredBefore;
+    for (SweepZone* z : scene.zones) entered += z->entered;
+    // Proof that the zones do meet tiles: the work measured is not an empty search.
+    if (entered <= 0) throw std::runtime_error("engine frame: the sweeping zones met nothing");
+    Ratio r{"engine frame / bare Box2D step", t.a, t.b, 1.3, {}};
+    r.note = std::to_string(spec.tiles.size()) + " tiles, " + std::to_string(spec.bodies.size()) + " bodies, " +
+             std::to_string(kZones) + " zones";
+    return r;
 }
 
-BENCHMARK(BM_EngineFrame)->Iterations(kTimedFrames)->Repetitions(5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareBox2DStep)->Iterations(kTimedFrames)->Repetitions(5)->Unit(benchmark::kMicrosecond);
-
-// Passes every result on to the reporter --benchmark_format asks for, keeping each benchmark's
-// median CPU time for the closing ratio line.
-class RatioReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit RatioReporter(benchmark::BenchmarkReporter& display) : display_(display) {}
-
-    bool ReportContext(const Context& context) override { return display_.ReportContext(context); }
-    void ReportRuns(const std::vector<Run>& runs) override {
-        display_.ReportRuns(runs);
-        for (const Run& r : runs) {
-            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            if (median || single) medians_[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        }
-    }
-    void Finalize() override { display_.Finalize(); }
-
-    void printRatio() const {
-        auto engine = medians_.find("BM_EngineFrame");
-        auto bare = medians_.find("BM_BareBox2DStep");
-        if (engine == medians_.end() || bare == medians_.end() || bare->second <= 0) return;
-        // JSON and CSV on stdout stay machine-readable: the line goes to stderr for them.
-        bool console = dynamic_cast<benchmark::ConsoleReporter*>(&display_) != nullptr;
-        std::fprintf(console ? stdout : stderr, "engine frame / bare Box2D step: %.2fx (goal <= 1.5x)\n",
-                     engine->second / bare->second);
-    }
-
-private:
-    benchmark::BenchmarkReporter& display_;
-    std::map<std::string, double> medians_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(*benchmark::CreateDefaultDisplayReporter());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
-    benchmark::Shutdown();
-    return 0;
-}
+}  // namespace vs::bench

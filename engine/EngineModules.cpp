@@ -4,6 +4,7 @@
 #include "engine/data/Assets.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
 
 namespace vs {
@@ -12,6 +13,7 @@ void addEngineModules(Engine& engine) {
     const EngineConfig& config = engine.config();
     engine.add(std::make_unique<Assets>(config.assetsDir));
     engine.add(std::make_unique<SpriteLibrary>(config.assetsDir));
+    engine.add(std::make_unique<DrawList>());
     engine.add(std::make_unique<Physics>(engine));
     engine.add(std::make_unique<Input>());
     engine.add(std::make_unique<Audio>(config.headless));

@@ -21,6 +21,8 @@ public:
     Object& object() const { return *object_; }
     Transform& transform() const { return object_->transform; }
     Engine& engine() const { return object_->engine(); }
+    // Rises with every component attached: ties in drawing and listings go by it.
+    uint64_t creationOrder() const { return creationOrder_; }
 
     // While false the component gets no frame, late-frame or physics-step calls; contacts
     // still reach it.
@@ -66,6 +68,7 @@ private:
     bool started_ = false;
     bool created_ = false;
     size_t index_ = 0;  // place in the engine's component list
+    uint64_t creationOrder_ = 0;
     uint32_t hooks_ = ~0u;  // the per-frame hooks its type overrides
     static constexpr size_t kNotListed = ~size_t{0};
     size_t listSlot_[kLists] = {kNotListed, kNotListed, kNotListed, kNotListed, kNotListed};

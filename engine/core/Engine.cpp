@@ -247,6 +247,7 @@ std::vector<Object*> Engine::objects() const {
 
 void Engine::registerComponent(Component& c) {
     c.hooks_ = types::hooksOf(c);
+    c.creationOrder_ = componentCounter_++;
     c.index_ = components_.size();
     components_.push_back(&c);
     for (int l = 0; l < Component::kLists - 1; ++l)

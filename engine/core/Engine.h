@@ -220,6 +220,7 @@ private:
     std::vector<uint32_t> freeSlots_;
     size_t live_ = 0;
     uint64_t creationCounter_ = 0;
+    uint64_t componentCounter_ = 0;
     std::vector<Component*> components_;   // creation order; nullptr where one was removed
     // Per hook (step, frame, late frame, pre-cull) and for routine owners: the components that
     // take part, in creation order, so a frame visits only those; nullptr where one left.

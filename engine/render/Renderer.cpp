@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -159,19 +160,16 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& v
         return;
     }
 
-    std::vector<SpriteRenderer*> sprites;
-    engine.forEachComponent([&](Component& c) {
-        auto* r = dynamic_cast<SpriteRenderer*>(&c);
-        if (r && r->enabled && r->sprite.valid() && r->color.a > 0 && r->object().active()) sprites.push_back(r);
-    });
-    std::stable_sort(sprites.begin(), sprites.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    static const std::vector<SpriteRenderer*> kNone;
+    DrawList* list = engine.findModule<DrawList>();
+    const std::vector<SpriteRenderer*>& sprites = list ? list->sorted() : kNone;
 
     SDL_SetRenderTarget(renderer_, target_);
     SDL_SetRenderDrawColor(renderer_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
     SDL_RenderClear(renderer_);
 
     for (SpriteRenderer* r : sprites) {
+        if (!r->enabled || !r->sprite.valid() || !(r->color.a > 0) || !r->object().active()) continue;
         const SpriteFrame& frame = *r->sprite.frame;
         SDL_Texture* texture = textureFor(*frame.image);
         if (!texture) continue;

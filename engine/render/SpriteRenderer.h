@@ -4,6 +4,7 @@
 
 namespace vs {
 
+class DrawList;
 template <class T>
 class Schema;
 
@@ -14,6 +15,16 @@ public:
     Sprite sprite;
     Color color{1, 1, 1, 1};
     int sortingOrder = 0;  // higher draws on top; equal orders draw in creation order
+
+    ~SpriteRenderer() override;
+    /// Joins the engine's draw list.
+    void onCreate() override;
+
+private:
+    friend class DrawList;
+    DrawList* list_ = nullptr;
+    bool listed_ = false;
+    size_t slot_ = 0;  // place in the draw list
 };
 
 }  // namespace vs

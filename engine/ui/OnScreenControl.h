@@ -16,8 +16,10 @@ public:
     Event onPress;
     Event onRelease;
     Sprite sprite;
+    Color pressedColor{0, 0, 0, 0};  // drawn while held; unset (alpha 0) darkens `color` instead
     bool interactable = true;
 
+    // Nothing while the control is not showing: a scene may press it from another control.
     void press();
     // Lets go whatever holds it: pointers and scripts alike.
     void release();

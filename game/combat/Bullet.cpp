@@ -72,6 +72,8 @@ void Bullet::onPhysicsStep() {
 }
 
 Routine Bullet::TryLose() {
+    if (losing_ || defeatHandled_) co_return;
+    losing_ = true;
     // The jetpack knight has no shot controller: his own body is held all the same.
     CharacterController2D* controller = characterController2D.get();
     if (controller) controller->inLosingScreen = true;
@@ -84,6 +86,10 @@ Routine Bullet::TryLose() {
 }
 
 void Bullet::Lose() {
+    // A lost run loses once: the score is saved and the advertising counter moved once per defeat.
+    if (defeatHandled_) return;
+    defeatHandled_ = true;
+    losing_ = false;
     if (Ui* u = ui.get()) u->Lost(*scoring);
     lost = true;
     scoring->SaveScore();
@@ -98,6 +104,8 @@ void Bullet::Lose() {
 
 void Bullet::ContinueGame() {
     lost = false;
+    losing_ = false;
+    defeatHandled_ = false;
     if (Ui* u = ui.get()) u->Continue();
     if (Hearts* h = hearts.get()) h->addHearts(h->maxHearts);
     bullets = std::min(bullets + maxBullets, maxBullets);

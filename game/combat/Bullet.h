@@ -50,6 +50,9 @@ public:
 
 private:
     void redraw();
+    // One defeat runs its sequence once, however many hits, checks or zones declare it.
+    bool losing_ = false;          // TryLose is under way
+    bool defeatHandled_ = false;   // Lose has run for this defeat
 };
 
 }  // namespace vs

@@ -8,6 +8,7 @@
 #include "game/combat/Bullet.h"
 #include "game/combat/Splatter.h"
 #include "game/player/CharacterController2D.h"
+#include "game/run/Ui.h"
 
 namespace vs {
 
@@ -30,10 +31,13 @@ void Hearts::redrawImages() {
 
 void Hearts::onTriggerEnter(Collider& other) {
     if (other.tag() != "Enemy" || !canLoseHeart) return;
-    canLoseHeart = false;
-    --currentHearts;
     // The jetpack knight has no shot controller: he is hit all the same, without the kick.
-    if (CharacterController2D* controller = characterController2D.get()) {
+    CharacterController2D* controller = characterController2D.get();
+    // A lost or losing knight stands frozen: an enemy walking through him costs nothing more.
+    if ((controller && controller->inLosingScreen) || (bullet && bullet->lost)) return;
+    canLoseHeart = false;
+    if (currentHearts > 0) --currentHearts;
+    if (controller) {
         if (CameraControl* cam = controller->cameraControl.get()) cam->Shake(0.5f, 4, 80);
         if (Animator* a = controller->animator.get()) a->setBool("Damaged", true);
     }
@@ -45,7 +49,10 @@ void Hearts::onTriggerEnter(Collider& other) {
     Vec3 p = transform().position();
     if (hitPe.valid()) engine().spawn(*hitPe.templ, p);
     spawnSplatter(engine(), splatter, p);
-    if (currentHearts <= 0) start(bullet->TryLose());
+    if (currentHearts <= 0) {
+        if (Ui* u = bullet->ui.get()) u->setLoseReason(LoseReason::OutOfHearts);
+        start(bullet->TryLose());
+    }
     start(heartLoseCd());
 }
 

@@ -48,12 +48,16 @@ void Generator::onStart() {
 void Generator::onFrame() {
     Scoring* s = scoring.get();
     if (!s) return;
-    int h = s->maxHeight;
-    if (h <= maxGeneratedHeight) return;
-    maxGeneratedHeight = h;
-    // Replaced, not clamped: the first value that reaches the cap stays for the rest of the run.
-    if (difficulty < maxDifficulty) difficulty = difficultyMultiplier * static_cast<float>(h);
-    Generate(h + generatingOffset);
+    // Every row the height passed gets its walls, even when a slow frame climbs several metres;
+    // a few dozen a frame at most, so a teleport far up never stalls one frame.
+    constexpr int kMaxRowsPerFrame = 64;
+    const int h = s->maxHeight;
+    for (int rows = 0; h > maxGeneratedHeight && rows < kMaxRowsPerFrame; ++rows) {
+        const int row = ++maxGeneratedHeight;
+        // Replaced, not clamped: the first value that reaches the cap stays for the rest of the run.
+        if (difficulty < maxDifficulty) difficulty = difficultyMultiplier * static_cast<float>(row);
+        Generate(row + generatingOffset);
+    }
 }
 
 void Generator::Generate(int position) {

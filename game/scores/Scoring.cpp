@@ -16,19 +16,22 @@ void Scoring::describe(Schema<Scoring>& s) {
     s.field("highscore", &Scoring::highscore).field("player", &Scoring::player);
     s.field("brokenHighscore", &Scoring::brokenHighscore).field("leaderboardUi", &Scoring::leaderboardUi);
     s.op("SaveScore", &Scoring::SaveScore).op("CloseLeaderboardUI", &Scoring::CloseLeaderboardUI);
+    s.op("SaveBest", &Scoring::SaveBest);
     s.field("leaderboardName", &Scoring::leaderboardName).field("leaderboardBest", &Scoring::leaderboardBest);
     s.op("ShowLeaderboardUI", &Scoring::ShowLeaderboardUI).op("ShowLeaderboard", &Scoring::ShowLeaderboard);
     s.op("ShareToTW", &Scoring::ShareToTW);
+    s.field("highscoreKey", &Scoring::highscoreKey);
 }
 
 void Scoring::onStart() {
     Settings& settings = engine().settings();
-    std::optional<int> stored = settings.tryInt("meters");
+    std::optional<int> stored = settings.tryInt(highscoreKey);
     // Kept as it is on disk; the next saved score replaces it.
-    if (!stored && settings.has("meters"))
-        log::warn("the stored high score \"meters\" is not a number; counting from the backup's, or 0");
+    if (!stored && settings.has(highscoreKey))
+        log::warn("the stored high score \"" + highscoreKey + "\" is not a number; counting from the backup's, or 0");
     // No stored best counts from 0, whatever the scene held; a damaged copy never lowers it.
-    highscore = settings.highestInt("meters", 0);
+    highscore = settings.highestInt(highscoreKey, 0);
+    storedBest_ = highscore;
 }
 
 void Scoring::onPhysicsStep() {
@@ -40,12 +43,23 @@ void Scoring::onPhysicsStep() {
     if (highscore < maxHeight) {
         highscore = maxHeight;
         brokenHighscore = true;
+        // Written as it is beaten, ten metres at a time: a settings write is a file write.
+        if (highscore / 10 > storedBest_ / 10) SaveBest();
     }
     if (Text* t = metersHighScore.get()) t->text = std::to_string(highscore) + "m";
     if (Text* t = meters.get()) t->text = std::to_string(maxHeight) + "m";
 }
 
-void Scoring::SaveScore() { engine().settings().setInt("meters", highscore); }
+void Scoring::SaveScore() {
+    engine().settings().setInt(highscoreKey, highscore);
+    storedBest_ = highscore;
+}
+
+void Scoring::SaveBest() {
+    if (highscore <= storedBest_) return;
+    engine().settings().setInt(highscoreKey, highscore);
+    storedBest_ = highscore;
+}
 
 void Scoring::CloseLeaderboardUI() {
     if (Object* o = leaderboardUi.get()) o->setActive(false);

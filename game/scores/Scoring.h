@@ -10,7 +10,7 @@ namespace vs {
 class Text;
 
 // The score: the greatest height of the run in whole metres, and the best ever, kept in the
-// stored setting "meters".
+// stored setting "meters" (a scene of another mode keeps its own best under another key).
 class Scoring : public Component {
 public:
     static void describe(Schema<Scoring>& s);
@@ -22,12 +22,16 @@ public:
     int32_t highscore = 0;
     ObjectRef player;
     bool brokenHighscore = false;
+    std::string highscoreKey = "meters";  // the stored setting that keeps this scene's best
     ObjectRef leaderboardUi;
     Ref<Text> leaderboardName;  // the local board's one line: the player's name and best height
     Ref<Text> leaderboardBest;
     inline static std::string descriptionParam;  // a line a shared message may carry; none yet
 
     void SaveScore();
+    // Stores the best when this run has beaten what is stored: on each new 10 m and when the
+    // program ends, so closing the window or a crash mid-climb keeps the height.
+    void SaveBest();
     void CloseLeaderboardUI();
     // Shows the local board (the online one is not there yet).
     void ShowLeaderboardUI();
@@ -39,6 +43,9 @@ public:
 
     void onStart() override;
     void onPhysicsStep() override;
+
+private:
+    int32_t storedBest_ = 0;  // the best as last written to the settings
 };
 
 }  // namespace vs

@@ -63,6 +63,11 @@ void PlayerStore::onTriggerEnter(Collider& other) {
 
 Routine PlayerStore::generatePowerUps() {
     co_await seconds(kOfferDelay);
+    if (Bullet* b = bullet.get(); b && (b->lost || (controller2D && controller2D->inLosingScreen))) {
+        // Lost during the wait: no offer over the lose screen and nothing for the lost knight.
+        isBrowsingStore = false;
+        co_return;
+    }
     if (PowerUpHandler* handler = powerUpHandler.get()) {
         handler->GeneratePowerUpsInButtons();
         co_return;

@@ -123,6 +123,11 @@ void PowerUpHandler::SelectPowerUp(int id, int buttonNumber) {
 }
 
 void PowerUpHandler::ConfirmPowerUp(int id) {
+    // A run lost while the offer was open takes nothing from it.
+    if (Bullet* b = bullet.get(); b && b->lost) {
+        if (Ui* u = ui.get()) u->ShowHidePowerUps(false);
+        return;
+    }
     if (Ui* u = required(ui, "ui")) u->ShowHidePowerUps(false);
     if (PowerUp* entry = find(id))
         CalculateSelectedPowerUp(*entry);

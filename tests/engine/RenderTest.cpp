@@ -14,6 +14,7 @@
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RegisterRender.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -47,6 +48,7 @@ SpriteRenderer& addSprite(Engine& engine, const char* sprite, Vec3 position) {
     o.transform.setPosition(position);
     SpriteRenderer& r = o.add<SpriteRenderer>();
     r.sprite = engine.module<SpriteLibrary>().sprite(sprite);
+    engine.created(o);
     return r;
 }
 
@@ -380,6 +382,26 @@ TEST(Renderer, SortingOrderThenCreationOrderDecidesWhatIsOnTop) {
         renderer.draw(engine);
         EXPECT_EQ(pixelAt(renderer, 80, 80), c.expected);
     }
+}
+
+TEST(Renderer, TheDrawListFollowsOrdersChangedLaterAndRenderersThatGo) {
+    FullEngine engine(fixtureConfig());
+    addCamera(engine, 5);
+    SpriteRenderer& first = addSprite(engine, "white", {0, 0, 0});
+    first.color = {1, 0, 0, 1};
+    SpriteRenderer& second = addSprite(engine, "white", {0, 0, 0});
+    second.color = {0, 1, 0, 1};
+    Renderer renderer(160, 160);
+    renderer.draw(engine);
+    EXPECT_EQ(pixelAt(renderer, 80, 80), kGreen);
+    first.sortingOrder = 2;  // raised by code after the first drawn frame
+    renderer.draw(engine);
+    EXPECT_EQ(pixelAt(renderer, 80, 80), kRed);
+    engine.destroy(&first.object());
+    engine.frame(0.02f);
+    renderer.draw(engine);
+    EXPECT_EQ(pixelAt(renderer, 80, 80), kGreen);
+    EXPECT_EQ(engine.module<DrawList>().size(), 1u);
 }
 
 TEST(Renderer, ACameraBetweenWorldPixelsShiftsThePictureByScreenPixels) {

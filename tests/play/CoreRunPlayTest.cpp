@@ -97,6 +97,17 @@ TEST_F(CoreRunPlayTest, RunningDryOnTheFloorLosesAndStoresTheHeight) {
     EXPECT_EQ(stored.value("tutorialShown", 0), 1) << "PLAY marked the tutorial seen";
 }
 
+TEST_F(CoreRunPlayTest, EndingTheProgramMidClimbKeepsTheHeight) {
+    const char* const kHeight = "World.Scoring.maxHeight";
+    const char* const kLost = "Player.Bullet.lost";
+    std::vector<json> trace = play(std::string(kStartAndHoldRight) + "100 release right\n", 110, {kHeight, kLost});
+    ASSERT_EQ(trace.size(), 110u);
+    ASSERT_FALSE(trace.back()[kLost].get<bool>()) << "the run is still under way";
+    const int height = trace.back()[kHeight].get<int>();
+    ASSERT_GT(height, 0);
+    EXPECT_EQ(saved().value("meters", -1), height) << "the best is kept as the program ends";
+}
+
 TEST_F(CoreRunPlayTest, KeyRStartsOver) {
     const char* const kHeight = "World.Scoring.maxHeight";
     std::vector<json> trace = play(std::string(kStartAndHoldRight) +

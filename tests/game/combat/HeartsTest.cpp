@@ -11,6 +11,7 @@
 #include "game/camera/CameraControl.h"
 #include "game/combat/Hearts.h"
 #include "game/combat/Splatter.h"
+#include "game/services/Ads.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;
@@ -187,6 +188,36 @@ TEST_F(HeartsRun, SplattersAreSixToEightBigTurnedByWholeDegrees) {
         scales.insert(s);
     }
     EXPECT_EQ(scales.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeartsRun, ALostRunLosesOnceHoweverOftenAnEnemyWalksThroughTheFrozenKnight) {
+    Ads& ads = *object("Ads").get<Ads>();
+    const int deathsBefore = ads.DeathNumber;
+    hearts().currentHearts = 1;
+    touch();
+    ASSERT_EQ(hearts().currentHearts, 0);
+    for (int i = 0; i < 6; ++i) hitAndRecover();  // he stands frozen; the enemy keeps walking through
+    EXPECT_TRUE(bullet().lost);
+    EXPECT_EQ(hearts().currentHearts, 0) << "hearts never go below zero";
+    EXPECT_EQ(ads.DeathNumber, deathsBefore + 1) << "one defeat moves the advertising counter once";
+
+    // Falling into a clean-up zone afterwards is not a second defeat either.
+    bullet().Lose();
+    EXPECT_EQ(ads.DeathNumber, deathsBefore + 1);
+
+    // A continued run can be lost again.
+    bullet().ContinueGame();
+    world().GameStart();
+    hearts().currentHearts = 1;
+    wait(1.1f);
+    touch();
+    wait(0.5f);
+    EXPECT_TRUE(bullet().lost);
+    EXPECT_EQ(ads.DeathNumber, deathsBefore + 2);
 }
 
 }  // namespace

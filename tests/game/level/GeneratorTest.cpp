@@ -153,10 +153,18 @@ TEST_F(GeneratorRig, EveryNewHeightGetsOneWallRowAtTheOffsetOnBothSides) {
     EXPECT_EQ(row[0].y, 2 + kOffset);
     EXPECT_EQ(row[1].y, 2 + kOffset);
     EXPECT_EQ(row[0].sprite, "tiles/wall");
-    // A jump of several units builds only the row at the new height: the ones between stay bare.
+    // A jump of several units in one frame (a slow frame) builds every row it passed: no holes.
     std::vector<Spawned> jump = climbTo(5);
-    ASSERT_EQ(jump.size(), 2u);
-    EXPECT_EQ(jump[0].y, 5 + kOffset);
+    ASSERT_EQ(jump.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(jump[static_cast<size_t>(i)].y, 3 + i / 2 + kOffset) << i;
+    EXPECT_EQ(gen->maxGeneratedHeight, 5);
+
+    // A teleport far up builds a bounded number of rows a frame and catches up over the next ones.
+    const int top = 5 + 1000;
+    climbTo(top);
+    EXPECT_LT(gen->maxGeneratedHeight, top);
+    for (int i = 0; i < 40 && gen->maxGeneratedHeight < top; ++i) step();
+    EXPECT_EQ(gen->maxGeneratedHeight, top);
 }
 
 struct Due {
@@ -174,6 +182,7 @@ TEST_P(FloorDue, AFloorComesWhenTheRowsSinceTheLastReachTheSpacing) {
     gen->lastGeneratedFloor = d.lastFloor;
     gen->difficultyMultiplier = d.multiplier;
     gen->maxDifficulty = d.maxDifficulty;
+    gen->maxGeneratedHeight = d.height - 1;  // the one new row is the one in question
     std::vector<Spawned> made = climbTo(d.height);
     int row = d.height + kOffset;
     EXPECT_EQ(made.size() > 2, d.floorBuilt);

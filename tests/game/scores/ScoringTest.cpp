@@ -24,6 +24,7 @@ class ScoreRig : public GameFixture {
 protected:
     void build(const char* settingsFile, int presetHighscore = 0) {
         engine.reset();
+        log.reset();  // the old capture gives the log back before the new one takes it
         log = std::make_unique<LogCapture>();
         if (settingsFile) std::ofstream(dataDir() / "settings.json") << settingsFile;
         engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
@@ -171,5 +172,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScoreSave,
                                            Save{"NotBeaten", R"({"meters": 20})", 12.9f, 20},
                                            Save{"NotANumberIsReplaced", R"({"meters": "lots"})", 5.0f, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScoreRig, TheBestIsStoredAsItIsBeatenTenMetresAtATime) {
+    build(R"({"meters": 5})");
+    struct Row {
+        float y;
+        int stored;
+    };
+    // Beaten at 6 m, but written only with each new whole ten: a write is a file write.
+    const Row rows[] = {{9.5f, 5}, {10.2f, 10}, {15.0f, 10}, {12.0f, 10}, {23.4f, 23}, {27.0f, 23}};
+    for (const Row& row : rows) {
+        climbTo(row.y);
+        EXPECT_EQ(storedMeters(), row.stored) << "at " << row.y;
+    }
+    scoring->SaveBest();  // the program ends mid-climb
+    EXPECT_EQ(storedMeters(), 27);
+
+    build(R"({"meters": 50})");
+    climbTo(12.0f);
+    scoring->SaveBest();
+    EXPECT_EQ(storedMeters(), 50) << "a run below the best stores nothing";
+}
+
+TEST_F(ScoreRig, ADamagedFileNeverLowersTheBest) {
+    // The main file holds one unreadable value beside its best; the older backup holds less.
+    std::ofstream(dataDir() / "settings.json.bak") << R"({"meters": 400})";
+    build(R"({"meters": 500, "ratio": -1e999})");
+    step(1, kStep);
+    EXPECT_EQ(scoring->highscore, 500);
+    scoring->SaveScore();
+    EXPECT_EQ(storedMeters(), 500);
+}
 
 }  // namespace

@@ -227,3 +227,40 @@ TEST_F(StoreVisit, TheSignsEffectsGoOutOnceItsEntranceHasBeenEntered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreVisit, ARunLostDuringTheWaitGetsNoOfferAndNoPowerUp) {
+    const int maxBefore = bullet().maxBullets;
+    enter();
+    wait(0.5f);
+    bullet().Lose();  // a clean-up zone, say, while the store holds him
+    wait(PlayerStore::kOfferDelay);
+    EXPECT_FALSE(panelShown()) << "no offer over the lose screen";
+    EXPECT_FALSE(store().isBrowsingStore);
+    handler().ConfirmPowerUp(0);  // a stale confirm button
+    EXPECT_EQ(bullet().maxBullets, maxBefore) << "the lost knight is not powered up";
+    EXPECT_FALSE(panelShown());
+}
+
+TEST_F(StoreVisit, PauseAndResumeGiveControlBackOnlyWhereTheRunHadIt) {
+    controller().canMove = false;  // the landing took control before the entrance
+    enter();
+    wait(0.5f);
+    ASSERT_FALSE(controller().canMove);
+    world().Pause(false);
+    world().GameStart();  // the pause menu's RESUME
+    EXPECT_FALSE(controller().canMove) << "the store still holds him";
+    wait(PlayerStore::kOfferDelay);
+    ASSERT_TRUE(panelShown());
+    world().Pause(false);
+    world().GameStart();
+    EXPECT_FALSE(controller().canMove) << "choosing a power-up, still held";
+    handler().ConfirmPowerUp(handler().powerUps[0].id);
+    EXPECT_TRUE(controller().canMove) << "the visit gives control back";
+    world().Pause(false);
+    world().GameStart();
+    EXPECT_TRUE(controller().canMove) << "out of the store, resume hands control back";
+}
+
+}  // namespace

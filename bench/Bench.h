@@ -1,0 +1,36 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vs::bench {
+
+// One measured ratio: the cost of what a player feels against a baseline timed in the same run.
+struct Ratio {
+    std::string name;    // "engine frame / bare Box2D step"
+    double measured = 0; // microseconds per frame
+    double baseline = 0;
+    double goal = 0;     // the ratio should stay at or under this
+    std::string note;    // what the two sides were (objects alive, pixels)
+    double value() const { return baseline > 0 ? measured / baseline : 0; }
+    bool met() const { return value() <= goal; }
+};
+
+// Microseconds per call of each side, timed in turns (a, b, a, b, ...) so that the machine's
+// mood touches both alike, as the median of `rounds` rounds of `calls` calls.
+struct Pair {
+    double a = 0, b = 0;
+};
+Pair timeInTurns(const std::function<void()>& a, const std::function<void()>& b, int calls, int rounds);
+
+// The benchmarks; each builds its scene and its baseline itself. They throw on a fault.
+Ratio engineFrameRatio(bool quick);
+Ratio towerRatio(bool quick);
+std::vector<Ratio> drawnFrameRatios(bool quick);
+
+// `vaultspire bench [--quick] [--only NAME]`: prints every ratio with its goal. Exit 0 when every
+// benchmark ran (a missed goal is printed, not an error), 1 on a fault, 2 on a bad argument.
+int runBenchCommand(const std::vector<std::string>& args);
+
+}  // namespace vs::bench
