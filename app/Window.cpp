@@ -6,6 +6,7 @@
 #include <string>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "app/AppError.h"
 #include "app/Lifecycle.h"
@@ -193,6 +194,7 @@ public:
           renderer_(window_.window),
           play_(engine_, window_.window, renderer_) {
         addUiOverlay(renderer_, engine_);
+        setIcon();
         restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
         loadStartScene(engine_, scene_);
@@ -237,6 +239,17 @@ public:
     }
 
 private:
+    // The knight, as the desktop's menu shows him too.
+    void setIcon() {
+        std::string file = (config_.assetsDir / "sprites" / "icon.png").string();
+        if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+            SDL_SetWindowIcon(window_.window, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            log::warn("no window icon: " + file + ": " + IMG_GetError());
+        }
+    }
+
     struct Types {
         Types() { registerAllTypes(); }
     };
