@@ -15,8 +15,11 @@
 #include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/input/GamePads.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/OnScreenControl.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/UiInput.h"
 
 namespace vs {
@@ -52,6 +55,7 @@ public:
             engine_.appEvent(*app);
             return *app != AppEvent::Quitting;
         }
+        for (const PadAction& a : pads_.handle(e)) act(a);
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -64,6 +68,7 @@ public:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                     Vec2 at = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    if (e.type == SDL_MOUSEBUTTONDOWN) UiFocus::clear(engine_);  // the pointer took over
                     if (e.type == SDL_MOUSEBUTTONDOWN)
                         UiInput::pointerDown(engine_, kMousePointer, at, screen());
                     else
@@ -102,9 +107,57 @@ public:
     }
 
 private:
+    // A controller, in the keyboard's terms.
+    void act(const PadAction& a) {
+        switch (a.kind) {
+            case PadAction::Kind::Hold:
+                if (!navigate(a.key)) press(a.key);
+                break;
+            case PadAction::Kind::Release:
+                release(a.key);
+                break;
+            case PadAction::Kind::Confirm:
+                UiFocus::press(engine_, screen());
+                break;
+            case PadAction::Kind::Back:
+                key(SDLK_ESCAPE, true);
+                key(SDLK_ESCAPE, false);
+                break;
+            case PadAction::Kind::Pause:
+                engine_.appEvent(AppEvent::PauseRequested);
+                break;
+            case PadAction::Kind::Lost:
+                engine_.appEvent(AppEvent::ControllerLost);
+                break;
+        }
+    }
+
+    // A direction moves the menu focus when no on-screen control of that name is showing
+    // (in play, and for the start menu's left and right, the direction plays instead).
+    bool navigate(const std::string& dir) {
+        for (OnScreenControl* c : engine_.findComponents<OnScreenControl>()) {
+            if (!c->enabled || c->control != dir) continue;
+            Rect r = c->screenRect(screen());
+            // Under a panel (the pause menu's backdrop) it cannot be pressed: the menu has the keys.
+            if (UiInput::widgetAt(engine_, {r.x + r.w / 2, r.y + r.h / 2}, screen()) == c) return false;
+        }
+        Vec2 d = dir == "left" ? Vec2{-1, 0} : dir == "right" ? Vec2{1, 0} : dir == "up" ? Vec2{0, -1} : Vec2{0, 1};
+        UiFocus::move(engine_, d, screen());
+        return true;
+    }
+
     void key(SDL_Keycode sym, bool down) {
         if (down && sym == SDLK_BACKSPACE) UiInput::key(engine_, "backspace");
-        if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) UiInput::key(engine_, "return");
+        bool typing = UiInput::focusedTextInput(engine_) != nullptr;
+        // Enter confirms a name being typed; otherwise Enter or Space press the focused button.
+        if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !UiInput::key(engine_, "return"))
+            UiFocus::press(engine_, screen());
+        if (down && sym == SDLK_SPACE && !typing) UiFocus::press(engine_, screen());
+        if (down && sym == SDLK_DOWN && !typing) navigate("down");
+        if (down && !typing && (sym == SDLK_UP || sym == SDLK_LEFT || sym == SDLK_RIGHT)) {
+            std::string dir = sym == SDLK_UP ? "up" : sym == SDLK_LEFT ? "left" : "right";
+            if (navigate(dir)) return;
+        }
         std::optional<std::string> name = keyName(sym);
         if (!name) return;
         // Escape while typing cancels the field's dialog and is not seen by the game.
@@ -161,6 +214,7 @@ private:
     Renderer& renderer_;
     std::set<std::string> pressedThisFrame_;
     std::set<std::string> releaseAfterFrame_;
+    GamePads pads_;
 };
 
 struct SdlVideo {
@@ -168,7 +222,7 @@ struct SdlVideo {
         // A finger is a pointer of its own: SDL must not also report it as the mouse, nor the reverse.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
             throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
     }
     ~SdlVideo() { SDL_Quit(); }
