@@ -10,6 +10,8 @@
 
 #include "app/AppError.h"
 #include "app/Lifecycle.h"
+#include "app/PlayerInput.h"
+#include "app/Runner.h"
 #include "app/UiOverlay.h"
 #include "app/WindowPlacement.h"
 #include "engine/EngineModules.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/UiFocus.h"
 #include "engine/ui/UiInput.h"
+#include "game/services/Recorder.h"
 
 namespace vs {
 
@@ -52,7 +55,10 @@ public:
         if (std::optional<AppEvent> app = lifecycleEvent(e)) {
             // Keys let go while the window is away never send their release: nothing stays held.
             if (*app == AppEvent::FocusLost || *app == AppEvent::Background) releaseAll();
-            engine_.appEvent(*app);
+            if (*app == AppEvent::Quitting)
+                engine_.appEvent(*app);
+            else
+                playerAction(engine_, {"app", appEventName(*app)});
             return *app != AppEvent::Quitting;
         }
         for (const PadAction& a : pads_.handle(e)) act(a);
@@ -62,23 +68,20 @@ public:
                 if (!e.key.repeat) key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
                 break;
             case SDL_TEXTINPUT:
-                UiInput::textInput(engine_, e.text.text);
+                playerAction(engine_, {"text", e.text.text});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                     Vec2 at = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                     if (e.type == SDL_MOUSEBUTTONDOWN) UiFocus::clear(engine_);  // the pointer took over
-                    if (e.type == SDL_MOUSEBUTTONDOWN)
-                        UiInput::pointerDown(engine_, kMousePointer, at, screen());
-                    else
-                        UiInput::pointerUp(engine_, kMousePointer, at, screen());
+                    pointer(e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", kMousePointer, at, screen());
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    UiInput::pointerMove(engine_, kMousePointer,
-                                         fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen());
+                    pointer("move", kMousePointer,
+                            fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen());
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -87,9 +90,7 @@ public:
                 Vec2 size = screen();
                 Vec2 at{e.tfinger.x * size.x, e.tfinger.y * size.y};
                 int id = static_cast<int>(e.tfinger.fingerId);
-                if (e.type == SDL_FINGERDOWN) UiInput::pointerDown(engine_, id, at, size);
-                if (e.type == SDL_FINGERMOTION) UiInput::pointerMove(engine_, id, at, size);
-                if (e.type == SDL_FINGERUP) UiInput::pointerUp(engine_, id, at, size);
+                pointer(e.type == SDL_FINGERDOWN ? "down" : e.type == SDL_FINGERMOTION ? "move" : "up", id, at, size);
                 break;
             }
             default:
@@ -117,17 +118,17 @@ private:
                 release(a.key);
                 break;
             case PadAction::Kind::Confirm:
-                UiFocus::press(engine_, screen());
+                pressFocus();
                 break;
             case PadAction::Kind::Back:
                 key(SDLK_ESCAPE, true);
                 key(SDLK_ESCAPE, false);
                 break;
             case PadAction::Kind::Pause:
-                engine_.appEvent(AppEvent::PauseRequested);
+                playerAction(engine_, {"app", appEventName(AppEvent::PauseRequested)});
                 break;
             case PadAction::Kind::Lost:
-                engine_.appEvent(AppEvent::ControllerLost);
+                playerAction(engine_, {"app", appEventName(AppEvent::ControllerLost)});
                 break;
         }
     }
@@ -142,17 +143,26 @@ private:
             if (UiInput::widgetAt(engine_, {r.x + r.w / 2, r.y + r.h / 2}, screen()) == c) return false;
         }
         Vec2 d = dir == "left" ? Vec2{-1, 0} : dir == "right" ? Vec2{1, 0} : dir == "up" ? Vec2{0, -1} : Vec2{0, 1};
-        UiFocus::move(engine_, d, screen());
+        Vec2 size = screen();
+        playerAction(engine_, {"focus", "move", d.x, d.y, size.x, size.y});
         return true;
+    }
+    void pressFocus() {
+        Vec2 size = screen();
+        playerAction(engine_, {"focus", "press", 0, 0, size.x, size.y});
     }
 
     void key(SDL_Keycode sym, bool down) {
-        if (down && sym == SDLK_BACKSPACE) UiInput::key(engine_, "backspace");
+        if (down && sym == SDLK_BACKSPACE) playerAction(engine_, {"uikey", "backspace"});
         bool typing = UiInput::focusedTextInput(engine_) != nullptr;
         // Enter confirms a name being typed; otherwise Enter or Space press the focused button.
-        if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !UiInput::key(engine_, "return"))
-            UiFocus::press(engine_, screen());
-        if (down && sym == SDLK_SPACE && !typing) UiFocus::press(engine_, screen());
+        if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+            if (typing)
+                playerAction(engine_, {"uikey", "return"});
+            else
+                pressFocus();
+        }
+        if (down && sym == SDLK_SPACE && !typing) pressFocus();
         if (down && sym == SDLK_DOWN && !typing) navigate("down");
         if (down && !typing && (sym == SDLK_UP || sym == SDLK_LEFT || sym == SDLK_RIGHT)) {
             std::string dir = sym == SDLK_UP ? "up" : sym == SDLK_LEFT ? "left" : "right";
@@ -182,14 +192,11 @@ private:
         releaseAfterFrame_.clear();
     }
 
-    void press(const std::string& name) {
-        engine_.module<Input>().setKey(name, true);
-        // The arrow keys play the on-screen controls too, so a desktop player needs no mouse.
-        if (name == "left" || name == "right" || name == "up") UiInput::pressControl(engine_, name);
-    }
-    void release(const std::string& name) {
-        engine_.module<Input>().setKey(name, false);
-        if (name == "left" || name == "right" || name == "up") UiInput::releaseControl(engine_, name);
+    // The arrow keys play the on-screen controls too, so a desktop player needs no mouse.
+    void press(const std::string& name) { playerAction(engine_, {"key", name, true}); }
+    void release(const std::string& name) { playerAction(engine_, {"key", name, false}); }
+    void pointer(const char* kind, int id, Vec2 at, Vec2 size) {
+        playerAction(engine_, {"pointer", kind, id, at.x, at.y, size.x, size.y});
     }
 
     // Text input (and a phone's on-screen keyboard) is on only while a field takes typing.
@@ -251,7 +258,7 @@ public:
         setIcon();
         restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
-        loadStartScene(engine_, scene_);
+        loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }
     ~WindowGame() {
@@ -262,7 +269,8 @@ public:
 
     // Runs one frame: events, the engine's tick, drawing, the end of the frame. False once the window closes.
     bool frame() {
-        engine_.setScreenSize(renderer_.screenSize());  // the window may have been resized
+        Vec2 size = renderer_.screenSize();  // the window may have been resized
+        if (size != engine_.screenSize()) playerAction(engine_, {"screen", size.x, size.y});
         engine_.startPending();  // what the player touches has started, even right after a scene load
         bool running = true;
         SDL_Event e;
@@ -277,9 +285,11 @@ public:
         }
         followFullscreen(window_.window, engine_.settings());  // the settings screen or F11 turned it over
         uint64_t now = SDL_GetPerformanceCounter();
-        double dt = std::min(static_cast<double>(now - last_) / ticksPerSecond_, kLongestFrame);
+        // Rounded as the replay keeps it, so that playing the replay gives this very frame.
+        float dt = Replay::fromUnits(Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, kLongestFrame)));
         last_ = now;
-        engine_.frame(static_cast<float>(dt));
+        Recorder::get().frameStarting(dt);
+        engine_.frame(dt);
         renderer_.draw(engine_);
         renderer_.present();
         play_.endFrame();
@@ -314,6 +324,7 @@ private:
     EngineConfig config_;
     std::string scene_;
     FullEngine engine_;
+    RecorderAttachment recording_{engine_, 0};
     UiTexturesGuard uiTextures_;
     Renderer renderer_;
     Play play_;

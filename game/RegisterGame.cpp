@@ -31,6 +31,7 @@
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
+#include "game/services/ShareReferralHandler.h"
 #include "game/shop/PlayerStore.h"
 #include "game/shop/PortalEntrance.h"
 #include "game/shop/PowerUpButton.h"
@@ -69,6 +70,7 @@ void registerGameTypes() {
     r.add<CameraResolution>("CameraResolution");
     r.add<Scoring>("Scoring");
     r.add<Ads>("Ads");
+    r.add<ShareReferralHandler>("ShareReferralHandler");
     r.add<PlayerInfo>("PlayerInfo");
     r.add<Generator>("Generator");
     r.add<PatternGenerator>("PatternGenerator");

@@ -35,7 +35,14 @@ void Bullet::redraw() {
 
 void Bullet::onStart() {
     hearts = object().get<Hearts>();
-    if (Ui* u = ui.get()) u->GenerateBulletsUi(maxBullets);
+    if (Ui* u = ui.get()) {
+        u->GenerateBulletsUi(maxBullets);
+        // The bar's icons exist only now: their animators are the ones that wobble.
+        if (BulletAnimators.empty())
+            for (const ObjectRef& icon : u->bulletsUi)
+                if (Object* o = icon.get())
+                    if (Animator* a = o->get<Animator>()) BulletAnimators.emplace_back(a);
+    }
     AddMaxBullets(0, true);
 }
 

@@ -18,6 +18,7 @@ void Hearts::describe(Schema<Hearts>& s) {
     s.field("heartLosingCooldown", &Hearts::heartLosingCooldown).field("canLoseHeart", &Hearts::canLoseHeart);
     s.field("characterController2D", &Hearts::characterController2D);
     s.field("splatter", &Hearts::splatter).field("hitPe", &Hearts::hitPe).field("hitSound", &Hearts::hitSound);
+    s.field("hitSource", &Hearts::hitSource);
     s.op("addHearts", &Hearts::addHearts);
 }
 
@@ -31,18 +32,19 @@ void Hearts::redrawImages() {
 
 void Hearts::onTriggerEnter(Collider& other) {
     if (other.tag() != "Enemy" || !canLoseHeart) return;
-    // The jetpack knight has no shot controller: he is hit all the same, without the kick.
     CharacterController2D* controller = characterController2D.get();
     // A lost or losing knight stands frozen: an enemy walking through him costs nothing more.
     if ((controller && controller->inLosingScreen) || (bullet && bullet->lost)) return;
     canLoseHeart = false;
     if (currentHearts > 0) --currentHearts;
+    // The jetpack knight has no shot controller: he is hit all the same, without the kick.
     if (controller) {
         if (CameraControl* cam = controller->cameraControl.get()) cam->Shake(0.5f, 4, 80);
         if (Animator* a = controller->animator.get()) a->setBool("Damaged", true);
     }
     redrawImages();
-    if (AudioSource* source = object().get<AudioSource>(); source && hitSound.valid()) {
+    AudioSource* source = hitSource ? hitSource.get() : object().get<AudioSource>();
+    if (source && hitSound.valid()) {
         source->clip = hitSound;
         source->play();
     }

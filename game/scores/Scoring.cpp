@@ -1,10 +1,13 @@
 #include "game/scores/Scoring.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/ui/Text.h"
+#include "game/run/World.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -75,7 +78,11 @@ void Scoring::ShowLeaderboardUI() {
 std::string Scoring::shareAddress() const {
     ServiceSettings services = ServiceSettings::load(engine());
     if (services.twitterAddress.empty()) return {};
-    std::string text = "I just climbed " + std::to_string(maxHeight) + " in Vaultspire!\n" + descriptionParam +
+    // From the start menu no run has been played yet: the best height is the climb to share.
+    const World* world = object().get<World>();
+    const Object* menu = world ? world->menu.get() : nullptr;
+    const int32_t climbed = menu && menu->active() ? std::max(highscore, maxHeight) : maxHeight;
+    std::string text = "I just climbed " + std::to_string(climbed) + " in Vaultspire!\n" + descriptionParam +
                        "\nPlay Here:\n" + services.appStoreLink;
     return services.twitterAddress + "?text=" + escapeQueryValue(text);
 }
