@@ -19,6 +19,7 @@
 #include "engine/core/Settings.h"
 #include "engine/input/GamePads.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyMap.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/UiFocus.h"
@@ -33,18 +34,6 @@ constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
 constexpr double kLongestFrame = 0.25;  // after a stall the game slows down rather than jumps
 constexpr int kMousePointer = 0;
-
-std::optional<std::string> keyName(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_r: return "R";
-        case SDLK_LEFT: return "left";
-        case SDLK_RIGHT: return "right";
-        case SDLK_UP: return "up";
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return "escape";
-        default: return std::nullopt;
-    }
-}
 
 class Play {
 public:
@@ -153,6 +142,13 @@ private:
     }
 
     void key(SDL_Keycode sym, bool down) {
+        Input& input = engine_.module<Input>();
+        if (down && !input.rebinding.empty()) {
+            // The settings screen waits for a key: this one is bound, Escape keeps the old one.
+            if (sym != SDLK_ESCAPE) KeyMap::bind(engine_.settings(), input.rebinding, sym);
+            input.rebinding.clear();
+            return;
+        }
         if (down && sym == SDLK_BACKSPACE) playerAction(engine_, {"uikey", "backspace"});
         bool typing = UiInput::focusedTextInput(engine_) != nullptr;
         // Enter confirms a name being typed; otherwise Enter or Space press the focused button.
@@ -168,7 +164,7 @@ private:
             std::string dir = sym == SDLK_UP ? "up" : sym == SDLK_LEFT ? "left" : "right";
             if (navigate(dir)) return;
         }
-        std::optional<std::string> name = keyName(sym);
+        std::optional<std::string> name = KeyMap::action(engine_.settings(), sym);
         if (!name) return;
         // Escape while typing cancels the field's dialog and is not seen by the game.
         if (*name == "escape" && down && UiInput::key(engine_, "escape")) return;

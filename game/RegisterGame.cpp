@@ -24,6 +24,7 @@
 #include "game/player/FacingChange.h"
 #include "game/player/PlayerJetpack.h"
 #include "game/run/AppLifecycle.h"
+#include "game/run/KeyBindings.h"
 #include "game/run/Music.h"
 #include "game/run/SettingsScreen.h"
 #include "game/run/PlayerInfo.h"
@@ -50,6 +51,7 @@ void registerGameTypes() {
     r.add<World>("World");
     r.add<AppLifecycle>("AppLifecycle");
     r.add<SettingsScreen>("SettingsScreen");
+    r.add<KeyBindings>("KeyBindings");
     r.add<Ui>("Ui");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");

@@ -23,6 +23,8 @@ public:
 
     // The button that the keyboard or a controller would press (UiFocus); empty while none is.
     ObjectRef uiFocus;
+    // The action waiting for the player's next key (the settings screen's key rebinding).
+    std::string rebinding;
 
 private:
     std::set<std::string> held_;
