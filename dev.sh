@@ -2,6 +2,7 @@
 # One command from a fresh Debian 12 machine to the game or its tests:
 #   ./dev.sh play [args]   build, then open the game window
 #   ./dev.sh run  [args]   build, then `vaultspire run` headless with these args
+#   ./dev.sh server [args] build, then start the score server `vaultspire-server` with these args
 #   ./dev.sh test          build, then run every test
 #   ./dev.sh build         only install what is missing and build
 set -euo pipefail
@@ -10,7 +11,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build"
 
 usage() {
-    echo "usage: ./dev.sh play [args] | run [args] | test | build" >&2
+    echo "usage: ./dev.sh play [args] | run [args] | server [args] | test | build" >&2
     exit 2
 }
 
@@ -36,12 +37,23 @@ install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Compile jobs: one per core, but no more than one per GiB of free memory (a C++ job needs about that).
+compile_jobs() {
+    local cores mem_kib gib
+    cores="$(nproc)"
+    mem_kib="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || true)"
+    gib=$(( ${mem_kib:-0} / 1048576 ))
+    [ "$gib" -lt 1 ] && gib=1
+    echo $(( cores < gib ? cores : gib ))
+}
+
+# Build output goes to standard error: `./dev.sh run ... | jq` sees only the run's JSON.
 build_all() {
-    install_packages
+    install_packages >&2
     if [ ! -f "$build/CMakeCache.txt" ]; then
-        cmake -S "$root" -B "$build" -G Ninja
+        cmake -S "$root" -B "$build" -G Ninja >&2
     fi
-    cmake --build "$build"
+    CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(compile_jobs)}" cmake --build "$build" >&2
 }
 
 [ $# -ge 1 ] || usage
@@ -56,6 +68,10 @@ case "$command" in
     run)
         build_all
         exec "$build/vaultspire" run "$@"
+        ;;
+    server)
+        build_all
+        exec "$build/vaultspire-server" "$@"
         ;;
     test)
         [ $# -eq 0 ] || usage

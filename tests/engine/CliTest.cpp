@@ -233,3 +233,34 @@ TEST_F(CliTest, ScreenshotWritesAPngOfTheAskedSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliTest, DeveloperDetailWaitsForVerboseAndTheGamesOwnLinesStay) {
+    write("start.txt", "0 call World.World.GameStart\n");
+    Result quiet = run("--frames 3 --input start.txt");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("recording:"), std::string::npos) << quiet.err;
+    EXPECT_NE(quiet.err.find("plus 0 bullets"), std::string::npos) << "a line the game is meant to write";
+
+    Result verbose = run("--frames 3 --input start.txt --verbose");
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("recording: started"), std::string::npos) << verbose.err;
+    EXPECT_EQ(quiet.out.empty(), false);
+}
+
+TEST_F(CliTest, DevShRunPrintsOnlyTheSummaryOnStandardOutput) {
+    const fs::path root = fs::path(VS_FIXTURES).parent_path().parent_path();
+    // dev.sh builds in <source>/build: only that build may be asked to build again.
+    if (fs::weakly_canonical(fs::path(VS_BINARY)) != fs::weakly_canonical(root / "build" / "vaultspire"))
+        GTEST_SKIP() << "this build is not the one dev.sh uses";
+    const std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted((root / "dev.sh").string()) +
+                            " run --data-dir data --frames 2 >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir_ / "err.txt");
+    const std::string out = readFile(dir_ / "out.txt");
+    ASSERT_EQ(lines(out).size(), 1u) << out;
+    EXPECT_EQ(nlohmann::json::parse(out)["frames"], 2);
+}
+
+}  // namespace

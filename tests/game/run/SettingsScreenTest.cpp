@@ -42,6 +42,7 @@ struct StoredCase {
     int expected;         // the value in use
     int warnings;         // lines starting "warning: settings:"
 };
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }  // names, not bytes, in test listings
 
 class StoredValues : public SettingsScreenTest, public ::testing::WithParamInterface<StoredCase> {};
 
