@@ -24,6 +24,7 @@ void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed)
 int runCommandLine(int argc, char** argv) {
     CLI::App app{"Vaultspire: a knight climbs an endless tower by firing his gun downward."};
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", std::string("vaultspire ") + VS_VERSION);
 
     vs::StartOptions playStart;
     CLI::Option* playSeed = nullptr;

@@ -8,6 +8,7 @@
 #include "game/combat/DestroyWithTag.h"
 #include "game/combat/Destructor.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/FlashDimmer.h"
 #include "game/combat/FireThrower.h"
 #include "game/combat/Hearts.h"
 #include "game/combat/Patrol.h"
@@ -23,7 +24,9 @@
 #include "game/player/FacingChange.h"
 #include "game/player/PlayerJetpack.h"
 #include "game/run/AppLifecycle.h"
+#include "game/run/KeyBindings.h"
 #include "game/run/Music.h"
+#include "game/run/SettingsScreen.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/Ui.h"
 #include "game/run/WidgetMotion.h"
@@ -55,6 +58,8 @@ void registerGameTypes() {
     Registry& r = Registry::global();
     r.add<World>("World");
     r.add<AppLifecycle>("AppLifecycle");
+    r.add<SettingsScreen>("SettingsScreen");
+    r.add<KeyBindings>("KeyBindings");
     r.add<Ui>("Ui");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");
@@ -64,6 +69,7 @@ void registerGameTypes() {
     r.add<Bullet>("Bullet");
     r.add<Hearts>("Hearts");
     r.add<Enemy>("Enemy");
+    r.add<FlashDimmer>("FlashDimmer");
     r.add<Patrol>("Patrol");
     r.add<FireThrower>("FireThrower");
     r.add<Destructor>("Destructor");
