@@ -19,13 +19,21 @@
 #include "game/level/StageGenerator.h"
 #include "game/level/Tile.h"
 #include "game/player/CharacterController2D.h"
+#include "game/player/Emotes.h"
+#include "game/player/FacingChange.h"
+#include "game/player/PlayerJetpack.h"
 #include "game/run/AppLifecycle.h"
 #include "game/run/Music.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/Ui.h"
 #include "game/run/World.h"
+#include "game/scores/Backend.h"
+#include "game/scores/GameCenter.h"
+#include "game/scores/Leaderboard.h"
+#include "game/scores/PlayCenter.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
+#include "game/services/ShareReferralHandler.h"
 #include "game/shop/PlayerStore.h"
 #include "game/shop/PortalEntrance.h"
 #include "game/shop/PowerUpButton.h"
@@ -46,6 +54,9 @@ void registerGameTypes() {
     r.add<Ui>("Ui");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");
+    r.add<PlayerJetpack>("PlayerJetpack");
+    r.add<FacingChange>("FacingChange");
+    r.add<Emotes>("Emotes");
     r.add<Bullet>("Bullet");
     r.add<Hearts>("Hearts");
     r.add<Enemy>("Enemy");
@@ -58,7 +69,12 @@ void registerGameTypes() {
     r.add<SmoothFollow2D>("SmoothFollow2D");
     r.add<CameraResolution>("CameraResolution");
     r.add<Scoring>("Scoring");
+    r.add<Backend>("Backend");
+    r.add<PlayCenter>("PlayCenter");
+    r.add<GameCenter>("GameCenter");
+    r.add<Leaderboard>("Leaderboard");
     r.add<Ads>("Ads");
+    r.add<ShareReferralHandler>("ShareReferralHandler");
     r.add<PlayerInfo>("PlayerInfo");
     r.add<Generator>("Generator");
     r.add<PatternGenerator>("PatternGenerator");

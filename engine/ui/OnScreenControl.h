@@ -9,7 +9,7 @@ namespace vs {
 
 // A control held with a finger (a "left" or "right" arrow): pressed while any pointer holds it.
 // onPress and onRelease run once per change, however many fingers come and go.
-class OnScreenControl : public Widget {
+class OnScreenControl final : public Widget {
 public:
     static void describe(Schema<OnScreenControl>& s);
     std::string control;  // the name scripts use: "left", "right"

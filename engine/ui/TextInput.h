@@ -11,7 +11,7 @@ namespace vs {
 // the focused field shows a caret. onChanged runs once per change, onEndEdit when it loses
 // focus ("return", or a pointer going down elsewhere). "return" also runs onSubmit and "escape"
 // onCancel, so a dialog can confirm or cancel from the keyboard.
-class TextInput : public Widget {
+class TextInput final : public Widget {
 public:
     static void describe(Schema<TextInput>& s);
     std::string text;

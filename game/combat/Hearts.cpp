@@ -32,13 +32,16 @@ void Hearts::redrawImages() {
 
 void Hearts::onTriggerEnter(Collider& other) {
     if (other.tag() != "Enemy" || !canLoseHeart) return;
-    CharacterController2D& controller = *characterController2D;
+    CharacterController2D* controller = characterController2D.get();
     // A lost or losing knight stands frozen: an enemy walking through him costs nothing more.
-    if (controller.inLosingScreen || (bullet && bullet->lost)) return;
+    if ((controller && controller->inLosingScreen) || (bullet && bullet->lost)) return;
     canLoseHeart = false;
     if (currentHearts > 0) --currentHearts;
-    if (CameraControl* cam = controller.cameraControl.get()) cam->Shake(0.5f, 4, 80);
-    if (Animator* a = controller.animator.get()) a->setBool("Damaged", true);
+    // The jetpack knight has no shot controller: he is hit all the same, without the kick.
+    if (controller) {
+        if (CameraControl* cam = controller->cameraControl.get()) cam->Shake(0.5f, 4, 80);
+        if (Animator* a = controller->animator.get()) a->setBool("Damaged", true);
+    }
     redrawImages();
     AudioSource* source = hitSource ? hitSource.get() : object().get<AudioSource>();
     if (source && hitSound.valid()) {
@@ -58,7 +61,8 @@ void Hearts::onTriggerEnter(Collider& other) {
 Routine Hearts::heartLoseCd() {
     co_await seconds(heartLosingCooldown);
     canLoseHeart = true;
-    if (Animator* a = characterController2D->animator.get()) a->setBool("Damaged", false);
+    if (CharacterController2D* controller = characterController2D.get())
+        if (Animator* a = controller->animator.get()) a->setBool("Damaged", false);
 }
 
 void Hearts::addHearts(int num) {

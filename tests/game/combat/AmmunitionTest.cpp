@@ -77,7 +77,7 @@ TEST_F(Ammunition, LastBulletFiredInTheAirLosesOnceHeIsBackOnTheFloor) {
     Ads& ads = *object("Ads").get<Ads>();
     ASSERT_EQ(ads.DeathNumber, 0);
     bullet().bullets = 2;
-    hold("right");  // held all along: with nothing left it fires no more
+    hold("left");  // held all along, past the first ledges: with nothing left it fires no more
     std::vector<FrameState> frames;
     for (int i = 0; i < 360; ++i) {
         step();
