@@ -38,6 +38,10 @@ struct KeysCase {
     float facing;  // the knight's x scale after the frame (he starts facing right)
 };
 
+void PrintTo(const KeysCase& row, std::ostream* os) {  // the keys held, not bytes, in test listings
+    *os << (row.left ? "left " : "") << (row.right ? "right " : "") << (row.up ? "up" : "") << (row.left || row.right || row.up ? "" : "none");
+}
+
 class JetpackKeys : public JetpackTest, public ::testing::WithParamInterface<KeysCase> {};
 
 TEST_P(JetpackKeys, TheKeysSetTheDirectionTheFacingAndTheJet) {
@@ -121,6 +125,10 @@ struct FacingCase {
     bool reverse;
     float scaleX;
 };
+
+void PrintTo(const FacingCase& row, std::ostream* os) {  // readable, not bytes, in test listings
+    *os << "x " << row.x << (row.reverse ? " reversed" : "");
+}
 
 class Facing : public SmallComponentsTest, public ::testing::WithParamInterface<FacingCase> {};
 

@@ -1,6 +1,7 @@
 // Servers for the score client's tests, on free loopback ports: the real score server in this
 // process, and a raw socket server that misbehaves in one chosen way.
 #pragma once
+#include <ostream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -45,6 +46,11 @@ private:
 };
 
 enum class Misbehaviour { NeverAnswers, SlowForever, EndlessBody, TenMegabytes, MalformedJson, WrongTypes, RedirectLoop, Reset };
+inline void PrintTo(Misbehaviour m, std::ostream* os) {  // names, not bytes, in test listings
+    static const char* const kNames[] = {"NeverAnswers", "SlowForever", "EndlessBody", "TenMegabytes",
+                                         "MalformedJson", "WrongTypes", "RedirectLoop", "Reset"};
+    *os << kNames[static_cast<int>(m)];
+}
 
 class HostileServer {
 public:
