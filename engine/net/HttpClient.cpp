@@ -87,8 +87,12 @@ struct HttpClient::Impl {
         std::vector<std::function<void()>> now;
         now.swap(posted);
         for (auto& fn : now) safely(fn);
-        for (auto& [t, reply] : finished)
+        // Named by hand: clang 14 cannot capture structured bindings in a lambda.
+        for (auto& entry : finished) {
+            auto& t = entry.first;
+            auto& reply = entry.second;
             if (t->done) safely([&] { t->done(std::move(reply)); });
+        }
     }
 };
 
