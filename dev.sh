@@ -2,6 +2,7 @@
 # One command from a fresh Debian 12 machine to the game or its tests:
 #   ./dev.sh play [args]   build, then open the game window
 #   ./dev.sh run  [args]   build, then `vaultspire run` headless with these args
+#   ./dev.sh server [args] build, then start the score server `vaultspire-server` with these args
 #   ./dev.sh test          build, then run every test
 #   ./dev.sh build         only install what is missing and build
 set -euo pipefail
@@ -10,7 +11,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build"
 
 usage() {
-    echo "usage: ./dev.sh play [args] | run [args] | test | build" >&2
+    echo "usage: ./dev.sh play [args] | run [args] | server [args] | test | build" >&2
     exit 2
 }
 
@@ -56,6 +57,10 @@ case "$command" in
     run)
         build_all
         exec "$build/vaultspire" run "$@"
+        ;;
+    server)
+        build_all
+        exec "$build/vaultspire-server" "$@"
         ;;
     test)
         [ $# -eq 0 ] || usage

@@ -197,6 +197,8 @@ public:
         SDL_StopTextInput();
         // SDL turns SIGINT and SIGTERM into the same quit as closing the window.
         saveOnQuit(engine_);
+        // The engine still finishes its requests (a score just sent) before the program ends: out of sight.
+        SDL_HideWindow(window_.window);
     }
 
     // Runs one frame: events, the engine's tick, drawing, the end of the frame. False once the window closes.

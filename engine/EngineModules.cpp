@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/data/Assets.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpClient.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
@@ -17,6 +18,7 @@ void addEngineModules(Engine& engine) {
     engine.add(std::make_unique<Physics>(engine));
     engine.add(std::make_unique<Input>());
     engine.add(std::make_unique<Audio>(config.headless));
+    engine.add(std::make_unique<HttpClient>());  // last added, first gone: finishes its requests first
 }
 
 }  // namespace vs

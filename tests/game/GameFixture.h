@@ -37,6 +37,9 @@ protected:
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
         engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir_, 1, true});
+        // Offline unless a test starts a server of its own: whatever listens on this machine's
+        // default port stays out of the game's tests.
+        engine->settings().setString("scoreServer", "");
     }
     void TearDown() override {
         engine.reset();
