@@ -37,12 +37,23 @@ install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Compile jobs: one per core, but no more than one per GiB of free memory (a C++ job needs about that).
+compile_jobs() {
+    local cores mem_kib gib
+    cores="$(nproc)"
+    mem_kib="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || true)"
+    gib=$(( ${mem_kib:-0} / 1048576 ))
+    [ "$gib" -lt 1 ] && gib=1
+    echo $(( cores < gib ? cores : gib ))
+}
+
+# Build output goes to standard error: `./dev.sh run ... | jq` sees only the run's JSON.
 build_all() {
-    install_packages
+    install_packages >&2
     if [ ! -f "$build/CMakeCache.txt" ]; then
-        cmake -S "$root" -B "$build" -G Ninja
+        cmake -S "$root" -B "$build" -G Ninja >&2
     fi
-    cmake --build "$build"
+    CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(compile_jobs)}" cmake --build "$build" >&2
 }
 
 [ $# -ge 1 ] || usage
@@ -59,7 +70,7 @@ case "$command" in
         exec "$build/vaultspire" run "$@"
         ;;
     server)
-        build_all
+        build_all >&2  # the server's own first line stays the first on standard output
         exec "$build/vaultspire-server" "$@"
         ;;
     test)

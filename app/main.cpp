@@ -18,6 +18,7 @@ void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed)
     cmd.add_option("--scene", start.scene, "Scene file to open (default: assets/scenes/gameplay.json)");
     cmd.add_option("--data-dir", start.dataDir, "Folder for settings.json (default: SDL's pref path)");
     seed = cmd.add_option("--seed", start.seed, "Seed of the game's random numbers");
+    cmd.add_flag("--verbose", start.verbose, "Also print developer detail on standard error");
 }
 
 int runCommandLine(int argc, char** argv) {
@@ -46,7 +47,7 @@ int runCommandLine(int argc, char** argv) {
     runCmd->add_option("--screenshot-frame", run.screenshotFrame, "Frame of the screenshot (default: the last)");
 
     CLI::App* benchCmd = app.add_subcommand("bench", "Time the frame costs and print each ratio with its goal");
-    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw
+    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw|score
     vs::ReplayOptions replay;
     CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");
     replayCmd->add_option("FILE", replay.file, "The replay file (the data folder's replays/ holds the last runs)")->required();
@@ -64,6 +65,7 @@ int runCommandLine(int argc, char** argv) {
         return 2;
     }
 
+    vs::log::setVerbose(playStart.verbose || run.start.verbose);
     if (runCmd->parsed()) return vs::runHeadless(run);
     if (benchCmd->parsed()) return vs::bench::runBenchCommand(benchCmd->remaining());
     if (replayCmd->parsed()) return replay.headless ? vs::replayHeadless(replay) : vs::replayWindow(replay);

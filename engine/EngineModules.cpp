@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/TextLayout.h"
 
 namespace vs {
 
@@ -14,6 +15,7 @@ void addEngineModules(Engine& engine) {
     const EngineConfig& config = engine.config();
     engine.add(std::make_unique<Assets>(config.assetsDir));
     engine.add(std::make_unique<SpriteLibrary>(config.assetsDir));
+    setFontFolder(config.assetsDir);
     engine.add(std::make_unique<DrawList>());
     engine.add(std::make_unique<Physics>(engine));
     engine.add(std::make_unique<Input>());
