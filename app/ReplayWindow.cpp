@@ -124,7 +124,8 @@ int replayWindow(const ReplayOptions& options) {
     uint64_t due = SDL_GetPerformanceCounter();
     while (!player.done()) {
         if (!viewerStays(engine, window.window, renderer)) return 0;
-        due += static_cast<uint64_t>(player.replay().frameTime(player.frame()) * ticksPerSecond);
+        // Never longer than the window's own longest frame: a file cannot freeze the window.
+        due += static_cast<uint64_t>(std::min(player.replay().frameTime(player.frame()), 0.25f) * ticksPerSecond);
         player.step(engine);
         renderer.draw(engine);
         renderer.present();

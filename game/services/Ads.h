@@ -29,7 +29,7 @@ public:
     void AdShow();
     Routine ShowAd();
     Routine ShowBannerWhenReady();
-    // Part of the old name kept for scenes that bind it.
+    // The older name, kept for the losing step that calls it.
     void StartShowAd() { AdShow(); }
 
     void onPlacementReady(const std::string& placement) override;
