@@ -53,6 +53,7 @@ build_web() {
     install_packages "$root/web/packages.txt"
     local cache="${VS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vaultspire-web}"
     export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # emscripten's own tools need Debian's node modules
+    export BINARYEN_CORES="${BINARYEN_CORES:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"  # its optimiser's threads
     "$root/web/build-libs.sh" "$cache"
     if [ ! -f "$root/build-web/CMakeCache.txt" ]; then
         emcmake cmake -S "$root/web" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
