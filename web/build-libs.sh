@@ -90,7 +90,13 @@ cmake_lib sdl2_mixer libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=
     -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= -DSDL2MIXER_WAVE=ON
 
 # Header-only libraries come from the installed Debian packages; they hold no machine code.
-mkdir -p "$prefix/include"
-cp -r /usr/include/nlohmann /usr/include/CLI "$prefix/include/"
+# (Copied once: fresh copies would make every source that includes them compile again.)
+headers_how="$(dpkg-query -W -f='${Package}=${Version} ' nlohmann-json3-dev libcli11-dev)"
+if ! built headers "$headers_how"; then
+    mkdir -p "$prefix/include"
+    rm -rf "$prefix/include/nlohmann" "$prefix/include/CLI"
+    cp -rp /usr/include/nlohmann /usr/include/CLI "$prefix/include/"
+    stamp headers "$headers_how"
+fi
 
 rm -rf "$src" "$work"  # the prefix is all a build needs
