@@ -110,6 +110,7 @@ public:
         InputEvent e;
         e.line = line_;
         e.frame = frame(frameWord);
+        e.source = afterFrame;
         auto [verb, rest] = firstWord(afterFrame);
         if (verb.empty()) fail("expected a verb after the frame number");
         if (verb == "call") {
@@ -122,8 +123,8 @@ public:
             e.args = arguments(args);
         } else if (verb == "press" || verb == "release") {
             auto w = words(rest);
-            if (w.size() != 1 || (w[0] != "left" && w[0] != "right"))
-                fail("expected " + std::string(verb) + " left|right, got '" + std::string(rest) + "'");
+            if (w.size() != 1 || (w[0] != "left" && w[0] != "right" && w[0] != "up"))
+                fail("expected " + std::string(verb) + " left|right|up, got '" + std::string(rest) + "'");
             e.verb = verb == "press" ? InputEvent::Verb::Press : InputEvent::Verb::Release;
             e.target = w[0];
         } else if (verb == "key") {
@@ -193,9 +194,14 @@ InputScript InputScript::load(const std::filesystem::path& file) {
     return parse(text.str(), file.string());
 }
 
-void InputScript::applyFrame(Engine& engine, uint64_t frame) {
+void InputScript::applyFrame(Engine& engine, uint64_t frame) { applyFrame(engine, frame, {}); }
+
+void InputScript::applyFrame(Engine& engine, uint64_t frame, const std::function<void(const InputEvent&)>& applied) {
     while (next_ < events_.size() && events_[next_].frame < frame) ++next_;  // frames that were skipped
-    while (next_ < events_.size() && events_[next_].frame == frame) apply(engine, events_[next_++]);
+    while (next_ < events_.size() && events_[next_].frame == frame) {
+        if (applied) applied(events_[next_]);
+        apply(engine, events_[next_++]);
+    }
 }
 
 namespace {
@@ -224,6 +230,8 @@ void InputScript::apply(Engine& engine, const InputEvent& e) const {
                 writePath(engine, e.target, e.args.front());
                 break;
             case InputEvent::Verb::Key:
+                // As in the window: Escape while typing cancels the field's dialog instead.
+                if (e.target == "escape" && e.down && UiInput::key(engine, "escape")) break;
                 engine.module<Input>().setKey(e.target, e.down);
                 break;
             case InputEvent::Verb::Press:

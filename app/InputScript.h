@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ struct InputEvent {
     std::vector<nlohmann::json> args;   // call: its arguments; set: the one value
     bool down = false;                  // key: pressed or let go
     std::string text;                   // type: the text
+    std::string source;                 // the line after its frame number, without the comment
 };
 
 // A scripted player for headless runs, read whole before the run so that a typo fails at once:
@@ -35,6 +37,8 @@ public:
     // Applies the events of this frame in file order. Throws LoadError "FILE:LINE: ..." when one
     // names a PATH, object or control the running game does not have.
     void applyFrame(Engine& engine, uint64_t frame);
+    // The same, telling `applied` about each event just before it applies (a recording hears it).
+    void applyFrame(Engine& engine, uint64_t frame, const std::function<void(const InputEvent&)>& applied);
 
     const std::vector<InputEvent>& events() const { return events_; }
     const std::string& file() const { return file_; }

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Path.h"
 #include "engine/render/Renderer.h"
+#include "game/services/Recorder.h"
 
 namespace vs {
 
@@ -47,30 +48,11 @@ void applySets(Engine& engine, const std::vector<std::string>& sets) {
         size_t eq = set.find('=');
         if (eq == std::string::npos || eq == 0) throw AppError(2, "--set '" + set + "': expected PATH=VALUE");
         try {
-            writePath(engine, set.substr(0, eq), parseValue(set.substr(eq + 1)));
+            nlohmann::json value = parseValue(set.substr(eq + 1));
+            writePath(engine, set.substr(0, eq), value);
+            Recorder::get().setAfterLoad(set.substr(0, eq), value);
         } catch (const LoadError& e) {
             throw AppError(2, "--set " + set + ": " + e.what());
-        }
-    }
-}
-
-void checkWatches(Engine& engine, const std::vector<std::string>& watches) {
-    for (const std::string& path : watches) {
-        try {
-            readPath(engine, path);
-        } catch (const LoadError& e) {
-            throw AppError(2, std::string("--watch: ") + e.what());
-        }
-    }
-}
-
-// A watched value that is gone for now (its object destroyed) reads as null.
-void addWatches(ordered_json& line, Engine& engine, const std::vector<std::string>& watches) {
-    for (const std::string& path : watches) {
-        try {
-            line[path] = readPath(engine, path);
-        } catch (const LoadError&) {
-            line[path] = nullptr;
         }
     }
 }
@@ -84,6 +66,35 @@ void takeScreenshot(Engine& engine, Vec2 size, const std::string& file) {
 }
 
 }  // namespace
+
+void checkWatches(Engine& engine, const std::vector<std::string>& watches) {
+    for (const std::string& path : watches) {
+        try {
+            readPath(engine, path);
+        } catch (const LoadError& e) {
+            throw AppError(2, std::string("--watch: ") + e.what());
+        }
+    }
+}
+
+// A watched value that is gone for now (its object destroyed) reads as null.
+void addWatches(nlohmann::ordered_json& line, Engine& engine, const std::vector<std::string>& watches) {
+    for (const std::string& path : watches) {
+        try {
+            line[path] = readPath(engine, path);
+        } catch (const LoadError&) {
+            line[path] = nullptr;
+        }
+    }
+}
+
+RecorderAttachment::RecorderAttachment(Engine& engine, double fixedFps) {
+    Recorder::get().reset();
+    Recorder::get().setFixedFps(fixedFps);
+    Recorder::get().attach(engine);
+}
+
+RecorderAttachment::~RecorderAttachment() { Recorder::get().reset(); }
 
 Vec2 parseSize(const std::string& text) {
     int w = 0, h = 0;
@@ -117,6 +128,7 @@ int runHeadless(const RunOptions& options) {
     std::string scene = scenePath(options.start, config);
     FullEngine engine(config);
     engine.setScreenSize(size);  // the screen this run pretends to have, for the letterbox
+    RecorderAttachment recording(engine, options.fps);
     loadStartScene(engine, scene);
     applySets(engine, options.sets);
     checkWatches(engine, options.watches);
@@ -131,7 +143,10 @@ int runHeadless(const RunOptions& options) {
     int framesRun = 0;
     for (int frame = 0; frame < options.frames; ++frame) {
         engine.startPending();
-        script.applyFrame(engine, static_cast<uint64_t>(frame));
+        script.applyFrame(engine, static_cast<uint64_t>(frame), [](const InputEvent& e) {
+            Recorder::get().input(nlohmann::json::array({"input", e.source}));
+        });
+        Recorder::get().frameStarting(dt);
         engine.frame(dt);
         if (trace) {
             ordered_json line;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Startup.h"
 
 namespace vs {
@@ -25,6 +27,19 @@ struct RunOptions {
 // Runs it, printing the summary on standard output. Returns the exit code; throws AppError
 // (or LoadError, exit 2) for a bad argument, file, line or PATH.
 int runHeadless(const RunOptions& options);
+
+// Every watched PATH must name something when the run begins: AppError(2) naming the first that does not.
+void checkWatches(Engine& engine, const std::vector<std::string>& watches);
+// Adds each watched PATH's value to a trace line or the summary (null while its object is gone).
+void addWatches(nlohmann::ordered_json& line, Engine& engine, const std::vector<std::string>& watches);
+
+// Records every run of this engine as a replay while it lives (fixedFps 0: frames of any length).
+struct RecorderAttachment {
+    RecorderAttachment(Engine& engine, double fixedFps);
+    ~RecorderAttachment();
+    RecorderAttachment(const RecorderAttachment&) = delete;
+    RecorderAttachment& operator=(const RecorderAttachment&) = delete;
+};
 
 // "1080x1920" as a size in pixels; AppError(2) naming the argument otherwise.
 Vec2 parseSize(const std::string& text);

@@ -7,11 +7,6 @@
 
 namespace vs {
 
-void addUiOverlay(Renderer& renderer, Engine& engine) {
-    renderer.overlays.push_back(
-        [&engine](SDL_Renderer* sdl, const SDL_Rect& viewportPx) { drawUi(engine, sdl, viewportPx); });
-}
-
 UiTexturesGuard::~UiTexturesGuard() { forgetUiTextures(); }
 
 }  // namespace vs

@@ -1,11 +1,8 @@
 #pragma once
 
-namespace vs {
-class Engine;
-class Renderer;
+#include "engine/ui/DrawUi.h"  // addUiOverlay: the on-screen UI over the world on every drawn frame
 
-// Draws the on-screen UI over the world on every frame the renderer draws.
-void addUiOverlay(Renderer& renderer, Engine& engine);
+namespace vs {
 
 // Lives as long as a renderer that draws the UI: when it goes, the UI's textures of that
 // renderer go too, so that a later renderer never meets them.

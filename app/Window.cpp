@@ -14,12 +14,15 @@
 
 #include "app/AppError.h"
 #include "app/Lifecycle.h"
+#include "app/PlayerInput.h"
+#include "app/Runner.h"
 #include "app/UiOverlay.h"
 #include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiInput.h"
+#include "game/services/Recorder.h"
 
 namespace vs {
 
@@ -51,7 +54,10 @@ public:
         if (std::optional<AppEvent> app = lifecycleEvent(e)) {
             // Keys let go while the window is away never send their release: nothing stays held.
             if (*app == AppEvent::FocusLost || *app == AppEvent::Background) releaseAll();
-            engine_.appEvent(*app);
+            if (*app == AppEvent::Quitting)
+                engine_.appEvent(*app);
+            else
+                playerAction(engine_, {"app", appEventName(*app)});
             return *app != AppEvent::Quitting;
         }
         switch (e.type) {
@@ -60,22 +66,19 @@ public:
                 if (!e.key.repeat) key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
                 break;
             case SDL_TEXTINPUT:
-                UiInput::textInput(engine_, e.text.text);
+                playerAction(engine_, {"text", e.text.text});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                     Vec2 at = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                    if (e.type == SDL_MOUSEBUTTONDOWN)
-                        UiInput::pointerDown(engine_, kMousePointer, at, screen());
-                    else
-                        UiInput::pointerUp(engine_, kMousePointer, at, screen());
+                    pointer(e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", kMousePointer, at, screen());
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    UiInput::pointerMove(engine_, kMousePointer,
-                                         fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen());
+                    pointer("move", kMousePointer,
+                            fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen());
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -84,9 +87,7 @@ public:
                 Vec2 size = screen();
                 Vec2 at{e.tfinger.x * size.x, e.tfinger.y * size.y};
                 int id = static_cast<int>(e.tfinger.fingerId);
-                if (e.type == SDL_FINGERDOWN) UiInput::pointerDown(engine_, id, at, size);
-                if (e.type == SDL_FINGERMOTION) UiInput::pointerMove(engine_, id, at, size);
-                if (e.type == SDL_FINGERUP) UiInput::pointerUp(engine_, id, at, size);
+                pointer(e.type == SDL_FINGERDOWN ? "down" : e.type == SDL_FINGERMOTION ? "move" : "up", id, at, size);
                 break;
             }
             default:
@@ -105,10 +106,12 @@ public:
 
 private:
     void key(SDL_Keycode sym, bool down) {
-        if (down && sym == SDLK_BACKSPACE) UiInput::key(engine_, "backspace");
-        if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) UiInput::key(engine_, "return");
+        if (down && sym == SDLK_BACKSPACE) playerAction(engine_, {"uikey", "backspace"});
+        if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) playerAction(engine_, {"uikey", "return"});
         std::optional<std::string> name = keyName(sym);
         if (!name) return;
+        // Escape while typing cancels the field's dialog and is not seen by the game.
+        if (*name == "escape" && down && UiInput::key(engine_, "escape")) return;
         // While the player types a name, R is a letter, not a restart.
         if (*name == "R" && down && UiInput::focusedTextInput(engine_)) return;
         if (down) {
@@ -129,14 +132,11 @@ private:
         releaseAfterFrame_.clear();
     }
 
-    void press(const std::string& name) {
-        engine_.module<Input>().setKey(name, true);
-        // The arrow keys play the on-screen controls too, so a desktop player needs no mouse.
-        if (name == "left" || name == "right") UiInput::pressControl(engine_, name);
-    }
-    void release(const std::string& name) {
-        engine_.module<Input>().setKey(name, false);
-        if (name == "left" || name == "right") UiInput::releaseControl(engine_, name);
+    // The arrow keys play the on-screen controls too, so a desktop player needs no mouse.
+    void press(const std::string& name) { playerAction(engine_, {"key", name, true}); }
+    void release(const std::string& name) { playerAction(engine_, {"key", name, false}); }
+    void pointer(const char* kind, int id, Vec2 at, Vec2 size) {
+        playerAction(engine_, {"pointer", kind, id, at.x, at.y, size.x, size.y});
     }
 
     // Text input (and a phone's on-screen keyboard) is on only while a field takes typing.
@@ -195,7 +195,7 @@ public:
           play_(engine_, window_.window, renderer_) {
         addUiOverlay(renderer_, engine_);
         engine_.setScreenSize(renderer_.screenSize());
-        loadStartScene(engine_, scene_);
+        loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }
     ~WindowGame() {
@@ -208,16 +208,19 @@ public:
 
     // Runs one frame: events, the engine's tick, drawing, the end of the frame. False once the window closes.
     bool frame() {
-        engine_.setScreenSize(renderer_.screenSize());  // the window may have been resized
+        Vec2 size = renderer_.screenSize();  // the window may have been resized
+        if (size != engine_.screenSize()) playerAction(engine_, {"screen", size.x, size.y});
         engine_.startPending();  // what the player touches has started, even right after a scene load
         bool running = true;
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (!play_.handle(e)) running = false;
         uint64_t now = SDL_GetPerformanceCounter();
-        double dt = std::min(static_cast<double>(now - last_) / ticksPerSecond_, kLongestFrame);
+        // Rounded as the replay keeps it, so that playing the replay gives this very frame.
+        float dt = Replay::fromUnits(Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, kLongestFrame)));
         last_ = now;
-        engine_.frame(static_cast<float>(dt));
+        Recorder::get().frameStarting(dt);
+        engine_.frame(dt);
         renderer_.draw(engine_);
         renderer_.present();
         play_.endFrame();
@@ -240,6 +243,7 @@ private:
     EngineConfig config_;
     std::string scene_;
     FullEngine engine_;
+    RecorderAttachment recording_{engine_, 0};
     UiTexturesGuard uiTextures_;
     Renderer renderer_;
     Play play_;

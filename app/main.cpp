@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/AppError.h"
+#include "app/ReplayPlayer.h"
 #include "app/Runner.h"
 #include "app/Window.h"
 #include "bench/Bench.h"
@@ -46,6 +47,13 @@ int runCommandLine(int argc, char** argv) {
 
     CLI::App* benchCmd = app.add_subcommand("bench", "Time the frame costs and print each ratio with its goal");
     benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw
+    vs::ReplayOptions replay;
+    CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");
+    replayCmd->add_option("FILE", replay.file, "The replay file (the data folder's replays/ holds the last runs)")->required();
+    replayCmd->add_flag("--headless", replay.headless, "Re-simulate without a window and print the summary of `run`");
+    replayCmd->add_option("--watch", replay.watches, "PATH to trace and summarise")->allow_extra_args(false);
+    replayCmd->add_option("--trace", replay.traceFile, "Write one JSON object per frame here");
+    app.set_version_flag("--version", std::string("vaultspire ") + VS_GAME_VERSION);
 
     try {
         app.parse(argc, argv);
@@ -58,6 +66,7 @@ int runCommandLine(int argc, char** argv) {
 
     if (runCmd->parsed()) return vs::runHeadless(run);
     if (benchCmd->parsed()) return vs::bench::runBenchCommand(benchCmd->remaining());
+    if (replayCmd->parsed()) return replay.headless ? vs::replayHeadless(replay) : vs::replayWindow(replay);
     if (!playSeed->count() && !topSeed->count()) {
         // Each climb differs unless a seed is asked for; saying it lets a good climb be replayed.
         playStart.seed = std::random_device{}();

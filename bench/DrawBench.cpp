@@ -104,11 +104,11 @@ struct Drawn {
         engine->settings().setInt("tutorialShown", 1);  // straight to the menu, then the climb
         engine->loadSceneNow("gameplay");
         renderer = std::make_unique<Renderer>(kWidth, kHeight);
-        Engine& e = *engine;
-        renderer->overlays.push_back([&e](SDL_Renderer* sdl, const SDL_Rect& viewport) { drawUi(e, sdl, viewport); });
+        addUiOverlay(*renderer, *engine);
         step();  // the world finds the knight at its first frame
         if (playing) callOperation(*engine, "World.World.GameStart", {});
         for (int i = 0; i < 60; ++i) step();
+        for (int i = 0; i < 3; ++i) draw();  // the textures a frame needs are made before timing
     }
     ~Drawn() {
         renderer.reset();
@@ -116,8 +116,7 @@ struct Drawn {
     }
     void step() { engine->frame(kFrame); }
     void draw() {
-        engine->preCull();
-        renderer->draw(*engine);
+        renderer->draw(*engine);  // cameras' pre-cull included
         SDL_RenderFlush(renderer->sdl());
     }
 };

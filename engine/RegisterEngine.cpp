@@ -1,6 +1,7 @@
 #include "engine/RegisterEngine.h"
 
 #include "engine/behaviours/Lifetime.h"
+#include "engine/behaviours/KeyPress.h"
 #include "engine/behaviours/SceneSwitch.h"
 #include "engine/data/Schema.h"
 #include "engine/physics/Collider.h"
@@ -23,6 +24,7 @@ void registerEngineTypes() {
     r.add<Lifetime>("Lifetime");
     r.add<Repeat>("Repeat");
     r.add<SceneSwitch>("SceneSwitch");
+    r.add<KeyPress>("KeyPress");
     registerRenderTypes();
     registerSampleTypes();
     registerUiTypes();

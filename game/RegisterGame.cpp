@@ -19,6 +19,9 @@
 #include "game/level/StageGenerator.h"
 #include "game/level/Tile.h"
 #include "game/player/CharacterController2D.h"
+#include "game/player/Emotes.h"
+#include "game/player/FacingChange.h"
+#include "game/player/PlayerJetpack.h"
 #include "game/run/AppLifecycle.h"
 #include "game/run/Music.h"
 #include "game/run/PlayerInfo.h"
@@ -26,6 +29,7 @@
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
+#include "game/services/ShareReferralHandler.h"
 #include "game/shop/PlayerStore.h"
 #include "game/shop/PortalEntrance.h"
 #include "game/shop/PowerUpButton.h"
@@ -46,6 +50,9 @@ void registerGameTypes() {
     r.add<Ui>("Ui");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");
+    r.add<PlayerJetpack>("PlayerJetpack");
+    r.add<FacingChange>("FacingChange");
+    r.add<Emotes>("Emotes");
     r.add<Bullet>("Bullet");
     r.add<Hearts>("Hearts");
     r.add<Enemy>("Enemy");
@@ -59,6 +66,7 @@ void registerGameTypes() {
     r.add<CameraResolution>("CameraResolution");
     r.add<Scoring>("Scoring");
     r.add<Ads>("Ads");
+    r.add<ShareReferralHandler>("ShareReferralHandler");
     r.add<PlayerInfo>("PlayerInfo");
     r.add<Generator>("Generator");
     r.add<PatternGenerator>("PatternGenerator");

@@ -252,11 +252,18 @@ void Engine::registerComponent(Component& c) {
     components_.push_back(&c);
     for (int l = 0; l < Component::kLists - 1; ++l)
         if (c.hooks_ & kListHooks[l]) joinList(c, l);
+    auto& sameType = byType_[std::type_index(typeid(c))];  // map nodes stay put: the pointer holds
+    c.typeList_ = &sameType;
+    c.typeSlot_ = sameType.size();
+    sameType.push_back(&c);
     pendingStart_.push_back(&c);
 }
 
 void Engine::unregisterComponent(Component& c) {
     if (c.index_ < components_.size() && components_[c.index_] == &c) components_[c.index_] = nullptr;
+    if (auto* list = c.typeList_; list && c.typeSlot_ < list->size() && (*list)[c.typeSlot_] == &c)
+        (*list)[c.typeSlot_] = nullptr;
+    c.typeList_ = nullptr;
     for (int l = 0; l < Component::kLists; ++l)
         if (c.listSlot_[l] != Component::kNotListed) leaveList(c, l);
     if (!c.started_) std::erase(pendingStart_, &c);
@@ -408,6 +415,10 @@ void Engine::compact() {
             std::erase(list, nullptr);
             for (size_t i = 0; i < list.size(); ++i) list[i]->listSlot_[l] = i;
         }
+        for (auto& [type, list] : byType_) {
+            std::erase(list, nullptr);
+            for (size_t i = 0; i < list.size(); ++i) list[i]->typeSlot_ = i;
+        }
         removedComponents_ = false;
     }
     if (removedObjects_) {
@@ -433,6 +444,7 @@ void Engine::applySceneLoad(const std::string& path) {
     pendingDestroy_.clear();
     std::erase_if(timedDestroy_, [](const TimedDestroy& t) { return !t.object; });
     compact();
+    if (sceneLoadListener_) sceneLoadListener_(path);
     scenePath_ = path;
     sceneName_ = builder().buildScene(*this, path);
 }

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include <functional>
+#include <type_traits>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -129,9 +132,10 @@ public:
     Object* find(std::string_view name) const;          // first active object with this name
     Object* findWithTag(std::string_view tag) const;    // first active object with this tag
     std::vector<Object*> findAllWithTag(std::string_view tag) const;
+    // A final type is looked up in its own list; any other by a scan of every component.
     template <class T>
     T* findComponent() const {
-        for (Component* c : components_)
+        for (Component* c : candidates<T>())
             if (c && c->object().active())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
@@ -139,7 +143,7 @@ public:
     template <class T>
     std::vector<T*> findComponents() const {
         std::vector<T*> out;
-        for (Component* c : components_)
+        for (Component* c : candidates<T>())
             if (c && c->object().active())
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
@@ -158,6 +162,9 @@ public:
     void loadSceneNow(const std::string& nameOrPath);
     const std::string& sceneName() const { return sceneName_; }
     const std::string& scenePath() const { return scenePath_; }
+    // Called at every scene load once the old objects are gone and before the new ones exist:
+    // the clock and the random source then hold exactly what the new scene starts from.
+    void setSceneLoadListener(std::function<void(const std::string& path)> fn) { sceneLoadListener_ = std::move(fn); }
 
     // ---- the frame: physics steps, frame updates, routines, late updates, then destruction
     // and scene loads. dt is the real duration of the frame in seconds.
@@ -185,6 +192,16 @@ public:
     void startPending();
 
 private:
+    template <class T>
+    const std::vector<Component*>& candidates() const {
+        if constexpr (std::is_final_v<T>) {
+            auto it = byType_.find(std::type_index(typeid(T)));
+            static const std::vector<Component*> kNone;
+            return it == byType_.end() ? kNone : it->second;
+        } else {
+            return components_;
+        }
+    }
     void addModule(std::unique_ptr<Module> m);
     SceneBuilder& builder() const;
     void physicsStep();
@@ -225,6 +242,8 @@ private:
     // Per hook (step, frame, late frame, pre-cull) and for routine owners: the components that
     // take part, in creation order, so a frame visits only those; nullptr where one left.
     std::array<std::vector<Component*>, Component::kLists> lists_;
+    // By exact type, for final types' lookups; nullptr where one left.
+    std::unordered_map<std::type_index, std::vector<Component*>> byType_;
     std::vector<Component*> pendingStart_;
     std::vector<ObjectRef> pendingDestroy_;
     struct TimedDestroy {
@@ -236,6 +255,7 @@ private:
     std::string pendingScene_;
     std::string sceneName_;
     std::string scenePath_;
+    std::function<void(const std::string&)> sceneLoadListener_;
     std::vector<Object*> order_;  // live objects in creation order; stale entries until compact()
     bool removedComponents_ = false;
     bool removedObjects_ = false;

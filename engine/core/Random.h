@@ -15,6 +15,10 @@ public:
     // A real number from lo to hi, both included.
     float range(float lo, float hi);
     float value();  // from 0 to 1, both included
+    // The whole state, so that a recorded run can go on from exactly where it was.
+    struct State { uint64_t a = 0, b = 0; };
+    State state() const { return {state_[0], state_[1]}; }
+    void setState(State s) { state_[0] = s.a; state_[1] = s.b; }
 
 private:
     uint64_t state_[2] = {0, 0};

@@ -24,6 +24,7 @@ public:
     void setInt(std::string_view key, int value);  // written through at once
     void setString(std::string_view key, std::string value);  // written through at once
     const std::filesystem::path& file() const;
+    const nlohmann::json& values() const { return values_; }  // key -> integer or string
 
 private:
     void load();

@@ -22,6 +22,17 @@ public:
     // Fraction of a step that scaled time has run past the last physics step: drawing uses it.
     float stepAlpha() const { return static_cast<float>(accumulator_ / kStep); }
 
+    // Everything the clock carries from frame to frame, so that a recorded run resumes exactly.
+    struct State {
+        float scale = 1;
+        double now = 0, unscaledNow = 0, accumulator = 0;
+        uint64_t frame = 0;
+    };
+    State state() const { return {scale_, now_, unscaledNow_, accumulator_, frame_}; }
+    void setState(const State& s) {
+        scale_ = s.scale; now_ = s.now; unscaledNow_ = s.unscaledNow; accumulator_ = s.accumulator; frame_ = s.frame;
+    }
+
 private:
     friend class Engine;
     float scale_ = 1;

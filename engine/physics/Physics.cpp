@@ -79,12 +79,30 @@ const Object& partOwner(const Object& o) {
         if (p->get<RigidBody>()) return *p;
     return o;
 }
+
+// One count for every world: a contact filter has no way back to its own (bumping it for all
+// only costs the others a search each).
+uint64_t partsStamp = 1;
+
+const Object* partOf(const b2Fixture& f) {
+    auto* e = reinterpret_cast<BodyEntry*>(const_cast<b2Fixture&>(f).GetBody()->GetUserData().pointer);  // no const getter
+    if (!e || !e->object) return nullptr;
+    const uint64_t stamp = partsStamp;
+    if (e->partStamp != stamp || !e->part) {
+        // Without a parent an object is its own part: no component search needed.
+        e->part = e->object->transform.parent() ? &partOwner(*e->object) : e->object;
+        e->partStamp = stamp;
+    }
+    return e->part;
+}
 }  // namespace
 
-bool samePart(const Object& a, const Object& b) {
-    // Two objects without parents are each their own part: no component search needed.
-    if (!a.transform.parent() && !b.transform.parent()) return &a == &b;
-    return &partOwner(a) == &partOwner(b);
+void partsChanged() { ++partsStamp; }
+
+bool samePart(const b2Fixture& a, const b2Fixture& b) {
+    const Object* pa = partOf(a);
+    const Object* pb = partOf(b);
+    return pa && pa == pb;
 }
 
 Collider* colliderOf(const b2Fixture* f) {
@@ -93,9 +111,7 @@ Collider* colliderOf(const b2Fixture* f) {
 
 bool OwnPartsFilter::ShouldCollide(b2Fixture* a, b2Fixture* b) {
     if (!b2ContactFilter::ShouldCollide(a, b)) return false;
-    Collider* ca = colliderOf(a);
-    Collider* cb = colliderOf(b);
-    return !(ca && cb && samePart(ca->object(), cb->object()));
+    return !(colliderOf(a) && colliderOf(b) && samePart(*a, *b));
 }
 
 // ---- the bookkeeping
@@ -585,6 +601,7 @@ void Physics::objectMoved(Object& object) {
     if (impl_->writingBack) return;
     BodyEntry* e = impl_->find(object);
     if (!e) return;
+    e->partStamp = 0;  // it may have a new parent
     e->moved = e->teleported = true;
     impl_->queue(*e);
     e->previousStepPosition = e->stepPosition = object.transform.position().xy();
@@ -600,6 +617,7 @@ void Physics::objectActiveChanged(Object& object) {
 
 void Physics::add(RigidBody& body) {
     impl_->watchedStale = true;
+    partsChanged();
     if (body.registered_) return;
     BodyEntry& e = impl_->entryFor(body.object());
     if (e.rigidBody) {
@@ -626,6 +644,7 @@ void Physics::add(Collider& collider) {
 
 void Physics::remove(RigidBody& body) {
     impl_->watchedStale = true;
+    partsChanged();
     if (!body.registered_) return;
     body.registered_ = false;
     BodyEntry* e = impl_->find(body.object());

@@ -32,6 +32,8 @@ struct BodyEntry {
     bool queued = false;               // in Impl::dirty
     bool heldX = false, heldY = false; // a frozen axis was held last step
     float appliedMass = 0;             // the RigidBody mass the body was given
+    const Object* part = nullptr;      // the object of the nearest RigidBody at or above (or its own)
+    uint64_t partStamp = 0;            // partsStamp() when `part` was found; 0 to find it again
     bool interpolated = false;         // drawn between its last two step positions
     Vec2 previousStepPosition{};
     Vec2 stepPosition{};
@@ -102,8 +104,11 @@ BodyPose poseOf(const Object& o);
 
 uint16_t categoryBits(int layer);
 // Both belong to one rigid thing: the nearest RigidBody at or above each object is the same one
-// (an object with no RigidBody at or above it is a thing of its own).
-bool samePart(const Object& a, const Object& b);
+// (an object with no RigidBody at or above it is a thing of its own). Fixtures carry their body's
+// entry, which keeps its part found until a RigidBody comes or goes or the object is moved.
+bool samePart(const b2Fixture& a, const b2Fixture& b);
+// A RigidBody came or went somewhere: every part is found again.
+void partsChanged();
 Collider* colliderOf(const b2Fixture* f);
 bool inMask(const Collider& c, uint32_t mask);
 bool finite(Vec2 v);

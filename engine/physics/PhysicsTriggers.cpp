@@ -25,7 +25,7 @@ public:
     bool ReportFixture(b2Fixture* f) override {
         if (f->GetBody() == trigger_.GetBody()) return true;
         Collider* other = colliderOf(f);
-        if (!other || samePart(self_.object(), other->object())) return true;
+        if (!other || samePart(trigger_, *f)) return true;
         if (overlaps(shape_, worldShape(*f))) out_.emplace_back(std::min(self_.id(), other->id()), std::max(self_.id(), other->id()));
         return true;
     }

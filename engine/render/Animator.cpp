@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Schema.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
 
 namespace vs {
 
@@ -73,13 +74,20 @@ void Animator::enter(const std::string& stateName) {
 
 void Animator::showFrame() {
     const AnimState* s = find(current_);
+    if (!s || s->frames.empty()) return;
     auto* renderer = object().get<SpriteRenderer>();
-    if (!s || s->frames.empty() || !renderer) return;
+    // A HUD icon animates its image the same way.
+    auto* image = renderer ? nullptr : object().get<ImageWidget>();
+    if (!renderer && !image) return;
     int count = static_cast<int>(s->frames.size());
     // A hair of slack so that 0.1 s at 10 fps reads as one whole frame despite rounding.
     int index = static_cast<int>(std::floor(clock_ + 1e-4f));
     index = s->loop ? index % count : std::min(index, count - 1);
-    renderer->sprite = s->frames[static_cast<size_t>(std::max(index, 0))];
+    const Sprite& frame = s->frames[static_cast<size_t>(std::max(index, 0))];
+    if (renderer)
+        renderer->sprite = frame;
+    else
+        image->sprite = frame;
 }
 
 void Animator::onStart() {

@@ -22,7 +22,8 @@ struct AnimState {
     static void describe(Schema<AnimState>& s);
 };
 
-// Plays frame sequences into the SpriteRenderer of its object, driven by bool parameters.
+// Plays frame sequences into the SpriteRenderer of its object (or, on a HUD icon, its Image),
+// driven by bool parameters.
 class Animator : public Component {
 public:
     static void describe(Schema<Animator>& s);

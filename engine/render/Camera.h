@@ -8,7 +8,7 @@ class Schema;
 
 // An orthographic camera at its object's position. The viewport is a fraction of the screen
 // (x, y from the bottom-left); outside it the screen is cleared to black.
-class Camera : public Component {
+class Camera final : public Component {
 public:
     static void describe(Schema<Camera>& s);
     float orthographicSize = 10;  // half the visible height in world units

@@ -72,19 +72,30 @@ Vec2 Renderer::screenSize() const {
 
 void Renderer::draw(Engine& engine) {
     engine.preCull();
+    worldTinted_ = false;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
 
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     SDL_Rect viewport{0, 0, width, height};
-    if (Camera* camera = Camera::main(engine)) {
-        viewport = viewportPixels(camera->viewport, width, height);
-        if (viewport.w > 0 && viewport.h > 0) drawWorld(engine, *camera, viewport);
+    Camera* camera = Camera::main(engine);
+    if (camera) viewport = viewportPixels(camera->viewport, width, height);
+    if (camera && viewport.w > 0 && viewport.h > 0) {
+        // The world covers its viewport: only the letterbox bands around it are cleared (a
+        // whole-screen clear costs as much as the world's scaled copy in software).
+        const SDL_Rect bands[4] = {{0, 0, width, viewport.y},
+                                   {0, viewport.y + viewport.h, width, height - viewport.y - viewport.h},
+                                   {0, viewport.y, viewport.x, viewport.h},
+                                   {viewport.x + viewport.w, viewport.y, width - viewport.x - viewport.w, viewport.h}};
+        for (const SDL_Rect& band : bands)
+            if (band.w > 0 && band.h > 0) SDL_RenderFillRect(renderer_, &band);
+        drawWorld(engine, *camera, viewport);
+    } else {
+        SDL_RenderClear(renderer_);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // overlays draw translucent panels
@@ -204,6 +215,15 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& v
             SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, &centre,
                               mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
+    }
+
+    Color tint;
+    if (worldTint && worldTint(viewport, tint) && tint.a > 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a));
+        SDL_RenderFillRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        worldTinted_ = true;
     }
 
     SDL_SetRenderTarget(renderer_, nullptr);

@@ -45,6 +45,11 @@ public:
 
     // Drawn after the world at screen resolution, with the camera's viewport in pixels.
     std::vector<std::function<void(SDL_Renderer*, const SDL_Rect& viewportPx)>> overlays;
+    // A translucent colour over the whole viewport (a menu's dim), asked for each frame: laid over
+    // the low-resolution world before it is scaled, where it costs a twentieth of the blending.
+    std::function<bool(const SDL_Rect& viewportPx, Color& tint)> worldTint;
+    // Whether this frame's world carries the tint (the overlay then leaves it out).
+    bool worldTinted() const { return worldTinted_; }
 
 private:
     void drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& viewportPx);
@@ -55,6 +60,7 @@ private:
     SDL_Surface* surface_ = nullptr;  // offscreen only
     SDL_Texture* target_ = nullptr;
     int targetWidth_ = 0, targetHeight_ = 0;
+    bool worldTinted_ = false;
     std::unordered_map<uint64_t, SDL_Texture*> textures_;  // by SheetImage::id
 };
 

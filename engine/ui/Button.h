@@ -7,7 +7,7 @@ namespace vs {
 
 // Runs onClick when a pointer that went down on it comes up on it. Drawn like a Panel,
 // darker while pressed and faded while not interactable.
-class Button : public Widget {
+class Button final : public Widget {
 public:
     static void describe(Schema<Button>& s);
     Event onClick;

@@ -21,7 +21,7 @@ struct WidgetPlacement {
 // Lays out its widget subtree at a reference resolution and scales it uniformly to fit the main
 // camera's viewport (the whole screen without a camera), centred. Every screen-space question
 // about widgets (drawing, hit testing) is answered here.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     static void describe(Schema<Canvas>& s);
     Vec2 referenceSize{1080, 1920};

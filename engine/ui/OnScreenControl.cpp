@@ -9,12 +9,12 @@ void OnScreenControl::describe(Schema<OnScreenControl>& s) {
     describeWidget(s);
     s.field("control", &OnScreenControl::control).field("onPress", &OnScreenControl::onPress);
     s.field("onRelease", &OnScreenControl::onRelease).field("sprite", &OnScreenControl::sprite);
-    s.field("interactable", &OnScreenControl::interactable);
+    s.field("pressedColor", &OnScreenControl::pressedColor).field("interactable", &OnScreenControl::interactable);
     s.op("Press", &OnScreenControl::press).op("Release", &OnScreenControl::release);
 }
 
 void OnScreenControl::press() {
-    if (held_) return;
+    if (held_ || !object().active()) return;
     held_ = true;
     onPress.invoke();
 }
@@ -37,7 +37,7 @@ void OnScreenControl::pointerLeft(int pointer) {
 
 void OnScreenControl::draw(UiPainter& painter, const Rect& rectPx, float) {
     Color c = color;
-    if (held_) c = {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a};
+    if (held_) c = pressedColor.a > 0 ? pressedColor : Color{c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, c.a};
     if (!interactable) c.a *= 0.5f;
     painter.box(rectPx, sprite, c);
 }

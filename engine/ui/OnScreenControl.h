@@ -9,15 +9,17 @@ namespace vs {
 
 // A control held with a finger (a "left" or "right" arrow): pressed while any pointer holds it.
 // onPress and onRelease run once per change, however many fingers come and go.
-class OnScreenControl : public Widget {
+class OnScreenControl final : public Widget {
 public:
     static void describe(Schema<OnScreenControl>& s);
     std::string control;  // the name scripts use: "left", "right"
     Event onPress;
     Event onRelease;
     Sprite sprite;
+    Color pressedColor{0, 0, 0, 0};  // drawn while held; unset (alpha 0) darkens `color` instead
     bool interactable = true;
 
+    // Nothing while the control is not showing: a scene may press it from another control.
     void press();
     // Lets go whatever holds it: pointers and scripts alike.
     void release();

@@ -19,7 +19,9 @@ void TextInput::describe(Schema<TextInput>& s) {
     s.field("onEndEdit", &TextInput::onEndEdit).field("fontSize", &TextInput::fontSize);
     s.field("font", &TextInput::font).field("textColor", &TextInput::textColor);
     s.field("interactable", &TextInput::interactable);
+    s.field("onSubmit", &TextInput::onSubmit).field("onCancel", &TextInput::onCancel);
     s.op("Focus", &TextInput::focus).op("EndEdit", &TextInput::endEdit);
+    s.op("Submit", &TextInput::submit).op("Cancel", &TextInput::cancel);
 }
 
 void TextInput::focus() {
@@ -36,6 +38,17 @@ void TextInput::endEdit() {
     if (!focused_) return;
     focused_ = false;
     onEndEdit.invoke();
+}
+
+void TextInput::submit() {
+    endEdit();
+    onSubmit.invoke();
+}
+
+void TextInput::cancel() {
+    if (!focused_) return;
+    focused_ = false;  // a cancelled edit is not an ended one: what was typed is not taken
+    onCancel.invoke();
 }
 
 bool TextInput::append(std::string_view utf8Text) {

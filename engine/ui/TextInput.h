@@ -9,8 +9,9 @@ namespace vs {
 
 // A one-line field the player types into (a knight's name). It takes typing while focused;
 // the focused field shows a caret. onChanged runs once per change, onEndEdit when it loses
-// focus ("return", or a pointer going down elsewhere).
-class TextInput : public Widget {
+// focus ("return", or a pointer going down elsewhere). "return" also runs onSubmit and "escape"
+// onCancel, so a dialog can confirm or cancel from the keyboard.
+class TextInput final : public Widget {
 public:
     static void describe(Schema<TextInput>& s);
     std::string text;
@@ -18,6 +19,8 @@ public:
     int maxLength = 0;        // code points; 0: no limit
     Event onChanged;
     Event onEndEdit;
+    Event onSubmit;
+    Event onCancel;
     float fontSize = 48;      // reference pixels
     std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     Color textColor{0, 0, 0, 1};
@@ -27,6 +30,10 @@ public:
     void focus();
     // Drops focus and runs onEndEdit; nothing when not focused.
     void endEdit();
+    // "return": ends the edit, then onSubmit. "escape": drops focus without onEndEdit, then
+    // onCancel; nothing when not focused.
+    void submit();
+    void cancel();
     bool focused() const { return focused_; }
     // Appends typed UTF-8 up to maxLength (broken bytes become U+FFFD, control characters are
     // dropped); whether the text changed.

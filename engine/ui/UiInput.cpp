@@ -124,7 +124,11 @@ bool UiInput::key(Engine& engine, std::string_view name) {
         return true;
     }
     if (name == "return") {
-        field->endEdit();
+        field->submit();
+        return true;
+    }
+    if (name == "escape") {
+        field->cancel();
         return true;
     }
     return false;

@@ -19,7 +19,7 @@ struct UiInput {
     static bool pointerUp(Engine& engine, int pointerId, Vec2 screenPx, Vec2 screenSize);
     // Typed text for the focused field; false when no field is focused.
     static bool textInput(Engine& engine, std::string_view utf8);
-    // "backspace" or "return" for the focused field; false when nothing used it.
+    // "backspace", "return" or "escape" for the focused field; false when nothing used it.
     static bool key(Engine& engine, std::string_view name);
 
     // The topmost active widget that takes pointers under this point, or nullptr.

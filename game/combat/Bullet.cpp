@@ -35,7 +35,14 @@ void Bullet::redraw() {
 
 void Bullet::onStart() {
     hearts = object().get<Hearts>();
-    if (Ui* u = ui.get()) u->GenerateBulletsUi(maxBullets);
+    if (Ui* u = ui.get()) {
+        u->GenerateBulletsUi(maxBullets);
+        // The bar's icons exist only now: their animators are the ones that wobble.
+        if (BulletAnimators.empty())
+            for (const ObjectRef& icon : u->bulletsUi)
+                if (Object* o = icon.get())
+                    if (Animator* a = o->get<Animator>()) BulletAnimators.emplace_back(a);
+    }
     AddMaxBullets(0, true);
 }
 
@@ -74,8 +81,11 @@ void Bullet::onPhysicsStep() {
 Routine Bullet::TryLose() {
     if (losing_ || defeatHandled_) co_return;
     losing_ = true;
-    characterController2D->inLosingScreen = true;
-    characterController2D->m_Rigidbody2D->setConstraints({true, true, false});
+    // The jetpack knight has no shot controller: his own body is held all the same.
+    CharacterController2D* controller = characterController2D.get();
+    if (controller) controller->inLosingScreen = true;
+    if (RigidBody* rb = controller ? controller->m_Rigidbody2D.get() : object().get<RigidBody>())
+        rb->setConstraints({true, true, false});
     co_await seconds(0.4f);
     if (Ui* u = ui.get()) u->Lost(*scoring);
     if (Object* c = continueButton.get()) c->setActive(false);

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/combat/Bullet.h"
+#include "game/run/Ui.h"
 
 namespace vs {
 
@@ -12,8 +13,10 @@ void Destructor::onTriggerEnter(Collider& other) {
         engine().destroy(&other.object());
         return;
     }
-    if (Bullet* b = other.object().get<Bullet>())
+    if (Bullet* b = other.object().get<Bullet>()) {
+        if (Ui* u = b->ui.get()) u->setLoseReason(LoseReason::FellBehind);
         b->Lose();
+    }
     else
         log::warn("Destructor on '" + object().name + "': '" + other.object().name + "' is tagged \"Player\" but has no Bullet");
 }

@@ -8,6 +8,7 @@
 #include "game/combat/Bullet.h"
 #include "game/combat/Splatter.h"
 #include "game/player/CharacterController2D.h"
+#include "game/run/Ui.h"
 
 namespace vs {
 
@@ -17,6 +18,7 @@ void Hearts::describe(Schema<Hearts>& s) {
     s.field("heartLosingCooldown", &Hearts::heartLosingCooldown).field("canLoseHeart", &Hearts::canLoseHeart);
     s.field("characterController2D", &Hearts::characterController2D);
     s.field("splatter", &Hearts::splatter).field("hitPe", &Hearts::hitPe).field("hitSound", &Hearts::hitSound);
+    s.field("hitSource", &Hearts::hitSource);
     s.op("addHearts", &Hearts::addHearts);
 }
 
@@ -30,29 +32,37 @@ void Hearts::redrawImages() {
 
 void Hearts::onTriggerEnter(Collider& other) {
     if (other.tag() != "Enemy" || !canLoseHeart) return;
-    CharacterController2D& controller = *characterController2D;
+    CharacterController2D* controller = characterController2D.get();
     // A lost or losing knight stands frozen: an enemy walking through him costs nothing more.
-    if (controller.inLosingScreen || (bullet && bullet->lost)) return;
+    if ((controller && controller->inLosingScreen) || (bullet && bullet->lost)) return;
     canLoseHeart = false;
     if (currentHearts > 0) --currentHearts;
-    if (CameraControl* cam = controller.cameraControl.get()) cam->Shake(0.5f, 4, 80);
-    if (Animator* a = controller.animator.get()) a->setBool("Damaged", true);
+    // The jetpack knight has no shot controller: he is hit all the same, without the kick.
+    if (controller) {
+        if (CameraControl* cam = controller->cameraControl.get()) cam->Shake(0.5f, 4, 80);
+        if (Animator* a = controller->animator.get()) a->setBool("Damaged", true);
+    }
     redrawImages();
-    if (AudioSource* source = object().get<AudioSource>(); source && hitSound.valid()) {
+    AudioSource* source = hitSource ? hitSource.get() : object().get<AudioSource>();
+    if (source && hitSound.valid()) {
         source->clip = hitSound;
         source->play();
     }
     Vec3 p = transform().position();
     if (hitPe.valid()) engine().spawn(*hitPe.templ, p);
     spawnSplatter(engine(), splatter, p);
-    if (currentHearts <= 0) start(bullet->TryLose());
+    if (currentHearts <= 0) {
+        if (Ui* u = bullet->ui.get()) u->setLoseReason(LoseReason::OutOfHearts);
+        start(bullet->TryLose());
+    }
     start(heartLoseCd());
 }
 
 Routine Hearts::heartLoseCd() {
     co_await seconds(heartLosingCooldown);
     canLoseHeart = true;
-    if (Animator* a = characterController2D->animator.get()) a->setBool("Damaged", false);
+    if (CharacterController2D* controller = characterController2D.get())
+        if (Animator* a = controller->animator.get()) a->setBool("Damaged", false);
 }
 
 void Hearts::addHearts(int num) {

@@ -2,11 +2,13 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Schema.h"
 
 namespace vs {
+
 
 class Bullet;
 class CharacterController2D;
@@ -26,7 +28,9 @@ public:
     Ref<CharacterController2D> characterController2D;
     TemplateRef splatter;
     TemplateRef hitPe;
-    AudioClip hitSound;  // played on the knight's audio source at each hit
+    AudioClip hitSound;  // played at each hit
+    // A voice of its own, so a hit and a shot never cut each other off; the object's source when unset.
+    Ref<AudioSource> hitSource;
 
     void addHearts(int num);
     Routine heartLoseCd();

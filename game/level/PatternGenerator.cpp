@@ -19,6 +19,7 @@ void PatternGenerator::describe(Schema<PatternGenerator>& s) {
     s.field("stageGenerator", &PatternGenerator::stageGenerator);
     s.field("nextStoreHeight", &PatternGenerator::nextStoreHeight);
     s.field("storePerPattern", &PatternGenerator::storePerPattern);
+    s.field("firstStoreHeight", &PatternGenerator::firstStoreHeight);
 }
 
 bool PatternGenerator::firstWarning(const std::string& key) { return warned_.insert(key).second; }
@@ -45,8 +46,10 @@ void PatternGenerator::onStart() {
         enabled = false;
         return;
     }
-    nextStoreHeight = storePerPattern * static_cast<float>(patternHeight);
-    Generate(maxGeneratedHeight, false);  // the first pattern is never a store
+    nextStoreHeight = firstStoreHeight > 0 ? firstStoreHeight : storePerPattern * static_cast<float>(patternHeight);
+    // The first pattern is never a store; it is drawn from the calm opening patterns when the
+    // stage has any, so nothing fires behind the start menu.
+    spawnStage({-sideStartingPosition, static_cast<float>(maxGeneratedHeight)}).generateOpening();
 }
 
 void PatternGenerator::onFrame() {

@@ -29,6 +29,9 @@ public:
     float sideStartingPosition = 6.5f;
     TemplateRef stageGenerator;
     float storePerPattern = 0;
+    // Pattern bottom of the first store; 0 spaces it like the others (storePerPattern patterns up).
+    // A newcomer meets a shop early this way, and the later ones keep their spacing.
+    float firstStoreHeight = 0;
 
     // The number of power-ups still on offer (PowerUpHandler.powerUps); no store is built while it
     // is 0. Set when the component is created; a test may put a stand-in catalogue here.

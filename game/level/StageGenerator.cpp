@@ -31,9 +31,10 @@ std::string pixelText(int x, int y) { return "(" + std::to_string(x) + ", " + st
 void StageGenerator::describe(Schema<StageGenerator>& s) {
     s.field("patternGenerator", &StageGenerator::patternGenerator);
     s.field("maps", &StageGenerator::maps).field("storeMaps", &StageGenerator::storeMaps);
-    s.field("stores", &StageGenerator::stores);
+    s.field("stores", &StageGenerator::stores).field("openingMaps", &StageGenerator::openingMaps);
     s.field("colorMappings", &StageGenerator::colorMappings).field("defaultPrefab", &StageGenerator::defaultPrefab);
     s.op("getMapAndGeneratePattern", &StageGenerator::getMapAndGeneratePattern);
+    s.op("generateOpening", &StageGenerator::generateOpening);
 }
 
 void StageGenerator::warnOnce(const std::string& key, const std::string& text) {
@@ -71,6 +72,17 @@ void StageGenerator::getMapAndGeneratePattern(bool isStore, bool storeInSide) {
     const bool sidePiece = isStore && storeInSide;
     const char* listName = sidePiece ? "stores" : (isStore ? "storeMaps" : "maps");
     const std::vector<Image>& list = sidePiece ? stores : (isStore ? storeMaps : maps);
+    build(list, listName, sidePiece);
+}
+
+void StageGenerator::generateOpening() {
+    if (openingMaps.empty())
+        getMapAndGeneratePattern(false, false);
+    else
+        build(openingMaps, "openingMaps", false);
+}
+
+void StageGenerator::build(const std::vector<Image>& list, const char* listName, bool sidePiece) {
     if (list.empty())
         throw std::runtime_error("stage '" + object().name + "': its image list \"" + listName +
                                  "\" is empty, so this pattern is not built");

@@ -33,13 +33,17 @@ public:
     std::vector<Image> maps;       // ordinary patterns
     std::vector<Image> storeMaps;  // the middle piece of a store pattern
     std::vector<Image> stores;     // the side pieces of a store pattern
+    std::vector<Image> openingMaps;  // the first pattern, behind the start menu; `maps` when empty
     std::vector<ColorToPrefab> colorMappings;
     ColorToPrefab defaultPrefab;
 
     // Picks an image from `stores` (both flags), `storeMaps` (store only) or `maps` and builds it.
     void getMapAndGeneratePattern(bool isStore, bool storeInSide);
+    // Builds the tower's first pattern from `openingMaps` (or `maps` when there are none).
+    void generateOpening();
 
 private:
+    void build(const std::vector<Image>& list, const char* listName, bool sidePiece);
     void GenerateTile(const Image& image, int x, int y);
     // False (with a warning) when the image cannot serve as a pattern of this tower.
     bool usable(const Image& image, const char* listName, size_t index, bool sidePiece);

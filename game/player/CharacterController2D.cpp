@@ -8,6 +8,7 @@
 #include "engine/render/Animator.h"
 #include "game/camera/CameraControl.h"
 #include "game/combat/Bullet.h"
+#include "game/run/Ui.h"
 
 namespace vs {
 
@@ -155,6 +156,7 @@ Routine CharacterController2D::checkLose() {
     Bullet& b = *bullet;
     if (b.lost) co_return;
     if (m_Grounded && b.bullets <= 0) {
+        if (Ui* u = b.ui.get()) u->setLoseReason(LoseReason::OutOfBullets);
         b.lost = true;
         start(b.TryLose());
     }

@@ -49,7 +49,7 @@ void AppLifecycle::saveBest() {
     Scoring* s = scoring.get();
     if (!s) return;
     // Only a better height is written: a stored value that could not be read stays on disk.
-    if (s->highscore > engine().settings().tryInt("meters").value_or(0)) s->SaveScore();
+    s->SaveBest();
 }
 
 void AppLifecycle::onAppEvent(AppEvent event) {

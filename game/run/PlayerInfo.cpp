@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/TextInput.h"
 #include "game/run/Ui.h"
 
@@ -12,13 +13,24 @@ void PlayerInfo::describe(Schema<PlayerInfo>& s) {
     s.field("playerInfoUi", &PlayerInfo::playerInfoUi).field("okButton", &PlayerInfo::okButton);
     s.field("inputField", &PlayerInfo::inputField);
     s.op("OpenUi", &PlayerInfo::OpenUi).op("UpdateName", &PlayerInfo::UpdateName).op("CloseUi", &PlayerInfo::CloseUi);
+    s.op("Cancel", &PlayerInfo::Cancel);
+}
+
+void PlayerInfo::showOk(bool usable) {
+    setShown(okButton, true);
+    if (Object* o = okButton.get())
+        if (Button* b = o->get<Button>()) b->interactable = usable;
 }
 
 void PlayerInfo::OpenUi() {
     std::string name = engine().settings().getString("name");
-    if (TextInput* field = inputField.get()) field->text = name;
+    nameAtOpen_ = name;
     setShown(playerInfoUi, true);
-    setShown(okButton, !name.empty());
+    if (TextInput* field = inputField.get()) {
+        field->text = name;
+        field->focus();  // the player types at once, and Enter or Escape answer the dialog
+    }
+    showOk(!name.empty());
 }
 
 void PlayerInfo::UpdateName() {
@@ -27,11 +39,26 @@ void PlayerInfo::UpdateName() {
     engine().settings().setString("name", field->text);
     std::string stored = engine().settings().getString("name");
     log::line("player name: " + stored);
-    setShown(okButton, !stored.empty());
+    showOk(!stored.empty());
 }
 
 void PlayerInfo::CloseUi() {
-    if (!engine().settings().getString("name").empty()) setShown(playerInfoUi, false);
+    if (engine().settings().getString("name").empty()) return;
+    if (TextInput* field = inputField.get()) field->endEdit();
+    setShown(playerInfoUi, false);
+}
+
+void PlayerInfo::Cancel() {
+    Settings& settings = engine().settings();
+    if (settings.getString("name") != nameAtOpen_) {
+        settings.setString("name", nameAtOpen_);
+        log::line("player name: " + nameAtOpen_);
+    }
+    if (TextInput* field = inputField.get()) {
+        field->cancel();
+        field->text = nameAtOpen_;
+    }
+    setShown(playerInfoUi, false);
 }
 
 }  // namespace vs

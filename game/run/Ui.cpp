@@ -27,6 +27,8 @@ void Ui::describe(Schema<Ui>& s) {
     s.field("audioOn", &Ui::audioOn).field("audioOff", &Ui::audioOff).field("muteImages", &Ui::muteImages);
     s.field("pauseMenu", &Ui::pauseMenu).field("shareButton", &Ui::shareButton).field("gameplayPanel", &Ui::gameplayPanel);
     s.field("ChangeNameButton", &Ui::ChangeNameButton).field("ContinueButton", &Ui::ContinueButton);
+    s.field("LoseReasonText", &Ui::LoseReasonText).field("LoseReasonDetail", &Ui::LoseReasonDetail);
+    s.field("loseReasons", &Ui::loseReasons).field("loseReasonDetails", &Ui::loseReasonDetails);
     s.op("ShowHidePowerUps", &Ui::ShowHidePowerUps).op("setMuteImage", &Ui::setMuteImage);
     s.op("fixBulletsBar", &Ui::fixBulletsBar).op("Continue", &Ui::Continue).op("GenerateBulletsUi", &Ui::GenerateBulletsUi);
     s.op("shownPressTutorial", &Ui::shownPressTutorial).op("shownAllTutorials", &Ui::shownAllTutorials);
@@ -112,5 +114,13 @@ void Ui::mute() {
 }
 
 void Ui::privacyPolicy() { openUrl(engine(), privacyPolicyUrl); }
+
+void Ui::setLoseReason(LoseReason reason) {
+    if (reasonGiven_) return;
+    reasonGiven_ = true;
+    const size_t i = static_cast<size_t>(reason);
+    if (Text* t = LoseReasonText.get()) t->text = i < loseReasons.size() ? loseReasons[i] : "";
+    if (Text* t = LoseReasonDetail.get()) t->text = i < loseReasonDetails.size() ? loseReasonDetails[i] : "";
+}
 
 }  // namespace vs

@@ -14,6 +14,9 @@ class Scoring;
 class Text;
 class World;
 
+// Why a run ended, as the lose screen tells the player; indexes Ui::loseReasons.
+enum class LoseReason { OutOfBullets = 0, OutOfHearts = 1, FellBehind = 2 };
+
 // The gameplay scene's screens: the ammunition bar, the lose screen, the tutorial, the mute
 // control and the power-up panel.
 class Ui : public Component {
@@ -46,6 +49,10 @@ public:
     ObjectRef gameplayPanel;
     ObjectRef ChangeNameButton;
     ObjectRef ContinueButton;
+    Ref<Text> LoseReasonText;                     // the lose screen's line that says why
+    Ref<Text> LoseReasonDetail;                   // and what to do about it next time
+    std::vector<std::string> loseReasons;         // one per LoseReason, in its order
+    std::vector<std::string> loseReasonDetails;
 
     void ShowHidePowerUps(bool show);
     void setMuteImage();
@@ -57,8 +64,13 @@ public:
     void shownAllTutorials();
     void mute();
     void privacyPolicy();
+    // Says on the lose screen why the run ended; the first reason of a run is the one kept.
+    void setLoseReason(LoseReason reason);
 
     void onStart() override;
+
+private:
+    bool reasonGiven_ = false;
 };
 
 // Shows or hides an object that may be missing; hiding nothing is no fault.

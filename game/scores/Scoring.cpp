@@ -1,10 +1,13 @@
 #include "game/scores/Scoring.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/ui/Text.h"
+#include "game/run/World.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -20,16 +23,17 @@ void Scoring::describe(Schema<Scoring>& s) {
     s.field("leaderboardName", &Scoring::leaderboardName).field("leaderboardBest", &Scoring::leaderboardBest);
     s.op("ShowLeaderboardUI", &Scoring::ShowLeaderboardUI).op("ShowLeaderboard", &Scoring::ShowLeaderboard);
     s.op("ShareToTW", &Scoring::ShareToTW);
+    s.field("highscoreKey", &Scoring::highscoreKey);
 }
 
 void Scoring::onStart() {
     Settings& settings = engine().settings();
-    std::optional<int> stored = settings.tryInt("meters");
+    std::optional<int> stored = settings.tryInt(highscoreKey);
     // Kept as it is on disk; the next saved score replaces it.
-    if (!stored && settings.has("meters"))
-        log::warn("the stored high score \"meters\" is not a number; counting from the backup's, or 0");
+    if (!stored && settings.has(highscoreKey))
+        log::warn("the stored high score \"" + highscoreKey + "\" is not a number; counting from the backup's, or 0");
     // No stored best counts from 0, whatever the scene held; a damaged copy never lowers it.
-    highscore = settings.highestInt("meters", 0);
+    highscore = settings.highestInt(highscoreKey, 0);
     storedBest_ = highscore;
 }
 
@@ -50,13 +54,13 @@ void Scoring::onPhysicsStep() {
 }
 
 void Scoring::SaveScore() {
-    engine().settings().setInt("meters", highscore);
+    engine().settings().setInt(highscoreKey, highscore);
     storedBest_ = highscore;
 }
 
 void Scoring::SaveBest() {
     if (highscore <= storedBest_) return;
-    engine().settings().setInt("meters", highscore);
+    engine().settings().setInt(highscoreKey, highscore);
     storedBest_ = highscore;
 }
 
@@ -74,7 +78,11 @@ void Scoring::ShowLeaderboardUI() {
 std::string Scoring::shareAddress() const {
     ServiceSettings services = ServiceSettings::load(engine());
     if (services.twitterAddress.empty()) return {};
-    std::string text = "I just climbed " + std::to_string(maxHeight) + " in Vaultspire!\n" + descriptionParam +
+    // From the start menu no run has been played yet: the best height is the climb to share.
+    const World* world = object().get<World>();
+    const Object* menu = world ? world->menu.get() : nullptr;
+    const int32_t climbed = menu && menu->active() ? std::max(highscore, maxHeight) : maxHeight;
+    std::string text = "I just climbed " + std::to_string(climbed) + " in Vaultspire!\n" + descriptionParam +
                        "\nPlay Here:\n" + services.appStoreLink;
     return services.twitterAddress + "?text=" + escapeQueryValue(text);
 }

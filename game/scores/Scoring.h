@@ -10,7 +10,7 @@ namespace vs {
 class Text;
 
 // The score: the greatest height of the run in whole metres, and the best ever, kept in the
-// stored setting "meters".
+// stored setting "meters" (a scene of another mode keeps its own best under another key).
 class Scoring : public Component {
 public:
     static void describe(Schema<Scoring>& s);
@@ -22,6 +22,7 @@ public:
     int32_t highscore = 0;
     ObjectRef player;
     bool brokenHighscore = false;
+    std::string highscoreKey = "meters";  // the stored setting that keeps this scene's best
     ObjectRef leaderboardUi;
     Ref<Text> leaderboardName;  // the local board's one line: the player's name and best height
     Ref<Text> leaderboardBest;

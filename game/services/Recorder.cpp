@@ -1,26 +1,170 @@
 #include "game/services/Recorder.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <vector>
+
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "game/scores/Scoring.h"
+#include "game/services/PlayerId.h"
 
 namespace vs {
+
+namespace fs = std::filesystem;
 
 Recorder& Recorder::get() {
     static Recorder recorder;
     return recorder;
 }
 
+void Recorder::attach(Engine& engine) {
+    engine_ = &engine;
+    engine.setSceneLoadListener([this](const std::string& path) { sceneLoading(path); });
+}
+
+void Recorder::detach() {
+    if (engine_) engine_->setSceneLoadListener({});
+    engine_ = nullptr;
+}
+
+void Recorder::reset() {
+    detach();
+    *this = Recorder();
+}
+
+void Recorder::sceneLoading(const std::string& path) {
+    Engine& engine = *engine_;
+    tape_ = Replay();
+    tape_.gameVersion = VS_GAME_VERSION;
+    fs::path scenes = engine.config().assetsDir / "scenes";
+    fs::path file(path);
+    // The game's own scenes go by name, so that a replay plays wherever the game is installed.
+    tape_.scene = file.parent_path() == scenes && file.extension() == ".json" ? file.stem().string()
+                                                                              : fs::absolute(file).string();
+    tape_.seed = engine.config().seed;
+    tape_.random = engine.random().state();
+    tape_.clock = engine.time().state();
+    tape_.settings = engine.settings().values();
+    tape_.screenWidth = engine.screenSize().x;
+    tape_.screenHeight = engine.screenSize().y;
+    tape_.fps = fixedFps_;
+    fixClock_ = true;
+    recording_ = false;
+    recordedThisScene_ = false;
+    sceneFile_.clear();
+}
+
+void Recorder::frameStarting(float dt) {
+    if (!engine_) return;
+    if (fixClock_) {
+        // A load at the end of a frame is followed by that frame's count going up.
+        tape_.clock.frame = engine_->time().frame();
+        fixClock_ = false;
+    }
+    if (tape_.frames >= Replay::kMaxFrames) return;  // a day-long run keeps its first hours
+    if (fixedFps_ <= 0) tape_.dt.push_back(Replay::toUnits(dt));
+    ++tape_.frames;
+}
+
+void Recorder::input(nlohmann::json action) {
+    if (!engine_ || tape_.events.size() >= Replay::kMaxEvents || tape_.frames >= Replay::kMaxFrames) return;
+    tape_.events.push_back({tape_.frames, std::move(action)});
+}
+
+void Recorder::setAfterLoad(const std::string& path, const nlohmann::json& value) {
+    if (engine_) tape_.sets.push_back(nlohmann::json::array({path, value}));
+}
+
 void Recorder::startRecording() {
     // Asked again while recording (a resume from the pause menu), the recording goes on.
     if (recording_) return;
     recording_ = true;
-    log::line("recording: started");
+    if (!recordedThisScene_) tape_.startFrame = tape_.frames;
+    log::line(recordedThisScene_ ? "recording: resumed" : "recording: started");
 }
 
 void Recorder::stopRecording() {
     if (!recording_) return;
     recording_ = false;
+    recordedThisScene_ = true;
     ++made_;
-    log::line("recording: stopped (" + std::to_string(made_) + " this session)");
+    if (!engine_) {
+        log::line("recording: stopped (" + std::to_string(made_) + " this session)");
+        return;
+    }
+    try {
+        fs::path file = write();
+        if (!file.empty()) {
+            lastReplay_ = file;
+            lastHeight_ = tape_.maxHeight;
+            log::line("recording: replay saved to " + file.string());
+        }
+    } catch (const std::exception& e) {
+        log::warn(std::string("recording: the replay could not be saved (") + e.what() + ")");
+    }
+}
+
+namespace {
+
+std::string replayName() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    char name[64];
+    std::snprintf(name, sizeof name, "replay-%s-%03d.json", stamp, static_cast<int>(ms));
+    return name;
+}
+
+// Oldest first: the names carry the time they were made.
+void prune(const fs::path& dir, int keep) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name.starts_with("replay-") && name.ends_with(".json")) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (size_t i = 0; i + static_cast<size_t>(keep) < files.size(); ++i) fs::remove(files[i], ec);
+}
+
+}  // namespace
+
+fs::path Recorder::write() {
+    Engine& engine = *engine_;
+    if (engine.config().dataDir.empty()) return {};
+    Settings& settings = engine.settings();
+    int keep = settings.getInt("replaysKept", kDefaultReplaysKept);
+    if (keep <= 0) return {};
+    tape_.playerName = settings.getString("name").substr(0, Replay::kMaxNameLength);
+    tape_.playerId = playerId(settings);
+    if (Object* world = engine.findWithTag("World"))
+        if (Scoring* scoring = world->get<Scoring>()) tape_.maxHeight = scoring->maxHeight;
+
+    // Inputs that came after the last frame that ran are not part of the run.
+    Replay replay = tape_;
+    std::erase_if(replay.events, [&](const Replay::Event& e) { return e.frame >= replay.frames; });
+    fs::path dir = engine.config().dataDir / "replays";
+    fs::create_directories(dir);
+    if (sceneFile_.empty()) sceneFile_ = dir / replayName();
+    fs::path temp = sceneFile_;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << replay.toText() << '\n';
+        out.flush();
+        if (!out) throw std::runtime_error("cannot write " + temp.string());
+    }
+    fs::rename(temp, sceneFile_);
+    prune(dir, keep);
+    return sceneFile_;
 }
 
 }  // namespace vs

@@ -1,21 +1,69 @@
 #pragma once
+#include <filesystem>
 #include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/services/Replay.h"
 
 namespace vs {
 
-// The gameplay-recording service: a run is recorded from its start to its loss. This machine's
-// recorder keeps a log of what it recorded; phones put a video recorder behind the same calls.
+class Engine;
+
+// The gameplay-recording service: every run is recorded as a replay, from the load of its scene
+// (so that it plays back exactly) to its loss, and kept in the data folder's replays/.
+//
+// The program attaches it to its engine and reports each frame's time and each input before the
+// frame runs; the game asks it to start (the run starts or resumes) and to stop (the run is lost).
+// One run is one replay: a resume keeps the running recording, and a run continued after its loss
+// rewrites its own file at the next loss.
 class Recorder {
 public:
     static Recorder& get();
+
+    // From now on every scene load of this engine starts a new tape. Detach before it goes.
+    void attach(Engine& engine);
+    void detach();
+    bool attached() const { return engine_ != nullptr; }
+    // Headless runs: every frame lasts 1/fps; the window reports its times instead.
+    void setFixedFps(double fps) { fixedFps_ = fps; }
+
+    // Before the frame runs, after its inputs were reported.
+    void frameStarting(float dt);
+    // One input of the frame about to run: ["verb", arguments...].
+    void input(nlohmann::json action);
+    // A PATH=VALUE applied once the scene has loaded, before its first frame.
+    void setAfterLoad(const std::string& path, const nlohmann::json& value);
+
     void startRecording();
     void stopRecording();
     bool recording() const { return recording_; }
     int recordingsMade() const { return made_; }
+    // The file of the last replay written ("" before the first, or with no data folder).
+    const std::filesystem::path& lastReplay() const { return lastReplay_; }
+    int lastHeight() const { return lastHeight_; }  // the greatest height of that replay's run
+    const Replay& tape() const { return tape_; }
+
+    // Back to a fresh recorder, detached (tests, and a program that ends).
+    void reset();
 
 private:
+    void sceneLoading(const std::string& path);
+    std::filesystem::path write();
+
+    Engine* engine_ = nullptr;
+    double fixedFps_ = 0;
+    Replay tape_;
+    bool fixClock_ = false;       // the first frame of a tape reads the clock's frame counter again
     bool recording_ = false;
+    bool recordedThisScene_ = false;
+    std::filesystem::path sceneFile_;  // this scene's replay, once written
+    std::filesystem::path lastReplay_;
+    int lastHeight_ = 0;
     int made_ = 0;
 };
+
+// Replays kept in the data folder (the setting "replaysKept"; 0 keeps none).
+inline constexpr int kDefaultReplaysKept = 20;
 
 }  // namespace vs

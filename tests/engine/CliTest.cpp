@@ -130,8 +130,8 @@ TEST_F(CliTest, MalformedInputLineExits2NamingFileAndLine) {
         {"x1 press right", "'x1'"},
         {"-3 press right", "'-3'"},
         {"4 jump", "'jump'"},
-        {"4 press up", "press left|right"},
-        {"4 press", "press left|right"},
+        {"4 press down", "press left|right|up"},
+        {"4 press", "press left|right|up"},
         {"4 key Q down", "'Q'"},
         {"4 key R sideways", "key NAME down|up"},
         {"4 call World.GameStart", "OBJECT.Component.Operation"},
@@ -172,12 +172,13 @@ TEST_F(CliTest, UnknownPathInInputExits2WhenItsFrameRuns) {
 }
 
 TEST_F(CliTest, HiddenControlsAndButtonsOnlyWarn) {
-    // The gameplay scene before its start: the HUD with the controls is not showing yet.
-    write("hidden.txt", "3 press right\n4 release right\n5 click LoseRetryButton\n");
+    // A first run of the gameplay scene: START opens the tutorial, and neither the start menu's
+    // controls nor the HUD's are showing behind it.
+    write("hidden.txt", "0 click StartButton\n3 press right\n4 release right\n5 click LoseRetryButton\n");
     Result r = run("--frames 10 --input hidden.txt");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("hidden.txt:1: the on-screen control 'right' is not showing"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("hidden.txt:3: the button 'LoseRetryButton' is not showing"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("hidden.txt:2: the on-screen control 'right' is not showing"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("hidden.txt:4: the button 'LoseRetryButton' is not showing"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, SceneFaultExits2NamingFileAndKey) {

@@ -2,10 +2,13 @@
 #include <fstream>
 #include <ostream>
 #include <functional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Animator.h"
+#include "engine/ui/Image.h"
+#include "game/run/Ui.h"
 #include "engine/ui/Slider.h"
 #include "game/combat/Hearts.h"
 #include "game/scores/Scoring.h"
@@ -74,7 +77,7 @@ TEST_F(Ammunition, LastBulletFiredInTheAirLosesOnceHeIsBackOnTheFloor) {
     Ads& ads = *object("Ads").get<Ads>();
     ASSERT_EQ(ads.DeathNumber, 0);
     bullet().bullets = 2;
-    hold("right");  // held all along: with nothing left it fires no more
+    hold("left");  // held all along, past the first ledges: with nothing left it fires no more
     std::vector<FrameState> frames;
     for (int i = 0; i < 360; ++i) {
         step();
@@ -208,6 +211,39 @@ TEST_F(Ammunition, ALostRunStopsHisShotsAndPlaysHisDying) {
     EXPECT_FALSE(animator.getBool("Shooting"));
     EXPECT_FALSE(animator.getBool("Damaged"));
     EXPECT_FLOAT_EQ(animator.speed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ammunition, TheShippedBarsIconsWobbleAtFourBulletsOrFewer) {
+    startRun();
+    settle();
+    Ui& ui = *object("World").get<Ui>();
+    ASSERT_EQ(ui.bulletsUi.size(), static_cast<size_t>(bullet().maxBullets));
+    ASSERT_EQ(bullet().BulletAnimators.size(), ui.bulletsUi.size()) << "every icon of the bar is wired";
+    const auto states = [&] {
+        std::set<std::string> out;
+        for (const ObjectRef& icon : ui.bulletsUi) out.insert(icon->get<Animator>()->currentState());
+        return out;
+    };
+    const auto pictures = [&] {
+        std::set<std::string> out;
+        for (int i = 0; i < 12; ++i) {
+            step();
+            out.insert(ui.bulletsUi[0]->get<ImageWidget>()->sprite.frame->name);
+        }
+        return out;
+    };
+    bullet().bullets = 5;
+    step(2);
+    EXPECT_EQ(states(), (std::set<std::string>{"steady"}));
+    EXPECT_EQ(pictures().size(), 1u) << "five bullets: still";
+    bullet().bullets = 4;
+    step(2);
+    EXPECT_EQ(states(), (std::set<std::string>{"wobble"}));
+    EXPECT_GE(pictures().size(), 3u) << "four bullets: the icons lean one way and the other";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
 #include "game/camera/CameraControl.h"
@@ -218,6 +219,26 @@ TEST_F(HeartsRun, ALostRunLosesOnceHoweverOftenAnEnemyWalksThroughTheFrozenKnigh
     wait(0.5f);
     EXPECT_TRUE(bullet().lost);
     EXPECT_EQ(ads.DeathNumber, deathsBefore + 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeartsRun, AHitAndAShotEachHaveTheirOwnVoice) {
+    hold("right");
+    step();
+    letGo("right");
+    AudioSource& shot = *controller().source;
+    ASSERT_TRUE(shot.isPlaying());
+    ASSERT_EQ(shot.clip.name(), "shot");
+    touch();
+    AudioSource& hit = *hearts().hitSource;
+    EXPECT_NE(&hit, &shot);
+    EXPECT_TRUE(hit.isPlaying());
+    EXPECT_EQ(hit.clip.name(), "hit");
+    EXPECT_TRUE(shot.isPlaying()) << "the hit does not cut the shot off";
+    EXPECT_EQ(shot.clip.name(), "shot");
 }
 
 }  // namespace

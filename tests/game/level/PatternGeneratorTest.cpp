@@ -51,6 +51,7 @@ TEST_F(PatternGeneratorTest, AddsAtMostOnePatternAFrame) {
 struct StoreRow {
     float storePerPattern;
     std::vector<int> stores;  // among the patterns at 0, 16, ..., 160
+    float firstStoreHeight = 0;
 };
 
 class StoreSpacing : public PatternFixture, public ::testing::WithParamInterface<StoreRow> {};
@@ -59,6 +60,7 @@ TEST_P(StoreSpacing, StoresComeAtTheFirstPatternAtOrAboveEachDueHeight) {
     int entries = 1;
     catalogue(entries);
     generator().storePerPattern = GetParam().storePerPattern;
+    generator().firstStoreHeight = GetParam().firstStoreHeight;
     scoring().maxHeight = 130;  // builds up to 160
     frames(20);
     ASSERT_EQ(generator().generatedHeight(), 160);
@@ -73,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreRow{1.5f, {32, 64, 96, 128, 160}},
                       // the first pattern is never a store, however soon one is due
                       StoreRow{0, {16, 32, 48, 64, 80, 96, 112, 128, 144, 160}},
-                      StoreRow{1, {16, 32, 48, 64, 80, 96, 112, 128, 144, 160}}));
+                      StoreRow{1, {16, 32, 48, 64, 80, 96, 112, 128, 144, 160}},
+                      // an early first store, then the usual spacing from it
+                      StoreRow{4, {16, 80, 144}, 16}, StoreRow{4, {32, 96, 160}, 20}));
 
 TEST_F(PatternGeneratorTest, AnEmptyCatalogueStopsStoresForTheRestOfTheRun) {
     int entries = 1;
@@ -158,6 +162,25 @@ TEST_F(PatternGeneratorTest, APatternHeightBelowOneBuildsNothing) {
 }
 
 // ---- the real tower: the sample scene carries a stand-in knight up through it
+
+// Behind the start menu nothing fires: the real tower opens with a calm pattern, whatever the seed.
+TEST(PatternOpening, TheFirstPatternHasNoFireThrower) {
+    registerEngineTypes();
+    registerGameTypes();
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        FullEngine engine(EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+        engine.loadSceneNow("gameplay");
+        engine.frame(1.0f / 60.0f);
+        int throwers = 0, ledges = 0;
+        for (Object* o : engine.objects()) {
+            if (o->transform.position().y >= 16) continue;
+            if (o->name == "FireThrower") ++throwers;
+            if (o->layer == engine.layers().named("Floor") && o->transform.position().y > 0) ++ledges;
+        }
+        EXPECT_EQ(throwers, 0) << "seed " << seed;
+        EXPECT_GT(ledges, 8) << "seed " << seed << ": ledges to hop onto";
+    }
+}
 
 TEST(PatternSample, ClimbsTheRealTowerWithBoundedObjectsAndNoFaults) {
     registerEngineTypes();

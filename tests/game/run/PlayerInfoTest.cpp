@@ -1,11 +1,13 @@
-// The name panel: the stored "name", the OK button that needs one, and names of any shape.
+// The name panel: the stored "name", OK that needs one, Cancel, the keyboard, and names of any shape.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/EngineModules.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/UiInput.h"
 #include "game/run/PlayerInfo.h"
@@ -32,6 +34,7 @@ protected:
     PlayerInfo& info() { return *object("World").get<PlayerInfo>(); }
     TextInput& field() { return *info().inputField.get(); }
     void click(const char* button) { ASSERT_TRUE(UiInput::clickButton(*engine, button)) << button; }
+    bool okUsable() { return object("NameOkButton").get<Button>()->interactable; }
     // Types into the field as the player would, one change at a time.
     void rename(const std::string& name) {
         field().text = name;
@@ -40,10 +43,10 @@ protected:
     nlohmann::json stored() { return nlohmann::json::parse(std::ifstream(dataDir() / "settings.json")); }
 };
 
-TEST_F(PlayerInfoTest, OpensWithTheStoredNameAndOkOnlyWhenThereIsOne) {
+TEST_F(PlayerInfoTest, OpensWithTheStoredNameOkAndCancel) {
     struct Case {
         const char* stored;  // nullptr: never stored
-        bool okShown;
+        bool okUsable;
     };
     for (Case c : {Case{nullptr, false}, Case{"", false}, Case{"Ada", true}}) {
         if (c.stored) engine->settings().setString("name", c.stored);
@@ -52,7 +55,10 @@ TEST_F(PlayerInfoTest, OpensWithTheStoredNameAndOkOnlyWhenThereIsOne) {
         click("ChangeNameButton");
         EXPECT_TRUE(shown("NamePanel"));
         EXPECT_EQ(field().text, c.stored ? c.stored : "");
-        EXPECT_EQ(shown("NameOkButton"), c.okShown) << (c.stored ? c.stored : "(none)");
+        EXPECT_TRUE(shown("NameOkButton"));
+        EXPECT_TRUE(shown("NameCancelButton"));
+        EXPECT_EQ(okUsable(), c.okUsable) << (c.stored ? c.stored : "(none)");
+        EXPECT_TRUE(field().focused()) << "the player types at once";
     }
 }
 
@@ -62,12 +68,13 @@ TEST_F(PlayerInfoTest, EveryChangeIsStoredAndLogged) {
     LogCapture log;
     rename("Ada");
     EXPECT_EQ(stored().value("name", "?"), "Ada");
-    EXPECT_TRUE(shown("NameOkButton"));
+    EXPECT_TRUE(okUsable());
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "player name: Ada"), 1) << ::testing::PrintToString(log.lines);
 
     rename("");
     EXPECT_EQ(stored().value("name", "?"), "") << "an emptied field is stored as it is";
-    EXPECT_FALSE(shown("NameOkButton"));
+    EXPECT_TRUE(shown("NameOkButton"));
+    EXPECT_FALSE(okUsable()) << "OK stays in view but takes no tap without a name";
     info().CloseUi();
     EXPECT_TRUE(shown("NamePanel")) << "no closing without a name";
 
@@ -75,6 +82,43 @@ TEST_F(PlayerInfoTest, EveryChangeIsStoredAndLogged) {
     click("NameOkButton");
     EXPECT_FALSE(shown("NamePanel"));
     EXPECT_EQ(stored().value("name", "?"), "Bo");
+}
+
+TEST_F(PlayerInfoTest, EnterConfirmsAndClosesEscapeAndCancelPutTheOldNameBack) {
+    engine->settings().setString("name", "Ada");
+    openMenu();
+    // Enter: the typed name is kept and the panel closes.
+    click("ChangeNameButton");
+    ASSERT_TRUE(UiInput::typeText(*engine, "m"));
+    ASSERT_TRUE(UiInput::key(*engine, "return"));
+    EXPECT_FALSE(shown("NamePanel"));
+    EXPECT_EQ(stored().value("name", "?"), "Adam");
+
+    struct Case {
+        const char* label;
+        std::function<void()> cancel;
+    };
+    for (const Case& c : {Case{"Escape", [&] { ASSERT_TRUE(UiInput::key(*engine, "escape")); }},
+                          Case{"Cancel", [&] { click("NameCancelButton"); }}}) {
+        click("ChangeNameButton");
+        ASSERT_TRUE(UiInput::key(*engine, "backspace"));
+        ASSERT_TRUE(UiInput::typeText(*engine, "x"));
+        c.cancel();
+        EXPECT_FALSE(shown("NamePanel")) << c.label;
+        EXPECT_EQ(stored().value("name", "?"), "Adam") << c.label << ": what was typed is dropped";
+        click("ChangeNameButton");
+        EXPECT_EQ(field().text, "Adam") << c.label;
+        ASSERT_TRUE(UiInput::key(*engine, "escape"));
+    }
+
+    // Enter on an empty field keeps the panel open: there is no name to confirm.
+    click("ChangeNameButton");
+    rename("");
+    field().focus();
+    ASSERT_TRUE(UiInput::key(*engine, "return"));
+    EXPECT_TRUE(shown("NamePanel"));
+    click("NameCancelButton");
+    EXPECT_EQ(stored().value("name", "?"), "Adam");
 }
 
 TEST_F(PlayerInfoTest, TypingStopsAtTwentyFourCharacters) {
@@ -103,7 +147,7 @@ TEST_P(OddNames, SurviveTheSettingsFileAndARestart) {
     EXPECT_EQ(engine->settings().getString("name"), GetParam().name);
     click("ChangeNameButton");
     EXPECT_EQ(field().text, GetParam().name);
-    EXPECT_TRUE(shown("NameOkButton"));
+    EXPECT_TRUE(okUsable());
     click("NameOkButton");
     EXPECT_FALSE(shown("NamePanel"));
 }

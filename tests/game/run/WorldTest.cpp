@@ -37,6 +37,34 @@ TEST_F(WorldTest, RetryDuringTheTutorialStoresThatItWasShown) {
     EXPECT_TRUE(controller().canMove);
 }
 
+// After a retry the start menu comes back; a press of either control starts the run and, once
+// the tutorial is behind the player, fires at once. A first-time player gets the tutorial instead.
+TEST_F(WorldTest, EitherControlStartsTheRunFromTheMenu) {
+    struct Case {
+        const char* control;
+        bool tutorialSeen;
+    };
+    for (Case c : {Case{"left", true}, Case{"right", true}, Case{"right", false}}) {
+        SCOPED_TRACE(std::string(c.control) + (c.tutorialSeen ? ", tutorial seen" : ", first time"));
+        engine->settings().setInt("tutorialShown", c.tutorialSeen ? 1 : 0);
+        engine->loadSceneNow("gameplay");
+        engine->startPending();
+        settle();
+        ASSERT_TRUE(shown("StartMenu"));
+        hold(c.control);
+        EXPECT_FALSE(shown("StartMenu"));
+        EXPECT_TRUE(controller().canMove);
+        EXPECT_EQ(shown("Tutorial"), !c.tutorialSeen);
+        step(2);
+        EXPECT_EQ(bullet().bullets, c.tutorialSeen ? bullet().maxBullets - 1 : bullet().maxBullets)
+            << "the press is the first shot, but never behind the tutorial";
+        letGo(c.control);
+        EXPECT_FALSE(controller().pressingLeft || controller().pressingRight) << "letting go stops the fire";
+        step(30);
+        EXPECT_EQ(bullet().bullets, c.tutorialSeen ? bullet().maxBullets - 1 : bullet().maxBullets);
+    }
+}
+
 TEST_F(WorldTest, HoldingRReloadsTheSceneOnEveryFrame) {
     startRun();
     engine->module<Input>().setKey("R", true);

@@ -1,4 +1,4 @@
-// The scores panel: until an online board exists it lists this phone's best, and says so.
+// The scores panel: until an online board exists it lists this device's best, and says so.
 #include "engine/core/Settings.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiInput.h"

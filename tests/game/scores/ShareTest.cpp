@@ -42,6 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "https%3A%2F%2Fvaultspire.itch.io%2Fvaultspire"}),
     [](const auto& info) { return std::to_string(info.param.height); });
 
+TEST_F(Share, FromTheStartMenuItSharesTheBestHeight) {
+    engine->settings().setInt("tutorialShown", 1);
+    engine->settings().setInt("meters", 57);
+    engine->loadSceneNow("gameplay");
+    engine->startPending();
+    step(5);
+    EXPECT_NE(scoring().shareAddress().find("climbed+57+in"), std::string::npos) << scoring().shareAddress();
+    world().GameStart();
+    scoring().maxHeight = 12;
+    EXPECT_NE(scoring().shareAddress().find("climbed+12+in"), std::string::npos) << "a run shares its own height";
+}
+
 TEST_F(Share, BothShareButtonsOpenIt) {
     engine->settings().setInt("tutorialShown", 1);
     engine->loadSceneNow("gameplay");

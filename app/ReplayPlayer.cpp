@@ -1,0 +1,127 @@
+#include "app/ReplayPlayer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <SDL.h>
+
+#include "app/AppError.h"
+#include "app/AssetsLocation.h"
+#include "app/JsonText.h"
+#include "app/PlayerInput.h"
+#include "app/Runner.h"
+#include "engine/EngineModules.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/data/LoadContext.h"
+#include "engine/data/Path.h"
+#include "game/services/Recorder.h"
+
+namespace vs {
+
+namespace fs = std::filesystem;
+
+ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
+    try {
+        replay_ = Replay::load(file);
+        for (const Replay::Event& e : replay_.events) checkPlayerAction(e.action);
+    } catch (const ReplayError& e) {
+        throw AppError(2, "replay '" + file + "': " + e.what());
+    } catch (const LoadError& e) {
+        throw AppError(2, "replay '" + file + "': " + e.what());
+    }
+}
+
+EngineConfig ReplayPlayer::config(bool headless) const {
+    StartOptions start;
+    start.seed = replay_.seed;
+    EngineConfig config = makeConfig(start, true, {replay_.screenWidth, replay_.screenHeight});
+    config.dataDir.clear();
+    config.headless = headless;
+    return config;
+}
+
+void ReplayPlayer::begin(Engine& engine) {
+    for (auto it = replay_.settings.begin(); it != replay_.settings.end(); ++it) {
+        if (it->is_number_integer())
+            engine.settings().setInt(it.key(), it->get<int>());
+        else
+            engine.settings().setString(it.key(), it->get<std::string>());
+    }
+    engine.setScreenSize({replay_.screenWidth, replay_.screenHeight});
+    engine.random().setState(replay_.random);
+    engine.time().setState(replay_.clock);
+    std::string scene = replay_.scene;
+    if (!fs::path(scene).is_absolute()) scene = (engine.config().assetsDir / "scenes" / (scene + ".json")).string();
+    if (!fs::is_regular_file(scene)) throw AppError(2, "replay '" + file_ + "': its scene '" + replay_.scene + "' is not here");
+    // The load leaves the clock as it was, so the recorded frame count is put back after it.
+    loadStartScene(engine, scene);
+    engine.time().setState(replay_.clock);
+    for (const nlohmann::json& set : replay_.sets) {
+        try {
+            writePath(engine, set[0].get<std::string>(), set[1]);
+        } catch (const LoadError& e) {
+            throw AppError(2, "replay '" + file_ + "': " + e.what());
+        }
+    }
+}
+
+void ReplayPlayer::step(Engine& engine) {
+    engine.startPending();
+    while (nextEvent_ < replay_.events.size() && replay_.events[nextEvent_].frame == frame_) {
+        try {
+            applyPlayerAction(engine, replay_.events[nextEvent_].action);
+        } catch (const LoadError& e) {
+            throw AppError(2, "replay '" + file_ + "': frame " + std::to_string(frame_) + ": " + e.what());
+        }
+        ++nextEvent_;
+    }
+    engine.frame(replay_.frameTime(frame_));
+    ++frame_;
+}
+
+int replayHeadless(const ReplayOptions& options) {
+    auto wallStart = std::chrono::steady_clock::now();
+    ReplayPlayer player(options.file);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    registerAllTypes();
+    FullEngine engine(player.config(true));
+    player.begin(engine);
+    checkWatches(engine, options.watches);
+    std::unique_ptr<std::ofstream> trace;
+    if (!options.traceFile.empty()) {
+        trace = std::make_unique<std::ofstream>(options.traceFile, std::ios::binary | std::ios::trunc);
+        if (!*trace) throw AppError(2, "--trace '" + options.traceFile + "': cannot be written");
+    }
+    while (!player.done()) {
+        uint32_t frame = player.frame();
+        player.step(engine);
+        if (trace) {
+            nlohmann::ordered_json line;
+            line["frame"] = frame;
+            line["time"] = static_cast<float>(engine.time().now());
+            addWatches(line, engine, options.watches);
+            *trace << jsonLine(line) << '\n';
+        }
+    }
+    if (trace) {
+        trace->flush();
+        if (!*trace) throw AppError(1, "--trace '" + options.traceFile + "': writing failed");
+    }
+    nlohmann::ordered_json summary;
+    summary["frames"] = player.replay().frames;
+    summary["time"] = static_cast<float>(engine.time().now());
+    summary["objects"] = engine.objectCount();
+    summary["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    addWatches(summary, engine, options.watches);
+    std::string text = jsonLine(summary) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace vs

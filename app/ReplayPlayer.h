@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "game/services/Replay.h"
+
+namespace vs {
+
+// `vaultspire replay FILE [--headless] [--watch PATH]... [--trace FILE]`.
+struct ReplayOptions {
+    std::string file;
+    bool headless = false;
+    std::vector<std::string> watches;
+    std::string traceFile;
+};
+
+// Plays a replay again in an engine of its own: the scene starts from the recorded clock, random
+// source and settings, and each frame gets the recorded time and inputs.
+class ReplayPlayer {
+public:
+    // Reads the file; AppError(2) with one line when it is refused.
+    explicit ReplayPlayer(const std::string& file);
+
+    const Replay& replay() const { return replay_; }
+    // In-memory settings: playing a replay never touches the player's saves.
+    EngineConfig config(bool headless) const;
+    // Loads the scene as it was; AppError(2) when the scene or an after-load value is refused.
+    void begin(Engine& engine);
+    bool done() const { return frame_ >= replay_.frames; }
+    uint32_t frame() const { return frame_; }
+    // One recorded frame: its inputs, then the frame itself. AppError(2) for a refused input.
+    void step(Engine& engine);
+
+private:
+    std::string file_;
+    Replay replay_;
+    uint32_t frame_ = 0;
+    size_t nextEvent_ = 0;
+};
+
+// Re-simulates without a window and prints the same summary as `run`.
+int replayHeadless(const ReplayOptions& options);
+// Plays it in the window at normal speed with a "replay" badge, until it ends or Escape.
+int replayWindow(const ReplayOptions& options);
+
+}  // namespace vs

@@ -1,0 +1,113 @@
+// `vaultspire replay FILE`: the recorded run in a window at its own speed, with a badge.
+#include <algorithm>
+#include <thread>
+
+#include <SDL.h>
+
+#include "app/AppError.h"
+#include "app/AssetsLocation.h"
+#include "app/ReplayPlayer.h"
+#include "app/UiOverlay.h"
+#include "engine/EngineModules.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "game/services/PlayerId.h"
+#include "game/services/ReferralService.h"
+
+namespace vs {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+constexpr double kHoldAtEnd = 2.0;  // seconds the last picture stays before the window closes
+
+struct SdlWindow {
+    SDL_Window* window = nullptr;
+    SdlWindow() {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
+        window = SDL_CreateWindow("Vaultspire replay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            SDL_Quit();
+            throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
+        }
+    }
+    ~SdlWindow() {
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+// False once the viewer asks to leave (Escape, Back, or closing the window).
+bool viewerStays() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) return false;
+        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) return false;
+    }
+    return true;
+}
+
+// A small badge in the top-left corner of the game's canvas says that this is not live play.
+void addReplayBadge(Engine& engine) {
+    Canvas* canvas = engine.findComponent<Canvas>();
+    if (!canvas) return;
+    try {
+        engine.spawn("replay_badge", {-370, 880, 0}, &canvas->object());
+    } catch (const std::exception& e) {
+        log::warn(std::string("replay: no badge (") + e.what() + ")");
+    }
+}
+
+// Opening another player's replay is a share of theirs opened here: the sharing service hears it.
+void noticeSomeoneElsesReplay(const Replay& replay) {
+    fs::path dir = defaultDataDir();
+    if (dir.empty() || replay.playerId.empty()) return;
+    bool first = !fs::exists(dir / "settings.json");  // nothing saved yet: this is the first launch
+    Settings own(dir);
+    if (replay.playerId == playerId(own)) return;
+    ReferralService::get().post({ReferralEvent::Kind::ReceivedShareOpened, first, replay.playerId});
+}
+
+}  // namespace
+
+int replayWindow(const ReplayOptions& options) {
+    ReplayPlayer player(options.file);
+    SdlWindow window;
+    registerAllTypes();
+    FullEngine engine(player.config(false));
+    UiTexturesGuard uiTextures;
+    Renderer renderer(window.window);
+    addUiOverlay(renderer, engine);
+    player.begin(engine);
+    addReplayBadge(engine);
+    noticeSomeoneElsesReplay(player.replay());
+    log::line("replay: " + options.file + " (" + std::to_string(player.replay().frames) + " frames; Escape leaves)");
+
+    // Frames before the run started (the start menu) are played at once: the viewer came for the climb.
+    while (!player.done() && player.frame() < player.replay().startFrame) player.step(engine);
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    uint64_t due = SDL_GetPerformanceCounter();
+    while (!player.done()) {
+        if (!viewerStays()) return 0;
+        due += static_cast<uint64_t>(player.replay().frameTime(player.frame()) * ticksPerSecond);
+        player.step(engine);
+        renderer.draw(engine);
+        renderer.present();
+        uint64_t now = SDL_GetPerformanceCounter();
+        if (now < due) SDL_Delay(static_cast<uint32_t>((due - now) * 1000 / static_cast<uint64_t>(ticksPerSecond)));
+        else due = now;  // a slow machine shows the replay slower rather than skipping frames
+    }
+    uint64_t end = SDL_GetPerformanceCounter() + static_cast<uint64_t>(kHoldAtEnd * ticksPerSecond);
+    while (SDL_GetPerformanceCounter() < end && viewerStays()) SDL_Delay(16);
+    return 0;
+}
+
+}  // namespace vs

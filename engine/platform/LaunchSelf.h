@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace vs {
+
+class Engine;
+
+// Starts this program again with these arguments, beside the running one (a window of its own).
+// The arguments go straight to the new program, never through a shell. A headless run only logs.
+bool launchSelf(Engine& engine, const std::vector<std::string>& arguments);
+
+}  // namespace vs

@@ -1,0 +1,290 @@
+#include "game/services/Replay.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace vs {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Frame times as little-endian 16-bit numbers in base64: two bytes a frame keep a long run small.
+std::string encodeUnits(const std::vector<uint16_t>& units) {
+    std::string bytes;
+    bytes.reserve(units.size() * 2);
+    for (uint16_t u : units) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+        out += kB64[(n >> 18) & 63];
+        out += kB64[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kB64[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kB64[n & 63] : '=';
+    }
+    return out;
+}
+
+int b64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+std::vector<uint16_t> decodeUnits(const std::string& text) {
+    if (text.size() % 4 != 0) throw ReplayError("\"dt\" is not base64 (truncated?)");
+    std::string bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        int pad = 0;
+        uint32_t n = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            char c = text[i + k];
+            int v = 0;
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++pad;
+            } else {
+                v = b64Value(c);
+                if (v < 0 || pad) throw ReplayError("\"dt\" is not base64");
+            }
+            n = (n << 6) | static_cast<uint32_t>(v);
+        }
+        bytes += static_cast<char>((n >> 16) & 0xFF);
+        if (pad < 2) bytes += static_cast<char>((n >> 8) & 0xFF);
+        if (pad < 1) bytes += static_cast<char>(n & 0xFF);
+    }
+    if (bytes.size() % 2 != 0) throw ReplayError("\"dt\" holds half a frame");
+    std::vector<uint16_t> units(bytes.size() / 2);
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    return units;
+}
+
+const json& need(const json& root, const char* key) {
+    auto it = root.find(key);
+    if (it == root.end()) throw ReplayError(std::string("\"") + key + "\" is missing");
+    return *it;
+}
+
+std::string text(const json& root, const char* key, size_t maxLength) {
+    const json& v = need(root, key);
+    if (!v.is_string()) throw ReplayError(std::string("\"") + key + "\" is not text");
+    std::string s = v.get<std::string>();
+    if (s.size() > maxLength) throw ReplayError(std::string("\"") + key + "\" is too long");
+    return s;
+}
+
+double number(const json& root, const char* key) {
+    const json& v = need(root, key);
+    if (!v.is_number()) throw ReplayError(std::string("\"") + key + "\" is not a number");
+    double d = v.get<double>();
+    if (!std::isfinite(d)) throw ReplayError(std::string("\"") + key + "\" is not a finite number");
+    return d;
+}
+
+uint64_t whole(const json& root, const char* key, uint64_t max) {
+    const json& v = need(root, key);
+    if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<int64_t>() >= 0))
+        throw ReplayError(std::string("\"") + key + "\" is not a whole number");
+    uint64_t n = v.get<uint64_t>();
+    if (n > max) throw ReplayError(std::string("\"") + key + "\" is out of range");
+    return n;
+}
+
+// A scene the file may name: a plain name from the game's own scenes, or an absolute .json path.
+bool plainSceneName(const std::string& s) {
+    if (s.empty() || s.size() > Replay::kMaxNameLength) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+// Bounded walk over a value from the file: no deep nesting, no long texts.
+void checkValue(const json& v, int depth) {
+    if (depth > 4) throw ReplayError("an event nests too deeply");
+    if (v.is_string() && v.get_ref<const std::string&>().size() > Replay::kMaxTextLength)
+        throw ReplayError("an event's text is too long");
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) throw ReplayError("an event holds a bad number");
+    if (v.is_structured()) {
+        if (v.size() > 16) throw ReplayError("an event has too many parts");
+        for (const json& e : v) checkValue(e, depth + 1);
+    }
+}
+
+}  // namespace
+
+uint16_t Replay::toUnits(double seconds) {
+    double units = std::round(seconds / kDtUnit);
+    if (!(units >= 0)) return 0;
+    return units > 65535 ? 65535 : static_cast<uint16_t>(units);
+}
+
+float Replay::frameTime(uint32_t frame) const {
+    if (fps > 0) return static_cast<float>(1.0 / fps);
+    return frame < dt.size() ? fromUnits(dt[frame]) : 0.0f;
+}
+
+json Replay::toJson() const {
+    json root = json::object();
+    root["format"] = "vaultspire-replay";
+    root["version"] = kVersion;
+    root["game"] = gameVersion;
+    root["scene"] = scene;
+    root["seed"] = seed;
+    root["player"] = {{"name", playerName}, {"id", playerId}};
+    root["random"] = {random.a, random.b};
+    root["clock"] = {{"scale", clock.scale}, {"now", clock.now}, {"unscaledNow", clock.unscaledNow},
+                     {"accumulator", clock.accumulator}, {"frame", clock.frame}};
+    root["settings"] = settings;
+    root["screen"] = {screenWidth, screenHeight};
+    if (fps > 0)
+        root["fps"] = fps;
+    else
+        root["dt"] = encodeUnits(dt);
+    root["frames"] = frames;
+    root["start"] = startFrame;
+    root["sets"] = sets;
+    json list = json::array();
+    for (const Event& e : events) {
+        json item = json::array({e.frame});
+        for (const json& part : e.action) item.push_back(part);
+        list.push_back(std::move(item));
+    }
+    root["events"] = std::move(list);
+    root["result"] = {{"maxHeight", maxHeight}};
+    return root;
+}
+
+std::string Replay::toText() const { return toJson().dump(); }
+
+Replay Replay::fromJson(const json& root) {
+    if (!root.is_object()) throw ReplayError("not a JSON object");
+    auto format = root.find("format");
+    if (format == root.end() || *format != "vaultspire-replay") throw ReplayError("not a Vaultspire replay");
+    uint64_t version = whole(root, "version", 1u << 30);
+    if (version > static_cast<uint64_t>(kVersion))
+        throw ReplayError("made by a newer game (replay version " + std::to_string(version) + ", this game reads " +
+                          std::to_string(kVersion) + ")");
+    if (version < 1) throw ReplayError("replay version 0 is not one this game made");
+
+    Replay r;
+    r.gameVersion = text(root, "game", kMaxNameLength);
+    r.scene = text(root, "scene", 4096);
+    if (!plainSceneName(r.scene) &&
+        !(std::filesystem::path(r.scene).is_absolute() && r.scene.ends_with(".json") && r.scene.find('\0') == std::string::npos))
+        throw ReplayError("\"scene\" is neither a scene name nor a scene file");
+    r.seed = whole(root, "seed", UINT64_MAX);
+    const json& player = need(root, "player");
+    if (!player.is_object()) throw ReplayError("\"player\" is not an object");
+    r.playerName = text(player, "name", kMaxNameLength);
+    r.playerId = text(player, "id", kMaxNameLength);
+
+    const json& random = need(root, "random");
+    if (!random.is_array() || random.size() != 2 || !random[0].is_number_unsigned() || !random[1].is_number_unsigned())
+        throw ReplayError("\"random\" is not two whole numbers");
+    r.random = {random[0].get<uint64_t>(), random[1].get<uint64_t>()};
+    const json& clock = need(root, "clock");
+    if (!clock.is_object()) throw ReplayError("\"clock\" is not an object");
+    r.clock.scale = static_cast<float>(number(clock, "scale"));
+    r.clock.now = number(clock, "now");
+    r.clock.unscaledNow = number(clock, "unscaledNow");
+    r.clock.accumulator = number(clock, "accumulator");
+    r.clock.frame = whole(clock, "frame", UINT64_MAX);
+    if (r.clock.scale < 0 || r.clock.accumulator < 0 || r.clock.accumulator > 1) throw ReplayError("\"clock\" is out of range");
+
+    const json& settings = need(root, "settings");
+    if (!settings.is_object() || settings.size() > kMaxSettings) throw ReplayError("\"settings\" is not a small object");
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        if (it.key().size() > kMaxNameLength) throw ReplayError("a setting's name is too long");
+        if (!(it->is_number_integer() || (it->is_string() && it->get_ref<const std::string&>().size() <= kMaxTextLength)))
+            throw ReplayError("setting \"" + it.key() + "\" is neither a whole number nor a short text");
+    }
+    r.settings = settings;
+
+    const json& screen = need(root, "screen");
+    if (!screen.is_array() || screen.size() != 2 || !screen[0].is_number() || !screen[1].is_number())
+        throw ReplayError("\"screen\" is not a width and a height");
+    r.screenWidth = screen[0].get<float>();
+    r.screenHeight = screen[1].get<float>();
+    if (!(r.screenWidth >= 1 && r.screenWidth <= 16384 && r.screenHeight >= 1 && r.screenHeight <= 16384))
+        throw ReplayError("\"screen\" is out of range");
+
+    r.frames = static_cast<uint32_t>(whole(root, "frames", kMaxFrames));
+    r.startFrame = static_cast<uint32_t>(whole(root, "start", r.frames));
+    if (root.contains("fps")) {
+        r.fps = number(root, "fps");
+        if (!(r.fps > 0 && r.fps <= 10000)) throw ReplayError("\"fps\" is out of range");
+    } else {
+        const json& dt = need(root, "dt");
+        if (!dt.is_string()) throw ReplayError("\"dt\" is not text");
+        if (dt.get_ref<const std::string&>().size() > (static_cast<size_t>(kMaxFrames) * 2 + 2) / 3 * 4 + 4)
+            throw ReplayError("\"dt\" is too long");
+        r.dt = decodeUnits(dt.get<std::string>());
+        if (r.dt.size() != r.frames)
+            throw ReplayError("\"dt\" has " + std::to_string(r.dt.size()) + " frames, \"frames\" says " +
+                              std::to_string(r.frames));
+    }
+
+    const json& sets = need(root, "sets");
+    if (!sets.is_array() || sets.size() > 256) throw ReplayError("\"sets\" is not a short list");
+    for (const json& s : sets) {
+        if (!s.is_array() || s.size() != 2 || !s[0].is_string()) throw ReplayError("a set is not [PATH, VALUE]");
+        checkValue(s, 0);
+        r.sets.push_back(s);
+    }
+
+    const json& events = need(root, "events");
+    if (!events.is_array()) throw ReplayError("\"events\" is not a list");
+    if (events.size() > kMaxEvents) throw ReplayError("\"events\" has too many events");
+    uint32_t last = 0;
+    for (const json& e : events) {
+        if (!e.is_array() || e.size() < 2 || !e[0].is_number_unsigned() || !e[1].is_string())
+            throw ReplayError("an event is not [FRAME, \"verb\", ...]");
+        uint64_t frame = e[0].get<uint64_t>();
+        if (frame >= r.frames) throw ReplayError("an event lies past the last frame");
+        if (frame < last) throw ReplayError("the events are not in frame order");
+        last = static_cast<uint32_t>(frame);
+        checkValue(e, 0);
+        r.events.push_back({last, json(e.begin() + 1, e.end())});
+    }
+    const json& result = need(root, "result");
+    if (!result.is_object()) throw ReplayError("\"result\" is not an object");
+    const json& height = need(result, "maxHeight");
+    if (!height.is_number_integer()) throw ReplayError("\"maxHeight\" is not a whole number");
+    r.maxHeight = height.get<int32_t>();
+    return r;
+}
+
+Replay Replay::parse(const std::string& text) {
+    json root = json::parse(text, nullptr, false);
+    if (root.is_discarded()) throw ReplayError("not valid JSON (damaged or truncated)");
+    return fromJson(root);
+}
+
+Replay Replay::load(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) throw ReplayError("not a file");
+    uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) throw ReplayError("cannot be read");
+    if (size > kMaxFileBytes) throw ReplayError("too large for a replay");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ReplayError("cannot be read");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return parse(buffer.str());
+}
+
+}  // namespace vs

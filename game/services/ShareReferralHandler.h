@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/data/Schema.h"
+
+namespace vs {
+
+class Text;
+struct ReferralEvent;
+
+// Starts the recording and sharing service and logs its referral events; offers the player the
+// last replay: our share dialog (where the file is, a share text on the clipboard) and watching it.
+// It lives on the gameplay scene's World object and comes again with every load; its two handlers
+// are made once and the service hears each only once, so every event is logged once.
+class ShareReferralHandler : public Component {
+public:
+    static void describe(Schema<ShareReferralHandler>& s);
+
+    ObjectRef sharePanel;       // the share dialog
+    Ref<Text> shareFileText;    // where the replay file is
+    Ref<Text> shareStatusText;  // what was copied, or why there is nothing to share
+
+    void Refer();
+    void CloseShare();
+    void WatchReplay();
+
+    static void onReceivedShareOpened(const ReferralEvent& e);
+    static void onSentShareOpened(const ReferralEvent& e);
+    // The text a friend gets for a replay of this height.
+    static std::string shareText(int height, const std::string& file);
+
+    void onStart() override;
+    void onFrame() override;
+};
+
+}  // namespace vs

@@ -1,0 +1,177 @@
+// The jetpack controller, the side-facing rule and the greeting bubble, in the jetpack scene and
+// on bare objects.
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Animator.h"
+#include "game/level/Generator.h"
+#include "game/player/Emotes.h"
+#include "game/player/FacingChange.h"
+#include "game/player/PlayerJetpack.h"
+#include "tests/game/GameFixture.h"
+
+using namespace vs;
+using namespace vs::test;
+
+namespace {
+
+class JetpackTest : public GameFixture {
+protected:
+    void startJetpack() {
+        engine->settings().setInt("tutorialShown", 1);
+        engine->loadSceneNow("jetpack");
+        engine->startPending();
+        world().GameStart();
+        step();
+    }
+    PlayerJetpack& jetpack() { return *knight().get<PlayerJetpack>(); }
+    bool jetShown() { return shown("Jet"); }
+    void keys(bool left, bool right, bool up) {
+        engine->module<Input>().setKey("left", left);
+        engine->module<Input>().setKey("right", right);
+        engine->module<Input>().setKey("up", up);
+    }
+};
+
+struct KeysCase {
+    bool left, right, up;
+    float x, y;
+    float facing;  // the knight's x scale after the frame (he starts facing right)
+};
+
+class JetpackKeys : public JetpackTest, public ::testing::WithParamInterface<KeysCase> {};
+
+TEST_P(JetpackKeys, TheKeysSetTheDirectionTheFacingAndTheJet) {
+    const KeysCase& c = GetParam();
+    startJetpack();
+    keys(c.left, c.right, c.up);
+    step();
+    EXPECT_EQ(jetpack().movement.x, c.x);
+    EXPECT_EQ(jetpack().movement.y, c.y);
+    EXPECT_EQ(knight().transform.localScale().x, c.facing);
+    EXPECT_EQ(jetShown(), c.up);
+    keys(false, false, false);
+    step();
+    EXPECT_FALSE(jetShown()) << "letting go of up hides the jet at once";
+    EXPECT_EQ(knight().transform.localScale().x, c.facing) << "no key, no turn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, JetpackKeys,
+                         ::testing::Values(KeysCase{false, false, false, 0, 0, 1}, KeysCase{true, false, false, -1, 0, -1},
+                                           KeysCase{false, true, true, 1, 1, 1}, KeysCase{true, true, false, 0, 0, 1},
+                                           KeysCase{true, true, true, 0, 1, 1}, KeysCase{false, false, true, 0, 1, 1}));
+
+TEST_F(JetpackTest, FlipSetsAFixedFacingAndOnScreenFlagsLastOneFrame) {
+    startJetpack();
+    jetpack().Flip(true);
+    jetpack().Flip(true);
+    EXPECT_EQ(knight().transform.localScale().x, -1) << "a fixed -1, not a toggle";
+    jetpack().Flip(false);
+    EXPECT_EQ(knight().transform.localScale().x, 1);
+    jetpack().MoveLeft();
+    EXPECT_TRUE(jetpack().movingLeft);
+    step();
+    EXPECT_FALSE(jetpack().movingLeft) << "the key read of the next frame overwrites it";
+}
+
+TEST_F(JetpackTest, TheLimitGrowsWithDifficultyAndHoldsRisingOnly) {
+    startJetpack();
+    Generator& generator = *object("World").get<Generator>();
+    jetpack().minYSpeed = 4;
+    for (auto [difficulty, limit] : {std::pair{2.5f, 4.0f}, {7.0f, 7.0f}}) {
+        generator.difficulty = difficulty;
+        generator.maxDifficulty = difficulty;  // so the climb does not recompute it
+        step();
+        EXPECT_EQ(jetpack().maxYSpeed, limit) << "difficulty " << difficulty;
+    }
+    generator.difficulty = 0;
+    knight().transform.setPosition({0, 10, 0});  // in the air, clear of the floor
+    body().setVelocity({0, 30});
+    step();
+    EXPECT_LE(body().velocity().y, 4.0f) << "rising is capped";
+    body().setVelocity({0, -30});
+    step();
+    EXPECT_LT(body().velocity().y, -30.0f) << "falling is left to gravity";
+}
+
+TEST_F(JetpackTest, TheOnScreenUpControlThrustsAsTheKeyDoes) {
+    startJetpack();
+    float start = knightAt().y;
+    hold("up");
+    step(60);
+    EXPECT_TRUE(jetShown());
+    EXPECT_GT(knightAt().y, start + 2);
+    letGo("up");
+    step();
+    EXPECT_FALSE(jetShown());
+    EXPECT_FALSE(engine->module<Input>().key("up"));
+}
+
+// Bare objects for the two small components.
+class SmallComponentsTest : public GameFixture {
+protected:
+    Object& make(const char* name, const char* tag = "") {
+        Object& o = engine->create(name);
+        o.tag = tag;
+        return o;
+    }
+};
+
+struct FacingCase {
+    float x;
+    bool reverse;
+    float scaleX;
+};
+
+class Facing : public SmallComponentsTest, public ::testing::WithParamInterface<FacingCase> {};
+
+TEST_P(Facing, MirrorsBySideAndKeepsTheOtherScales) {
+    const FacingCase& c = GetParam();
+    Object& sign = make("Sign");
+    sign.transform.setLocalScale({2, 3, 1});
+    sign.transform.setLocalPosition({c.x, 4, 0});
+    auto& facing = sign.add<FacingChange>();
+    facing.reverse = c.reverse;
+    engine->created(sign);
+    step();
+    Vec3 s = sign.transform.localScale();
+    EXPECT_EQ(s.x, c.scaleX);
+    EXPECT_EQ(s.y, 3) << "the y scale stays as made";
+    EXPECT_EQ(s.z, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Facing,
+                         ::testing::Values(FacingCase{6.0f, false, -2}, FacingCase{6.01f, false, 2},
+                                           FacingCase{-3.0f, false, -2}, FacingCase{6.0f, true, 2},
+                                           FacingCase{11.0f, true, -2}));
+
+TEST_F(SmallComponentsTest, TheBubbleOpensAndClosesOnItsTagsOnly) {
+    Object& bubble = make("Bubble");
+    auto& animator = bubble.add<Animator>();
+    Object& host = make("Landing");
+    auto& emotes = host.add<Emotes>();
+    emotes.animator = &animator;
+    emotes.openTag = "Player";
+    emotes.closeTag = "Projectile";
+    auto& knightCollider = make("Knight", "Player").add<BoxCollider>();
+    auto& pelletCollider = make("Pellet", "Projectile").add<BoxCollider>();
+    auto& otherCollider = make("Bat", "Enemy").add<BoxCollider>();
+    for (const char* name : {"Bubble", "Landing"}) engine->created(object(name));
+    step(2);
+    EXPECT_FALSE(bubble.activeSelf());
+
+    emotes.onTriggerEnter(knightCollider);
+    step(2);
+    EXPECT_TRUE(bubble.activeSelf());
+    emotes.onTriggerEnter(otherCollider);
+    step(2);
+    EXPECT_TRUE(bubble.activeSelf()) << "a tag in neither field changes nothing";
+    emotes.onTriggerEnter(pelletCollider);
+    step(2);
+    EXPECT_FALSE(bubble.activeSelf());
+
+    emotes.closeTag = "Player";
+    emotes.onTriggerEnter(knightCollider);
+    EXPECT_FALSE(emotes.isOpen) << "one tag in both fields ends closed";
+}
+
+}  // namespace
