@@ -2,6 +2,7 @@
 # One command from a fresh Debian 12 machine to the game or its tests:
 #   ./dev.sh play [args]   build, then open the game window
 #   ./dev.sh run  [args]   build, then `vaultspire run` headless with these args
+#   ./dev.sh server [args] build, then start the score server `vaultspire-server` with these args
 #   ./dev.sh test          build, then run every test
 #   ./dev.sh build         only install what is missing and build
 #   ./dev.sh web [--serve [--host ADDRESS] [--port N] | --test]
@@ -12,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build"
 
 usage() {
-    echo "usage: ./dev.sh play [args] | run [args] | test | build | web [--serve [--host ADDRESS] [--port N] | --test]" >&2
+    echo "usage: ./dev.sh play [args] | run [args] | server [args] | test | build | web [--serve [--host ADDRESS] [--port N] | --test]" >&2
     exit 2
 }
 
@@ -39,27 +40,39 @@ install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Compile jobs: one per core, but no more than one per GiB of free memory (a C++ job needs about that).
+compile_jobs() {
+    local cores mem_kib gib
+    cores="$(nproc)"
+    mem_kib="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || true)"
+    gib=$(( ${mem_kib:-0} / 1048576 ))
+    [ "$gib" -lt 1 ] && gib=1
+    echo $(( cores < gib ? cores : gib ))
+}
+
+# Build output goes to standard error: `./dev.sh run ... | jq` sees only the run's JSON.
 build_all() {
-    install_packages
+    install_packages >&2
     if [ ! -f "$build/CMakeCache.txt" ]; then
-        cmake -S "$root" -B "$build" -G Ninja
+        cmake -S "$root" -B "$build" -G Ninja >&2
     fi
-    cmake --build "$build"
+    CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(compile_jobs)}" cmake --build "$build" >&2
 }
 
 # The page in build-web/; the libraries are built once into a cache folder shared by every clone.
 build_web() {
-    install_packages
-    install_packages "$root/web/packages.txt"
+    install_packages >&2
+    install_packages "$root/web/packages.txt" >&2
     local cache="${VS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vaultspire-web}"
+    export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(compile_jobs)}"
     export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # emscripten's own tools need Debian's node modules
-    export BINARYEN_CORES="${BINARYEN_CORES:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"  # its optimiser's threads
+    export BINARYEN_CORES="${BINARYEN_CORES:-$CMAKE_BUILD_PARALLEL_LEVEL}"  # its optimiser's threads
     "$root/web/build-libs.sh" "$cache"
     if [ ! -f "$root/build-web/CMakeCache.txt" ]; then
         emcmake cmake -S "$root/web" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-            -DVS_WEB_PREFIX="$cache/prefix" >/dev/null
+            -DVS_WEB_PREFIX="$cache/prefix" >&2
     fi
-    cmake --build "$root/build-web"
+    cmake --build "$root/build-web" >&2
     local f total=0 packed=0 size gz
     for f in index.html index.js index.wasm index.data; do
         size=$(stat -c %s "$root/build-web/$f")
@@ -83,6 +96,10 @@ case "$command" in
     run)
         build_all
         exec "$build/vaultspire" run "$@"
+        ;;
+    server)
+        build_all
+        exec "$build/vaultspire-server" "$@"
         ;;
     test)
         [ $# -eq 0 ] || usage

@@ -12,6 +12,7 @@ struct StartOptions {
     std::string scene;    // as typed; empty for the default scene
     std::string dataDir;  // as typed; empty for SDL's pref path
     uint64_t seed = 1;
+    bool verbose = false;  // developer detail on standard error
 };
 
 // Registers every component type once: engine, UI, game.

@@ -202,6 +202,8 @@ public:
         SDL_StopTextInput();
         // SDL turns SIGINT and SIGTERM into the same quit as closing the window.
         saveOnQuit(engine_);
+        // The engine still finishes its requests (a score just sent) before the program ends: out of sight.
+        SDL_HideWindow(window_.window);
     }
 
     Engine& engine() { return engine_; }

@@ -20,6 +20,7 @@ void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed)
     cmd.add_option("--scene", start.scene, "Scene file to open (default: assets/scenes/gameplay.json)");
     cmd.add_option("--data-dir", start.dataDir, "Folder for settings.json (default: SDL's pref path)");
     seed = cmd.add_option("--seed", start.seed, "Seed of the game's random numbers");
+    cmd.add_flag("--verbose", start.verbose, "Also print developer detail on standard error");
 }
 
 int runCommandLine(int argc, char** argv) {
@@ -68,6 +69,7 @@ int runCommandLine(int argc, char** argv) {
         return 2;
     }
 
+    vs::log::setVerbose(playStart.verbose || run.start.verbose);
     if (runCmd->parsed()) return vs::runHeadless(run);
 #ifndef __EMSCRIPTEN__
     if (benchCmd->parsed()) return vs::bench::runBenchCommand(benchCmd->remaining());

@@ -27,6 +27,10 @@
 #include "game/run/PlayerInfo.h"
 #include "game/run/Ui.h"
 #include "game/run/World.h"
+#include "game/scores/Backend.h"
+#include "game/scores/GameCenter.h"
+#include "game/scores/Leaderboard.h"
+#include "game/scores/PlayCenter.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "game/services/ShareReferralHandler.h"
@@ -65,6 +69,10 @@ void registerGameTypes() {
     r.add<SmoothFollow2D>("SmoothFollow2D");
     r.add<CameraResolution>("CameraResolution");
     r.add<Scoring>("Scoring");
+    r.add<Backend>("Backend");
+    r.add<PlayCenter>("PlayCenter");
+    r.add<GameCenter>("GameCenter");
+    r.add<Leaderboard>("Leaderboard");
     r.add<Ads>("Ads");
     r.add<ShareReferralHandler>("ShareReferralHandler");
     r.add<PlayerInfo>("PlayerInfo");

@@ -1,5 +1,5 @@
 // Serves the built page (build-web/) over HTTP, gzip-compressed where the browser takes it.
-//   node web/serve.mjs DIR [--host 127.0.0.1] [--port 8080]
+//   node web/serve.mjs DIR [--host 127.0.0.1] [--port 8000]   (the score server keeps 8080)
 // The browser test imports serve() and listens on a free port of the loopback address.
 import http from 'node:http';
 import fs from 'node:fs';
@@ -70,7 +70,7 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   };
   const dir = args[0];
   const host = option('--host', '127.0.0.1');
-  const port = Number(option('--port', '8080'));
+  const port = Number(option('--port', '8000'));
   if (!dir || !fs.existsSync(path.join(dir, 'index.html')) || !Number.isInteger(port) || port < 0 || port > 65535) {
     console.error('usage: node web/serve.mjs BUILD_DIR [--host ADDRESS] [--port N]  (BUILD_DIR holds index.html)');
     process.exit(2);

@@ -17,7 +17,16 @@ void emit(std::string text) {
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
+bool& verboseFlag() {
+    static bool verbose = false;
+    return verbose;
+}
 }  // namespace
+
+void debug(std::string_view text) {
+    if (sink() || verboseFlag()) emit(std::string(text));
+}
+void setVerbose(bool verbose) { verboseFlag() = verbose; }
 
 void line(std::string_view text) { emit(std::string(text)); }
 void warn(std::string_view text) { emit("warning: " + std::string(text)); }

@@ -10,7 +10,7 @@ namespace vs {
 // never outside the rectangle: too long a text is cut, or shrunk when shrinkToFit is on.
 class Text : public Widget {
 public:
-    static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    static constexpr const char* kDefaultFont = "fonts/DejaVuSans-Bold.ttf";
     static void describe(Schema<Text>& s);
 
     std::string text;

@@ -22,7 +22,7 @@ public:
     Event onSubmit;
     Event onCancel;
     float fontSize = 48;      // reference pixels
-    std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string font = "fonts/DejaVuSans-Bold.ttf";
     Color textColor{0, 0, 0, 1};
     bool interactable = true;
 

@@ -1,6 +1,7 @@
 #include "engine/ui/TextLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <set>
@@ -87,6 +88,20 @@ struct OpenFonts : std::map<std::pair<std::string, int>, TTF_Font*> {
 };
 }  // namespace
 
+namespace {
+std::filesystem::path& fontFolder() {
+#ifdef VS_SOURCE_ASSETS
+    // Until an engine names its assets: the source tree's, as for a program run from the build.
+    static std::filesystem::path folder = VS_SOURCE_ASSETS;
+#else
+    static std::filesystem::path folder;
+#endif
+    return folder;
+}
+}  // namespace
+
+void setFontFolder(const std::filesystem::path& assetsDir) { fontFolder() = assetsDir; }
+
 TTF_Font* uiFont(const std::string& file, int pixelSize) {
     static OpenFonts open;
     static std::set<std::string> reported;
@@ -100,20 +115,42 @@ TTF_Font* uiFont(const std::string& file, int pixelSize) {
         // Shrinking text tries many sizes; the ones in use are reopened on demand.
         open.closeAll();
     }
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    // The game ships its fonts in assets/: no system path is needed.
+    const std::filesystem::path path = std::filesystem::path(file).is_relative() ? fontFolder() / file : std::filesystem::path(file);
+    TTF_Font* font = TTF_OpenFont(path.string().c_str(), pixelSize);
     if (!font && reported.insert(file).second)
         log::warn("font '" + file + "' cannot be opened (" + TTF_GetError() + "): its text is not drawn");
     open[key] = font;
     return font;
 }
 
+std::string withProvidedGlyphs(TTF_Font* font, std::string_view wellFormed) {
+    // U+FFFD where the font has it, else '?': a name in another script still shows something.
+    const std::string substitute = TTF_GlyphIsProvided32(font, 0xFFFD) ? "\xEF\xBF\xBD" : "?";
+    std::string out;
+    out.reserve(wellFormed.size());
+    for (size_t i = 0; i < wellFormed.size();) {
+        auto c = static_cast<unsigned char>(wellFormed[i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        n = std::min(n, wellFormed.size() - i);
+        uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
+        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(wellFormed[i + k]) & 0x3Fu);
+        if (cp == '\n' || TTF_GlyphIsProvided32(font, cp))
+            out.append(wellFormed.substr(i, n));
+        else
+            out += substitute;
+        i += n;
+    }
+    return out;
+}
+
 TextLayout layoutText(std::string_view utf8Text, const TextStyle& style, Vec2 box) {
     TextLayout out;
     if (!(box.x >= 1 && box.y >= 1) || !(style.pixelSize >= 1)) return out;
-    const std::vector<std::string> lines = splitLines(utf8::sanitize(utf8Text));
     int size = static_cast<int>(std::min(std::floor(style.pixelSize), static_cast<float>(kMaxPixelSize)));
     TTF_Font* font = uiFont(style.font, size);
     if (!font) return out;
+    const std::vector<std::string> lines = splitLines(withProvidedGlyphs(font, utf8::sanitize(utf8Text)));
 
     if (style.shrinkToFit) {
         // Each try shrinks by the measured overflow, so a few tries reach the fitting size.

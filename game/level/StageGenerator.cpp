@@ -14,17 +14,30 @@ namespace vs {
 
 namespace {
 
+// Built digit by digit: no fixed buffer for the compiler to doubt, and out-of-range channels clamp.
 std::string hexColour(Color c) {
-    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "#";
+    for (float v : {c.r, c.g, c.b, c.a}) {
+        const int byte = std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
     return text;
 }
 
 // Relative to the assets folder, as the stage template names it.
 std::string fileOf(const Image& image) { return image.name() + ".png"; }
 
-std::string pixelText(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+// Appended piece by piece: GCC 12 at -O3 misreads `"(" + std::to_string(x)` as an overflow.
+std::string pixelText(int x, int y) {
+    std::string text = "(";
+    text += std::to_string(x);
+    text += ", ";
+    text += std::to_string(y);
+    text += ")";
+    return text;
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "engine/platform/OpenUrl.h"
 #include "engine/ui/Text.h"
 #include "game/run/World.h"
+#include "game/scores/PlayCenter.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -20,7 +21,7 @@ void Scoring::describe(Schema<Scoring>& s) {
     s.field("brokenHighscore", &Scoring::brokenHighscore).field("leaderboardUi", &Scoring::leaderboardUi);
     s.op("SaveScore", &Scoring::SaveScore).op("CloseLeaderboardUI", &Scoring::CloseLeaderboardUI);
     s.op("SaveBest", &Scoring::SaveBest);
-    s.field("leaderboardName", &Scoring::leaderboardName).field("leaderboardBest", &Scoring::leaderboardBest);
+    s.field("PlayCenter", &Scoring::PlayCenter);
     s.op("ShowLeaderboardUI", &Scoring::ShowLeaderboardUI).op("ShowLeaderboard", &Scoring::ShowLeaderboard);
     s.op("ShareToTW", &Scoring::ShareToTW);
     s.field("highscoreKey", &Scoring::highscoreKey);
@@ -56,6 +57,9 @@ void Scoring::onPhysicsStep() {
 void Scoring::SaveScore() {
     engine().settings().setInt(highscoreKey, highscore);
     storedBest_ = highscore;
+    // A scene without the reference ends the save here; the stored high score stays written.
+    if (PlayCenter.empty()) return log::error("Scoring: SaveScore: the PlayCenter reference is not set");
+    vs::PlayCenter::SaveScore(highscore);
 }
 
 void Scoring::SaveBest() {
@@ -69,10 +73,8 @@ void Scoring::CloseLeaderboardUI() {
 }
 
 void Scoring::ShowLeaderboardUI() {
-    std::string name = engine().settings().getString("name");
-    if (Text* t = leaderboardName.get()) t->text = name.empty() ? "You" : name;
-    if (Text* t = leaderboardBest.get()) t->text = std::to_string(highscore) + "m";
-    if (Object* o = leaderboardUi.get()) o->setActive(true);
+    if (PlayCenter.empty()) return log::error("Scoring: ShowLeaderboardUI: the PlayCenter reference is not set");
+    vs::PlayCenter::ShowLeaderboard();
 }
 
 std::string Scoring::shareAddress() const {

@@ -7,6 +7,7 @@
 
 namespace vs {
 
+class PlayCenter;
 class Text;
 
 // The score: the greatest height of the run in whole metres, and the best ever, kept in the
@@ -24,18 +25,18 @@ public:
     bool brokenHighscore = false;
     std::string highscoreKey = "meters";  // the stored setting that keeps this scene's best
     ObjectRef leaderboardUi;
-    Ref<Text> leaderboardName;  // the local board's one line: the player's name and best height
-    Ref<Text> leaderboardBest;
+    Ref<vs::PlayCenter> PlayCenter;  // reaches the class-wide leaderboard operations
     inline static std::string descriptionParam;  // a line a shared message may carry; none yet
 
+    // Stores the high score, then reports it to the platform leaderboard.
     void SaveScore();
     // Stores the best when this run has beaten what is stored: on each new 10 m and when the
     // program ends, so closing the window or a crash mid-climb keeps the height.
     void SaveBest();
     void CloseLeaderboardUI();
-    // Shows the local board (the online one is not there yet).
+    // Opens the platform's leaderboard screen: the leaderboard panel, filled from the server.
     void ShowLeaderboardUI();
-    void ShowLeaderboard() {}  // the online board's own screen: nothing to show yet
+    void ShowLeaderboard() {}  // a button target that changes nothing
     // Opens a tweet of this run's height in the browser.
     void ShareToTW();
     // The tweet-intent address ShareToTW opens; empty while services.json names no endpoint.

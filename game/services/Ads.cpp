@@ -23,7 +23,7 @@ void Ads::StartShowAd() { start(ShowAd()); }
 
 Routine Ads::ShowAd() {
     ++interstitialsAsked;
-    log::line("ads: interstitial asked for");
+    log::debug("ads: interstitial asked for");
     co_return;
 }
 

@@ -84,7 +84,7 @@ void Recorder::startRecording() {
     if (recording_) return;
     recording_ = true;
     if (!recordedThisScene_) tape_.startFrame = tape_.frames;
-    log::line(recordedThisScene_ ? "recording: resumed" : "recording: started");
+    log::debug(recordedThisScene_ ? "recording: resumed" : "recording: started");
 }
 
 void Recorder::stopRecording() {
@@ -93,7 +93,7 @@ void Recorder::stopRecording() {
     recordedThisScene_ = true;
     ++made_;
     if (!engine_) {
-        log::line("recording: stopped (" + std::to_string(made_) + " this session)");
+        log::debug("recording: stopped (" + std::to_string(made_) + " this session)");
         return;
     }
     try {
@@ -101,7 +101,7 @@ void Recorder::stopRecording() {
         if (!file.empty()) {
             lastReplay_ = file;
             lastHeight_ = tape_.maxHeight;
-            log::line("recording: replay saved to " + file.string());
+            log::debug("recording: replay saved to " + file.string());
         }
     } catch (const std::exception& e) {
         log::warn(std::string("recording: the replay could not be saved (") + e.what() + ")");

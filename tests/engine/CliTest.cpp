@@ -57,9 +57,9 @@ protected:
     }
 
     // `vaultspire run` from inside the temporary folder, saves kept there too.
-    Result run(const std::string& args) {
-        std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " run --data-dir data " + args +
-                          " >out.txt 2>err.txt";
+    Result run(const std::string& args) { return vaultspire("run --data-dir data " + args); }
+    Result vaultspire(const std::string& args) {
+        std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " " + args + " >out.txt 2>err.txt";
         int status = std::system(cmd.c_str());
         Result r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -210,6 +210,19 @@ TEST_F(CliTest, BadArgumentsExit2) {
     }
 }
 
+TEST_F(CliTest, BenchPrintsEachRatioWithItsGoalAndFailsOnlyOnAFault) {
+    Result r = vaultspire("bench --quick --only engine");
+    EXPECT_EQ(r.exitCode, 0) << r.err;  // a missed goal is printed, not an error
+    ASSERT_EQ(lines(r.out).size(), 1u) << r.out;
+    EXPECT_TRUE(r.out.starts_with("engine frame / bare Box2D step:")) << r.out;
+    EXPECT_NE(r.out.find("(goal <= 1.3x: "), std::string::npos) << r.out;
+    for (const char* bad : {"bench --only nothing", "bench --fast"}) {
+        Result b = vaultspire(bad);
+        EXPECT_EQ(b.exitCode, 2) << bad;
+        EXPECT_EQ(lines(b.err).size(), 1u) << bad << " -> " << b.err;
+    }
+}
+
 TEST_F(CliTest, SetAppliesBeforeFrameZero) {
     Result r = run(boxScene() + " --frames 1 --set Box.position=5,3 --set time.scale=0 --watch Box.position");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -230,6 +243,37 @@ TEST_F(CliTest, ScreenshotWritesAPngOfTheAskedSize) {
     };
     EXPECT_EQ(be32(16), 108u);  // the IHDR chunk's width and height
     EXPECT_EQ(be32(20), 192u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CliTest, DeveloperDetailWaitsForVerboseAndTheGamesOwnLinesStay) {
+    write("start.txt", "0 call World.World.GameStart\n");
+    Result quiet = run("--frames 3 --input start.txt");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("recording:"), std::string::npos) << quiet.err;
+    EXPECT_NE(quiet.err.find("plus 0 bullets"), std::string::npos) << "a line the game is meant to write";
+
+    Result verbose = run("--frames 3 --input start.txt --verbose");
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("recording: started"), std::string::npos) << verbose.err;
+    EXPECT_EQ(quiet.out.empty(), false);
+}
+
+TEST_F(CliTest, DevShRunPrintsOnlyTheSummaryOnStandardOutput) {
+    const fs::path root = fs::path(VS_FIXTURES).parent_path().parent_path();
+    // dev.sh builds in <source>/build: only that build may be asked to build again.
+    if (fs::weakly_canonical(fs::path(VS_BINARY)) != fs::weakly_canonical(root / "build" / "vaultspire"))
+        GTEST_SKIP() << "this build is not the one dev.sh uses";
+    const std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted((root / "dev.sh").string()) +
+                            " run --data-dir data --frames 2 >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir_ / "err.txt");
+    const std::string out = readFile(dir_ / "out.txt");
+    ASSERT_EQ(lines(out).size(), 1u) << out;
+    EXPECT_EQ(nlohmann::json::parse(out)["frames"], 2);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextInput.h"
+#include "engine/ui/TextLayout.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiPainter.h"
 
@@ -401,6 +403,21 @@ TEST(UiScene, EveryWidgetLoadsByNameAndItsEventsReachTheirTargets) {
     EXPECT_EQ(bar->value, 7);
     EXPECT_TRUE(UiInput::pressControl(engine, "left"));
     EXPECT_TRUE(engine.find("Left")->get<OnScreenControl>()->held());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiFonts, TheGameShipsItsFontInAssetsAndNeedsNoSystemPath) {
+    for (const std::string& font : {std::string(vs::Text::kDefaultFont), vs::TextInput().font}) {
+        SCOPED_TRACE(font);
+        EXPECT_TRUE(std::filesystem::path(font).is_relative()) << "a name under assets/, not a system path";
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(VS_SOURCE_ASSETS) / font));
+        vs::setFontFolder(VS_SOURCE_ASSETS);
+        EXPECT_NE(vs::uiFont(font, 24), nullptr);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(VS_SOURCE_ASSETS) / "fonts" / "LICENSE-DejaVu.txt"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/EngineModules.h"
+#include "tests/support/LogCapture.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -37,6 +38,9 @@ protected:
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
         engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir_, 1, true});
+        // Offline unless a test starts a server of its own: whatever listens on this machine's
+        // default port stays out of the game's tests.
+        engine->settings().setString("scoreServer", "");
     }
     void TearDown() override {
         engine.reset();
@@ -93,24 +97,6 @@ private:
     std::filesystem::path dataDir_;
 };
 
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = log::setSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { log::setSink(previous_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    int countStartingWith(const std::string& text) const {
-        int n = 0;
-        for (const std::string& l : lines) n += l.starts_with(text) ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    log::Sink previous_;
-};
+using test::LogCapture;
 
 }  // namespace vs::test

@@ -2,6 +2,7 @@
 // at 16 m), the knight put on the ledge beside a door and one shot at its landing; then the walk
 // in, the hold in the doorway while the camera looks into the room, the offer, the first button
 // and its confirmation, and one shot back out into the shaft.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +34,7 @@ struct Door {
     const char* landings; // the tag of the landings he walks in from
     float side;           // +1 right, -1 left
 };
+void PrintTo(const Door& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class TowerStorePlayTest : public vs::play::PlayRun, public ::testing::WithParamInterface<Door> {
 protected:

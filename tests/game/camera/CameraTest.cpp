@@ -1,4 +1,5 @@
 // The camera rig: following the knight up the tower, the shakes, and the 9:16 letterbox.
+#include <ostream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ struct OneFrame {
     float playerY, yOffset, dt;
     Vec2 expected;
 };
+void PrintTo(const OneFrame& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class FollowOneFrame : public FollowRig, public ::testing::WithParamInterface<OneFrame> {};
 
@@ -79,6 +81,7 @@ struct Standing {
     const char* name;
     float playerY, yOffset, expectedY;
 };
+void PrintTo(const Standing& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class FollowSettles : public FollowRig, public ::testing::WithParamInterface<Standing> {};
 
@@ -108,6 +111,7 @@ struct Fall {
     bool inStore;
     Vec2 expected;  // one frame of 0.02 s after the fall, from (1, 22)
 };
+void PrintTo(const Fall& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class FollowFall : public FollowRig, public ::testing::WithParamInterface<Fall> {};
 
@@ -189,6 +193,7 @@ struct Legs {
     int shakes;
     int frames;  // one leg per frame at this speed
 };
+void PrintTo(const Legs& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class ShakeLegs : public ShakeRig, public ::testing::WithParamInterface<Legs> {};
 
@@ -217,6 +222,7 @@ struct Shake {
     int shakes;
     float speed;
 };
+void PrintTo(const Shake& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class ShakeGlide : public ShakeRig, public ::testing::WithParamInterface<Shake> {};
 
@@ -258,6 +264,7 @@ struct Screen {
     Rect viewport;
 };
 
+void PrintTo(const Screen& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 class Letterbox : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(Letterbox, ShowsNineBySixteen) {

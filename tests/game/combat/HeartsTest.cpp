@@ -1,5 +1,6 @@
 // The knight's hearts: what an enemy's touch costs, the second of grace after it, refills,
 // and the marks a hit leaves.
+#include <ostream>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -129,6 +130,7 @@ struct Refill {
     int hearts;
     std::vector<bool> shown;
 };
+void PrintTo(const Refill& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class HeartsRefill : public HeartsRun, public ::testing::WithParamInterface<Refill> {};
 

@@ -1,5 +1,6 @@
 // The shaft built row by row above the greatest height: walls, floors of two half-floors with
 // their ledges and enemies, the flying enemy, the spacing that grows with height, and empty lists.
+#include <ostream>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -174,6 +175,7 @@ struct Due {
     float multiplier, maxDifficulty;  // difficulty = multiplier × height while below the cap
     bool floorBuilt;
 };
+void PrintTo(const Due& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class FloorDue : public GeneratorRig, public ::testing::WithParamInterface<Due> {};
 

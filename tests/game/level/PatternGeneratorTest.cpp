@@ -1,5 +1,6 @@
 // When the tower grows, which patterns are stores, where the store pieces go, and the difficulty;
 // then the real pattern tower of assets/ climbed in its sample scene.
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct ClimbRow {
     int maxHeight;
     int builtUpTo;  // bottom row of the highest pattern once the generator has caught up
 };
+void PrintTo(const ClimbRow& row, std::ostream* os) { *os << "maxHeight " << row.maxHeight; }  // readable, not bytes, in test listings
 
 class ClimbCheck : public PatternFixture, public ::testing::WithParamInterface<ClimbRow> {};
 
@@ -53,6 +55,7 @@ struct StoreRow {
     std::vector<int> stores;  // among the patterns at 0, 16, ..., 160
     float firstStoreHeight = 0;
 };
+void PrintTo(const StoreRow& row, std::ostream* os) { *os << "storePerPattern " << row.storePerPattern; }  // readable, not bytes, in test listings
 
 class StoreSpacing : public PatternFixture, public ::testing::WithParamInterface<StoreRow> {};
 

@@ -1,5 +1,6 @@
 // Sky pieces drifting across the band (local x 0 to 12) behind the tower: when they count as gone,
 // what their replacements keep and draw afresh, the initial fill, and their opacity.
+#include <ostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -140,6 +141,7 @@ struct Start {
     float direction;  // +1 drifts right, -1 left
     uint64_t seed;
 };
+void PrintTo(const Start& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class SkyReplacement : public SkyRig, public ::testing::WithParamInterface<Start> {};
 

@@ -1,5 +1,6 @@
 // How one stage object turns an image into objects: exact colours, transparency, several records,
 // the height gate, and faulty images; then the real stage template's images and colour table.
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ struct ColourRow {
     Color recordColour;
     bool spawns;
 };
+void PrintTo(const ColourRow& row, std::ostream* os) { *os << row.what; }  // readable, not bytes, in test listings
 
 class ColourMatch : public StageTest, public ::testing::WithParamInterface<ColourRow> {};
 
@@ -101,6 +103,7 @@ struct GateRow {
     float patternAt;
     const char* spawned;
 };
+void PrintTo(const GateRow& row, std::ostream* os) { *os << "minHeight " << row.minHeight << ", reached " << row.knightReached; }  // readable, not bytes, in test listings
 
 class HeightGate : public StageTest, public ::testing::WithParamInterface<GateRow> {};
 
@@ -127,6 +130,7 @@ struct FaultRow {
     std::vector<std::string> warning;  // parts of the one warning line
     size_t built;
 };
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.image; }  // readable, not bytes, in test listings
 
 class FaultyImage : public StageTest, public ::testing::WithParamInterface<FaultRow> {};
 

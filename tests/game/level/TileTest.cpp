@@ -1,5 +1,6 @@
 // How a tile of the real `tile` template dresses itself from its neighbours: the whole dressing
 // table on both halves of a pattern, mirroring, probe reach, and what never counts as a neighbour.
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include <memory>
@@ -64,6 +65,10 @@ struct DressRow {
     bool t, r, d, l;
     Look look;
 };
+// Which neighbours are tiles, top-right-down-left, as in the table: "T.DL", not bytes.
+void PrintTo(const DressRow& row, std::ostream* os) {
+    *os << (row.t ? 'T' : '.') << (row.r ? 'R' : '.') << (row.d ? 'D' : '.') << (row.l ? 'L' : '.');
+}
 
 const DressRow kTable[] = {
     {0, 0, 0, 0, Look::Keep},  {0, 0, 0, 1, Look::Keep},   {0, 0, 1, 0, Look::Keep},     {0, 0, 1, 1, Look::Upper},

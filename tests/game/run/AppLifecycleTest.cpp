@@ -1,4 +1,5 @@
 // The game around the run: losing the window or the phone's attention, closing, the back key.
+#include <ostream>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,7 @@ struct FocusCase {
     AppEvent away;
     AppEvent back;
 };
+void PrintTo(const FocusCase& row, std::ostream* os) { *os << "where " << static_cast<int>(row.where) << ", away " << static_cast<int>(row.away); }  // readable, not bytes, in test listings
 
 class FocusLoss : public AppLifecycleTest, public ::testing::WithParamInterface<FocusCase> {
 protected:

@@ -1,5 +1,6 @@
 // The music player: the stored mute at launch, the mute button, one track across scene reloads;
 // and the sound tool that writes the track, which refuses a broken score.
+#include <ostream>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -93,6 +94,7 @@ struct BrokenScore {
     int line;
     const char* message;
 };
+void PrintTo(const BrokenScore& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 // Each score is sound but for one line.
 const BrokenScore kBrokenScores[] = {

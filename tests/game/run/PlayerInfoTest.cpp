@@ -1,4 +1,5 @@
 // The name panel: the stored "name", OK that needs one, Cancel, the keyboard, and names of any shape.
+#include <ostream>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -134,6 +135,7 @@ struct OddName {
     const char* label;
     std::string name;
 };
+void PrintTo(const OddName& row, std::ostream* os) { *os << row.label; }  // names, not bytes, in test listings
 
 class OddNames : public PlayerInfoTest, public ::testing::WithParamInterface<OddName> {};
 

@@ -1,5 +1,6 @@
 // The gameplay scene's screens: the ammunition bar, the lose screen, mute, privacy, the tutorial,
 // and the rules every screen keeps (readable text, buttons a script can tell apart).
+#include <ostream>
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -47,6 +48,7 @@ struct BarLayout {
     float width;
     std::vector<float> x;
 };
+void PrintTo(const BarLayout& row, std::ostream* os) { *os << row.slots << " slots"; }  // readable, not bytes, in test listings
 
 class BulletsBar : public UiTest, public ::testing::WithParamInterface<BarLayout> {};
 
@@ -101,6 +103,7 @@ struct Defeat {
     int maxHeight, highscore;
     const char* title;
 };
+void PrintTo(const Defeat& row, std::ostream* os) { *os << row.title << " at " << row.maxHeight; }  // readable, not bytes, in test listings
 
 class LoseScreen : public UiTest, public ::testing::WithParamInterface<Defeat> {};
 

@@ -1,34 +1,161 @@
-// The scores panel: until an online board exists it lists this device's best, and says so.
+// The leaderboard panel: the server's best climbs with the player's own row marked, "loading…"
+// while it waits, and an offline line when there is no board.
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Settings.h"
+#include "engine/net/HttpClient.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextLayout.h"
 #include "engine/ui/UiInput.h"
+#include "game/scores/Leaderboard.h"
 #include "tests/game/GameFixture.h"
+#include "tests/game/scores/TestServers.h"
 
 using namespace vs;
 using namespace vs::test;
 
 namespace {
 
-class Leaderboard : public GameFixture {};
+// An address where nothing listens: a port that was free a moment ago.
+std::string closedAddress() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(s);
+    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+}
 
-TEST_F(Leaderboard, ListsTheLocalBestUnderThePlayersName) {
-    struct Case {
-        const char* name;  // nullptr: never stored
-        const char* shownAs;
-    };
-    for (Case c : {Case{nullptr, "You"}, Case{"Ada", "Ada"}}) {
-        if (c.name) engine->settings().setString("name", c.name);
-        engine->settings().setInt("meters", 37);
+class LeaderboardTest : public GameFixture {
+protected:
+    void openMenu(const std::string& server) {
+        engine->settings().setString("scoreServer", server);
         engine->loadSceneNow("gameplay");
         engine->startPending();
-        ASSERT_FALSE(shown("LeaderboardPanel"));
-        ASSERT_TRUE(UiInput::clickButton(*engine, "LeaderboardButton"));
-        ASSERT_TRUE(shown("LeaderboardPanel"));
-        EXPECT_EQ(object("PlayerName").get<Text>()->text, c.shownAs);
-        EXPECT_EQ(object("PlayerBest").get<Text>()->text, "37m");
-        ASSERT_TRUE(UiInput::clickButton(*engine, "LeaderboardCloseButton"));
-        EXPECT_FALSE(shown("LeaderboardPanel"));
     }
+    Leaderboard& board() { return *object("World").get<Leaderboard>(); }
+    std::string status() { return board().status->text; }
+    void click(const char* button) { ASSERT_TRUE(UiInput::clickButton(*engine, button)) << button; }
+    // Frames with a little real time between them until the board stops waiting, 10 s at most.
+    void waitForBoard() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (board().waiting() && std::chrono::steady_clock::now() < until) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(board().waiting());
+    }
+    // The texts of row i: rank, name, metres, and whether it is marked as the player's.
+    struct Row {
+        std::string rank, name, metres;
+        bool own;
+    };
+    Row row(int i) {
+        Object* holder = board().rowHolder.get();
+        Object* r = holder->transform.children().at(static_cast<size_t>(i));
+        Row out{};
+        for (Object* c : r->transform.children()) {
+            Text* t = c->get<Text>();
+            if (c->name == "Rank") out.rank = t->text;
+            if (c->name == "Name") out.name = t->text;
+            if (c->name == "Metres") {
+                out.metres = t->text;
+                out.own = t->color == board().ownRowColor;
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(LeaderboardTest, ShowsLoadingThenTheBoardWithThePlayersOwnRowMarked) {
+    RealScoreServer server(dataDir() / "scores.sqlite");
+    for (auto [name, score] : std::vector<std::pair<std::string, int>>{
+             {"Bob", 90}, {"Ada", 70}, {"a/b? \"c\"", 80}, {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 60}, {"x');DROP TABLE scores;--", 50}})
+        server.store().save(name, score);
+    engine->settings().setString("name", "Ada");
+    engine->settings().setInt("meters", 70);
+    openMenu(server.base());
+    click("LeaderboardButton");
+    ASSERT_TRUE(shown("LeaderboardPanel"));
+    EXPECT_EQ(status(), "loading\xE2\x80\xA6");
+    EXPECT_EQ(board().shownRows(), 0);
+    waitForBoard();
+    EXPECT_EQ(status(), "");
+    ASSERT_EQ(board().shownRows(), 5);
+    step();  // the rows spawned have started
+    struct Want {
+        const char* rank;
+        const char* name;
+        const char* metres;
+        bool own;
+    };
+    const Want want[] = {{"1.", "Bob", "90m", false},
+                         {"2.", "a/b? \"c\"", "80m", false},
+                         {"3.", "Ada", "70m", true},
+                         {"4.", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "60m", false},
+                         {"5.", "x');DROP TABLE scores;--", "50m", false}};
+    for (int i = 0; i < 5; ++i) {
+        Row r = row(i);
+        EXPECT_EQ(r.rank, want[i].rank);
+        EXPECT_EQ(r.name, want[i].name);
+        EXPECT_EQ(r.metres, want[i].metres);
+        EXPECT_EQ(r.own, want[i].own) << want[i].name;
+    }
+    EXPECT_EQ(object("PlayerName").get<Text>()->text, "Ada");
+    EXPECT_EQ(object("PlayerBest").get<Text>()->text, "70m");
+
+    // Opened again, it asks again and does not pile rows up.
+    click("LeaderboardCloseButton");
+    EXPECT_FALSE(shown("LeaderboardPanel"));
+    click("LeaderboardButton");
+    waitForBoard();
+    EXPECT_EQ(board().shownRows(), 5);
+}
+
+TEST_F(LeaderboardTest, SaysItIsOfflineWhenTheServerIsGoneOrNotSet) {
+    for (const std::string& address : {closedAddress(), std::string()}) {
+        openMenu(address);
+        click("LeaderboardButton");
+        waitForBoard();
+        EXPECT_EQ(status(), board().offlineText) << address;
+        EXPECT_EQ(board().shownRows(), 0);
+        EXPECT_EQ(object("PlayerName").get<Text>()->text, "You") << "no name yet";
+    }
+}
+
+TEST_F(LeaderboardTest, ClosingOrReloadingWhileItWaitsIsSafe) {
+    HostileServer silent(Misbehaviour::NeverAnswers);
+    engine->settings().setInt("scoreTimeoutMs", 300);
+    openMenu(silent.base());
+    click("LeaderboardButton");
+    click("LeaderboardCloseButton");
+    click("LeaderboardButton");
+    engine->loadSceneNow("gameplay");  // the board that asked is gone
+    engine->startPending();
+    for (int i = 0; i < 40; ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(shown("LeaderboardPanel"));
+    EXPECT_EQ(engine->module<HttpClient>().inFlight(), 0u);
+}
+
+TEST_F(LeaderboardTest, GlyphsTheFontLacksShowAsASubstitute) {
+    TTF_Font* font = uiFont(Text::kDefaultFont, 40);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(withProvidedGlyphs(font, "Ada \xC3\xA9"), "Ada \xC3\xA9");
+    // The font has these emoji but no Chinese characters.
+    EXPECT_EQ(withProvidedGlyphs(font, "A\xF0\x9F\x98\x80" "b"), "A\xF0\x9F\x98\x80" "b");
+    EXPECT_EQ(withProvidedGlyphs(font, "A\xE6\xBC\xA2" "b"), "A\xEF\xBF\xBD" "b");
+    TextLayout layout = layoutText("\xE6\xBC\xA2\xE5\xAD\x97 climber", TextStyle{Text::kDefaultFont, 40}, {600, 60});
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].text, "\xEF\xBF\xBD\xEF\xBF\xBD climber");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The height score: whole metres climbed, the best ever kept in the stored "meters", and what a
 // damaged stored value does.
+#include <ostream>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@ struct Stored {
     int highscore;
     int logLines;
 };
+void PrintTo(const Stored& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class ScoreStored : public ScoreRig, public ::testing::WithParamInterface<Stored> {};
 
@@ -98,6 +100,7 @@ struct Height {
     float y;
     int current, max;
 };
+void PrintTo(const Height& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class ScoreHeight : public ScoreRig, public ::testing::WithParamInterface<Height> {};
 
@@ -121,6 +124,7 @@ struct Beat {
     int highscore;
     bool broken;
 };
+void PrintTo(const Beat& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class ScoreBeat : public ScoreRig, public ::testing::WithParamInterface<Beat> {};
 
@@ -153,6 +157,7 @@ struct Save {
     float y;
     int saved;
 };
+void PrintTo(const Save& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class ScoreSave : public ScoreRig, public ::testing::WithParamInterface<Save> {};
 

@@ -1,4 +1,5 @@
 // Sharing a climb: the tweet address the game opens, exact to the byte.
+#include <ostream>
 #include <algorithm>
 
 #include "engine/ui/UiInput.h"
@@ -15,6 +16,7 @@ struct Climb {
     int height;
     const char* address;
 };
+void PrintTo(const Climb& row, std::ostream* os) { *os << "height " << row.height; }  // readable, not bytes, in test listings
 
 class Share : public GameFixture, public ::testing::WithParamInterface<Climb> {
 protected:

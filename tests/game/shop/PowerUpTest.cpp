@@ -1,5 +1,6 @@
 // The power-up choice: what an offer shows, what a tap and a confirmation do, and how the
 // catalogue runs out.
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct Offer {
     std::vector<int> ids;
     size_t shown;  // buttons shown, the first ones
 };
+void PrintTo(const Offer& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class PowerUpOffer : public ShopFixture, public ::testing::WithParamInterface<Offer> {};
 
@@ -119,6 +121,7 @@ struct Limit {
     int limit;
     int confirmationsUntilRemoved;
 };
+void PrintTo(const Limit& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class PowerUpLimit : public ShopFixture, public ::testing::WithParamInterface<Limit> {};
 
@@ -163,6 +166,7 @@ struct Effect {
     float shotPeriod;
     bool flame, touch;
 };
+void PrintTo(const Effect& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class PowerUpEffect : public ShopFixture, public ::testing::WithParamInterface<Effect> {};
 

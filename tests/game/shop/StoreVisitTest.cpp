@@ -1,5 +1,6 @@
 // A store visit: the landing walks the knight in, the entrance holds him and turns the camera,
 // the offer opens a moment later, and leaving gives back a heart and a full gun.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct Landing {
     const char* tag;
     float walk;  // the knight's sideways speed afterwards; 0: the touch is ignored
 };
+void PrintTo(const Landing& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class StoreLandingTouch : public StoreVisit, public ::testing::WithParamInterface<Landing> {};
 
@@ -84,6 +86,7 @@ struct CameraSide {
     float storeX;
     float offset;
 };
+void PrintTo(const CameraSide& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class StoreCameraSide : public StoreVisit, public ::testing::WithParamInterface<CameraSide> {};
 
@@ -144,6 +147,7 @@ struct Leaving {
     int heartsBefore;
     int heartsAfter;
 };
+void PrintTo(const Leaving& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class StoreLeaving : public StoreVisit, public ::testing::WithParamInterface<Leaving> {};
 
@@ -182,6 +186,7 @@ struct SignCase {
     std::vector<Vec3> entrances;  // relative to the sign
     int nearest;                  // index, or -1 for none
 };
+void PrintTo(const SignCase& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
 class ShopSignNearest : public StoreVisit, public ::testing::WithParamInterface<SignCase> {
 protected:

@@ -1,0 +1,67 @@
+#include "game/services/LocalGameServices.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/net/HttpClient.h"
+#include "game/run/PlayerInfo.h"
+#include "game/scores/Backend.h"
+#include "game/scores/Leaderboard.h"
+#include "game/scores/ScoreServerSettings.h"
+
+namespace vs {
+
+std::shared_ptr<GameServices> makeGameServices(Engine& engine) { return std::make_shared<LocalGameServices>(engine); }
+
+void LocalGameServices::initialise(const GameServicesConfig&) { initialised_ = true; }
+
+GameServices& LocalGameServices::activate() {
+    active_ = true;
+    if (debugLog_) {
+        ScoreServerSettings settings = ScoreServerSettings::load(engine_);
+        log::line("game services: active, score server " + (settings.offline() ? std::string("off") : settings.base));
+    }
+    return *this;
+}
+
+void LocalGameServices::signIn(std::function<void(bool)> done) {
+    ScoreServerSettings settings = ScoreServerSettings::load(engine_);
+    if (settings.offline()) {
+        engine_.module<HttpClient>().post([done] { done(false); });
+        return;
+    }
+    std::weak_ptr<LocalGameServices> self = weak_from_this();
+    // A one-entry listing tells that the server is there and speaks the game's language.
+    engine_.module<HttpClient>().start(settings.listingAddress(1), settings.limits, [self, done](HttpReply reply) {
+        std::string ignored;
+        bool answers = reply.completed && reply.status >= 200 && reply.status <= 299 &&
+                       Backend::parseScores(reply.body, ignored).has_value();
+        auto services = self.lock();
+        if (!services) return;  // the engine is ending: nobody waits for the answer
+        bool named = !services->engine_.settings().getString("name").empty();
+        if (answers && !named && !services->askedForName_) {
+            services->askedForName_ = true;
+            if (PlayerInfo* info = services->engine_.findComponent<PlayerInfo>()) info->OpenUi();
+        }
+        done(answers && named);
+    });
+}
+
+void LocalGameServices::reportScore(int64_t score, const std::string&, std::function<void(bool)> done) {
+    std::string name = engine_.settings().getString("name");
+    auto metres = static_cast<int32_t>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
+    Backend::SaveScore(engine_, name, metres).then([done](const Completion<Nothing>& c) {
+        if (done) done(!c.failed());
+    });
+}
+
+void LocalGameServices::showLeaderboard() {
+    if (Leaderboard* board = engine_.findComponent<Leaderboard>())
+        board->Open();
+    else
+        log::warn("game services: this scene has no leaderboard to show");
+}
+
+}  // namespace vs

@@ -1,0 +1,32 @@
+#pragma once
+#include <mutex>
+#include <string>
+
+#include "server/ScoreStore.h"
+
+typedef struct pg_conn PGconn;
+
+namespace vss {
+
+// The board in a PostgreSQL database, for many server processes in front of one database: each
+// save is one statement, so processes need nothing from each other.
+class PostgresStore : public ScoreStore {
+public:
+    // A libpq connection address ("postgresql://user@host:port/db?..."); throws StoreError.
+    explicit PostgresStore(const std::string& address);
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
+
+    SaveResult save(const std::string& name, int32_t score) override;
+    std::vector<ScoreEntry> top(int limit) override;
+
+private:
+    void connect();
+    void ensureConnected();
+    PGconn* conn_ = nullptr;
+    std::string address_;  // holds any password: never logged
+    std::mutex mutex_;     // one connection per process: one request at a time on it
+};
+
+}  // namespace vss

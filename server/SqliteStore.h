@@ -1,0 +1,35 @@
+#pragma once
+#include <mutex>
+#include <string>
+
+#include "server/ScoreStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vss {
+
+// The board in one SQLite file: the whole server on one machine, nothing else to run.
+class SqliteStore : public ScoreStore {
+public:
+    explicit SqliteStore(const std::string& file);  // throws StoreError
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    SaveResult save(const std::string& name, int32_t score) override;
+    std::vector<ScoreEntry> top(int limit) override;
+
+private:
+    sqlite3_stmt* prepare(const char* sql);
+    [[noreturn]] void fail(const char* what);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* entry_ = nullptr;
+    sqlite3_stmt* rank_ = nullptr;
+    sqlite3_stmt* top_ = nullptr;
+    std::mutex mutex_;  // one connection, one statement set: one request at a time
+};
+
+}  // namespace vss

@@ -1,0 +1,64 @@
+// vaultspire-server [--db FILE] [--port N] [--bind ADDR]: the score board the game reports to.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "server/ScoreApi.h"
+#include "server/ScoreServer.h"
+#include "server/ScoreStore.h"
+
+int main(int argc, char** argv) {
+    std::string db = "scores.sqlite";
+    int port = 8080;
+    std::string bind = "127.0.0.1";
+    CLI::App app{"vaultspire-server: the Vaultspire score board"};
+    app.add_option("--db", db, "SQLite file (default scores.sqlite), or a postgresql:// address");
+    app.add_option("--port", port, "Port to listen on (default 8080; 0 picks a free one)")->check(CLI::Range(0, 65535));
+    app.add_option("--bind", bind, "Address to listen on (default 127.0.0.1)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "vaultspire-server: " << e.what() << std::endl;
+        return 2;
+    }
+
+    // SIGTERM and Ctrl-C are waited for by this thread alone; every thread started below inherits the block.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);  // a client that hangs up mid-reply must not end the server
+
+    std::unique_ptr<vss::ScoreStore> store;
+    try {
+        store = vss::openStore(db);
+    } catch (const vss::StoreError& e) {
+        std::cerr << "vaultspire-server: " << e.what() << std::endl;
+        return 1;
+    }
+    vss::ScoreServer server;
+    vss::addScoreRoutes(server.router(), *store);
+    std::string error;
+    int bound = server.bind(bind, port, error);
+    if (bound < 0) {
+        std::cerr << "vaultspire-server: " << error << std::endl;
+        return 1;
+    }
+    std::cout << "listening on " << vss::listenAddress(bind, bound) << std::endl;
+
+    std::thread serving([&] { server.run(); });
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.stop();
+    serving.join();
+    std::cerr << "vaultspire-server: stopped" << std::endl;
+    return 0;
+}

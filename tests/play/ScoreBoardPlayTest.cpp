@@ -1,0 +1,59 @@
+// A lost run of the built game reaches the score server, and the game plays on without one.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "game/scores/Backend.h"
+#include "tests/game/scores/TestServers.h"
+#include "tests/play/PlayRun.h"
+
+namespace {
+
+using nlohmann::json;
+using ScoreBoardPlayTest = vs::play::PlayRun;
+
+// Through the tutorial, one shot from the floor, and the run is lost where he lands.
+constexpr const char* kLoseARun =
+    "0 call World.World.GameStart\n"
+    "1 click NextButton\n"
+    "2 click PlayButton\n"
+    "3 press right\n"
+    "3 set Player.Bullet.bullets=1\n"
+    "6 release right\n";
+
+TEST_F(ScoreBoardPlayTest, ALostRunIsOnTheBoardAndWithoutAServerTheGameGoesOn) {
+    const char* const kLoseScreen = "LoseScreen.active";
+    const char* const kHeight = "World.Scoring.maxHeight";
+    int height = 0;
+    {
+        vs::test::RealScoreServer server(dir_ / "scores.sqlite");
+        std::filesystem::create_directories(dir_ / "data");
+        std::ofstream(dir_ / "data" / "settings.json") << json{{"scoreServer", server.base()}, {"name", "Ada Lovelace"}};
+        std::vector<json> trace = play(kLoseARun, 300, {kLoseScreen, kHeight});
+        ASSERT_TRUE(trace.back()[kLoseScreen].get<bool>());
+        height = trace.back()[kHeight].get<int>();
+        ASSERT_GT(height, 0);
+        EXPECT_NE(vs::play::readFile(dir_ / "err.txt").find("Logged in successfully!"), std::string::npos);
+
+        httplib::Client client("127.0.0.1", server.port());
+        auto reply = client.Get("/vaultspire-php/public/scores?limit=10");
+        ASSERT_TRUE(reply);
+        std::string error;
+        vs::ScoreList board = vs::Backend::parseScores(reply->body, error);
+        ASSERT_TRUE(board) << error;
+        ASSERT_EQ(board->size(), 1u);
+        EXPECT_EQ((*board)[0].name, "Ada Lovelace");
+        EXPECT_EQ((*board)[0].score, height);
+    }
+    // The server is gone now: the sign-in fails in two lines and the run is lost all the same.
+    std::vector<json> trace = play(kLoseARun, 300, {kLoseScreen, kHeight});
+    EXPECT_TRUE(trace.back()[kLoseScreen].get<bool>());
+    std::string err = vs::play::readFile(dir_ / "err.txt");
+    EXPECT_NE(err.find("Failed to login" + std::string(91, '!') + "\nFalse\n"), std::string::npos) << err;
+    EXPECT_EQ(saved().value("meters", -1), height);
+}
+
+}  // namespace

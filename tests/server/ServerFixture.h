@@ -1,0 +1,106 @@
+// A score server in this process on a free loopback port, over either store.
+#pragma once
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+
+#include "server/ScoreApi.h"
+#include "server/ScoreServer.h"
+#include "server/ScoreStore.h"
+
+namespace vss::test {
+
+// A PostgreSQL database for tests, from VS_TEST_POSTGRES (set by .ci/run); each store gets a
+// schema of its own and drops it afterwards.
+class PostgresScratch {
+public:
+    static const char* base() { return std::getenv("VS_TEST_POSTGRES"); }
+    PostgresScratch() {
+        static std::atomic<int> counter{0};
+        schema_ = "vs_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        run("CREATE SCHEMA " + schema_);
+    }
+    ~PostgresScratch() { run("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE"); }
+    std::string address() const {
+        std::string b = base();
+        return b + (b.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+    }
+
+private:
+    void run(const std::string& sql) {
+        PGconn* c = PQconnectdb(base());
+        PGresult* r = PQexec(c, sql.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+    }
+    std::string schema_;
+};
+
+// Param: "sqlite" or "postgres".
+class ServerFixture : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgres") {
+            if (!PostgresScratch::base()) {
+                if (std::getenv("CI")) FAIL() << "CI must set VS_TEST_POSTGRES (see .ci/run)";
+                GTEST_SKIP() << "no PostgreSQL: set VS_TEST_POSTGRES=postgresql://... to test that store";
+            }
+            pg_ = std::make_unique<PostgresScratch>();
+            store = openStore(pg_->address());
+        } else {
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            for (char& c : name)
+                if (c == '/') c = '_';  // "RoundTrip/sqlite"
+            dir_ = std::filesystem::temp_directory_path() / ("vs_server_" + std::to_string(::getpid()) + "_" + name);
+            std::filesystem::remove_all(dir_);
+            std::filesystem::create_directories(dir_);
+            store = openStore((dir_ / "scores.sqlite").string());
+        }
+        addScoreRoutes(server.router(), *store);
+        std::string error;
+        port = server.bind("127.0.0.1", 0, error);
+        ASSERT_GT(port, 0) << error;
+        serving_ = std::thread([this] { server.run(); });
+        client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        client->set_url_encode(false);  // targets go out exactly as the tests write them
+    }
+    void TearDown() override {
+        if (serving_.joinable()) {
+            server.stop();
+            serving_.join();
+        }
+        client.reset();
+        store.reset();
+        pg_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    // GET of a raw target; status and body.
+    std::pair<int, std::string> get(const std::string& target) {
+        auto res = client->Get(target.c_str());
+        if (!res) return {0, ""};
+        return {res->status, res->body};
+    }
+
+    std::unique_ptr<ScoreStore> store;
+    ScoreServer server;
+    int port = 0;
+    std::unique_ptr<httplib::Client> client;
+
+private:
+    std::unique_ptr<PostgresScratch> pg_;
+    std::filesystem::path dir_;
+    std::thread serving_;
+};
+
+}  // namespace vss::test

@@ -1,0 +1,88 @@
+// The built vaultspire-server as a child process: started with arguments, its first line read,
+// stopped with SIGTERM.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace vss::test {
+
+class ServerProgram {
+public:
+    // Runs the program in `dir` with these arguments; firstLine() then waits for its first line.
+    ServerProgram(const std::string& dir, const std::vector<std::string>& args) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) dup2(devnull, 2);
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            std::vector<char*> argv{const_cast<char*>(VS_SERVER_BINARY)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(VS_SERVER_BINARY, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~ServerProgram() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+    ServerProgram(const ServerProgram&) = delete;
+    ServerProgram& operator=(const ServerProgram&) = delete;
+
+    // The first line on standard output, waiting up to 10 s; "" if none came.
+    std::string firstLine() {
+        std::string line;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c;
+            if (read(out_, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return line;
+    }
+    // Exit code after SIGTERM (or after it ended by itself), -1 when it died of a signal or hung.
+    int stop() {
+        if (!exited_) kill(pid_, SIGTERM);
+        return wait();
+    }
+    int wait() {
+        int status = 0;
+        for (int i = 0; i < 100 && !exited_; ++i) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                break;
+            }
+            usleep(50'000);
+        }
+        return exited_ ? code_ : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool exited_ = false;
+    int code_ = -1;
+};
+
+}  // namespace vss::test

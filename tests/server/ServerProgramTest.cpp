@@ -1,0 +1,66 @@
+// The vaultspire-server program as an operator meets it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include <httplib.h>
+
+#include "ServerProgram.h"
+
+namespace vss::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServerProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vs_server_program_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    // The port from "listening on http://127.0.0.1:PORT", or 0.
+    static int portOf(const std::string& line) {
+        std::smatch m;
+        static const std::regex pattern(R"(^listening on http://127\.0\.0\.1:(\d+)$)");
+        return std::regex_match(line, m, pattern) ? std::stoi(m[1]) : 0;
+    }
+    fs::path dir_;
+};
+
+TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard) {
+    {
+        ServerProgram server(dir_.string(), {"--port", "0"});
+        std::string line = server.firstLine();
+        int port = portOf(line);
+        ASSERT_GT(port, 0) << line;
+        httplib::Client c("127.0.0.1", port);
+        auto saved = c.Get("/vaultspire-php/public/scores/Ada/31");
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->status, 200);
+        EXPECT_EQ(server.stop(), 0);
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "scores.sqlite")) << "the default file is in the current folder";
+    ServerProgram again(dir_.string(), {"--port", "0", "--db", "scores.sqlite", "--bind", "127.0.0.1"});
+    int port = portOf(again.firstLine());
+    ASSERT_GT(port, 0);
+    auto board = httplib::Client("127.0.0.1", port).Get("/vaultspire-php/public/scores");
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->body, R"([{"id":1,"name":"Ada","score":31}])");
+    EXPECT_EQ(again.stop(), 0);
+}
+
+TEST_F(ServerProgramTest, BadArgumentsAndUnusableFilesEndItWithAnError) {
+    EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "70000"}).wait(), 2);
+    EXPECT_EQ(ServerProgram(dir_.string(), {"--colour"}).wait(), 2);
+    fs::create_directories(dir_ / "folder");
+    EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0", "--db", "folder"}).wait(), 1);
+    std::ofstream(dir_ / "junk.sqlite") << "this is not a database, just text that is long enough to be read";
+    EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0", "--db", "junk.sqlite"}).wait(), 1);
+}
+
+}  // namespace
+}  // namespace vss::test
