@@ -7,6 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
+import { spawn } from 'node:child_process';
 import { serve } from '../serve.mjs';
 
 const dir = path.resolve(process.argv[2] || 'build-web');
@@ -36,6 +37,23 @@ const mb = (n) => (n / 1e6).toFixed(2) + ' MB';
 console.log(`page size: ${mb(bytes)}, ${mb(packed)} gzipped`);
 
 const server = await serve(dir, '127.0.0.1', 0);
+
+// The desktop build's score server, when there is one, on a free port: the page's requests for
+// the configured server (assets/config/services.json) are sent there instead.
+const serverProgram = path.resolve(dir, '..', 'build', 'server', 'vaultspire-server');
+let scores = null;
+if (fs.existsSync(serverProgram)) {
+  const db = fs.mkdtempSync(path.join(os.tmpdir(), 'vaultspire-scores-'));
+  const child = spawn(serverProgram, ['--db', path.join(db, 'scores.sqlite'), '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const address = await new Promise((resolve) => {
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; const m = out.match(/listening on (http:\/\/\S+)/); if (m) resolve(m[1]); });
+    child.on('exit', () => resolve(null));
+    setTimeout(() => resolve(null), 10000);
+  });
+  scores = { child, db, address };
+}
+const configured = JSON.parse(fs.readFileSync(path.resolve(dir, '..', 'assets', 'config', 'services.json'), 'utf8')).scoreServer;
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vaultspire-chromium-'));
 const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
@@ -88,6 +106,11 @@ try {
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error' && !/Failed to load resource/.test(m.text())) errors.push(m.text()); });
   page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} for ${r.url()}`); });
+  if (scores && scores.address && configured) {
+    await page.setRequestInterception(true);
+    page.on('request', (r) => r.url().startsWith(configured + '/')
+      ? r.continue({ url: scores.address + r.url().slice(configured.length) }) : r.continue());
+  }
   // A phone held upright.
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
 
@@ -98,6 +121,12 @@ try {
   const startBest = await read(page, 'World.Scoring.highscore');
   check(startBest === 0, `a fresh browser starts with no best (${JSON.stringify(startBest)})`);
 
+  // With the score server online the game first asks for the player's name.
+  if (scores && scores.address) {
+    await where(page, 'NameOkButton');
+    await page.keyboard.type('Web Knight');
+    await tap(page, 'NameOkButton');
+  }
   // Start, through the tutorial of a first run, by taps.
   await tap(page, 'StartButton');
   await tap(page, 'NextButton');
@@ -128,6 +157,17 @@ try {
   check(best >= climbed, `the best is the run's height (${best} m)`);
   await page.waitForFunction(() => Module.vsSavesSyncing === false, deadline(10000)).catch(() => {});
   await page.screenshot({ path: path.join(shots, 'lost.png') });
+  if (scores && scores.address) {
+    let board = [];
+    for (let i = 0; i < 50 && !board.length; i++) {
+      board = await fetch(scores.address + '/vaultspire-php/public/scores').then((r) => r.json(), () => []);
+      if (!board.length) await new Promise((r) => setTimeout(r, 200));
+    }
+    check(board.length === 1 && board[0].name === 'Web Knight' && board[0].score === best,
+      `the score server got the run through the browser's fetch (${JSON.stringify(board)})`);
+  } else {
+    console.log('no score server built beside the page (build/server/vaultspire-server): its check is left out');
+  }
 
   await open(page);
   const kept = await read(page, 'World.Scoring.highscore');
@@ -150,6 +190,10 @@ try {
   await browser.close().catch(() => {});
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
+  if (scores) {
+    scores.child.kill('SIGTERM');
+    fs.rmSync(scores.db, { recursive: true, force: true });
+  }
 }
 console.log(`screenshots in ${shots}`);
 console.log(`${passes} passed, ${failures} failed`);
