@@ -5,18 +5,21 @@
 #   ./dev.sh server [args] build, then start the score server `vaultspire-server` with these args
 #   ./dev.sh test          build, then run every test
 #   ./dev.sh build         only install what is missing and build
+#   ./dev.sh web [--serve [--host ADDRESS] [--port N] | --test]
+#                          the browser build in build-web/ (then serve it, or test it in Chromium)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build"
 
 usage() {
-    echo "usage: ./dev.sh play [args] | run [args] | server [args] | test | build" >&2
+    echo "usage: ./dev.sh play [args] | run [args] | server [args] | test | build | web [--serve [--host ADDRESS] [--port N] | --test]" >&2
     exit 2
 }
 
-# Installs whatever of packages.txt this machine lacks.
+# Installs whatever of packages.txt (or the list given) this machine lacks.
 install_packages() {
+    local list="${1:-$root/packages.txt}"
     local missing=()
     while read -r pkg; do
         pkg="${pkg%%#*}"
@@ -25,7 +28,7 @@ install_packages() {
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$pkg")
         fi
-    done <"$root/packages.txt"
+    done <"$list"
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "dev.sh: installing ${missing[*]}" >&2
     local sudo=()
@@ -56,6 +59,31 @@ build_all() {
     CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(compile_jobs)}" cmake --build "$build" >&2
 }
 
+# The page in build-web/; the libraries are built once into a cache folder shared by every clone.
+build_web() {
+    install_packages >&2
+    install_packages "$root/web/packages.txt" >&2
+    local cache="${VS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vaultspire-web}"
+    export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(compile_jobs)}"
+    export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # emscripten's own tools need Debian's node modules
+    export BINARYEN_CORES="${BINARYEN_CORES:-$CMAKE_BUILD_PARALLEL_LEVEL}"  # its optimiser's threads
+    "$root/web/build-libs.sh" "$cache"
+    if [ ! -f "$root/build-web/CMakeCache.txt" ]; then
+        emcmake cmake -S "$root/web" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+            -DVS_WEB_PREFIX="$cache/prefix" >&2
+    fi
+    cmake --build "$root/build-web" >&2
+    local f total=0 packed=0 size gz
+    for f in index.html index.js index.wasm index.data; do
+        size=$(stat -c %s "$root/build-web/$f")
+        gz=$(gzip -9 -c "$root/build-web/$f" | wc -c)
+        total=$((total + size))
+        packed=$((packed + gz))
+        printf 'web: %-10s %9d bytes, %9d gzipped\n' "$f" "$size" "$gz"
+    done
+    printf 'web: the page  %9d bytes, %9d gzipped (%s)\n' "$total" "$packed" "$root/build-web/index.html"
+}
+
 [ $# -ge 1 ] || usage
 command="$1"
 shift
@@ -80,6 +108,19 @@ case "$command" in
         ;;
     build)
         build_all
+        ;;
+    web)
+        case "${1:-}" in
+            "") [ $# -eq 0 ] || usage; build_web ;;
+            --serve) shift; build_web; exec node "$root/web/serve.mjs" "$root/build-web" "$@" ;;
+            --test)
+                [ $# -eq 1 ] || usage
+                build_web
+                install_packages "$root/web/test/packages.txt"
+                exec "$root/web/test/run.sh" "$root/build-web"
+                ;;
+            *) usage ;;
+        esac
         ;;
     *)
         usage

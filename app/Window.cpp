@@ -7,6 +7,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "web/PageHooks.h"
+#endif
 
 #include "app/AppError.h"
 #include "app/Lifecycle.h"
@@ -268,6 +273,8 @@ public:
         SDL_HideWindow(window_.window);
     }
 
+    Engine& engine() { return engine_; }
+
     // Runs one frame: events, the engine's tick, drawing, the end of the frame. False once the window closes.
     bool frame() {
         Vec2 size = renderer_.screenSize();  // the window may have been resized
@@ -333,13 +340,36 @@ private:
     uint64_t last_ = 0;
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: one frame per animation frame for as long as the page is open.
+void browserFrame(void* game) {
+    try {
+        static_cast<WindowGame*>(game)->frame();
+    } catch (const std::exception& e) {
+        log::error(e.what());
+        emscripten_cancel_main_loop();
+    }
+}
+#endif
+
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+int playWindow(const StartOptions& options) {
+    StartOptions web = options;
+    if (web.dataDir.empty()) web.dataDir = "/saves";  // the page keeps this folder in its own storage
+    auto* game = new WindowGame(web);
+    setPageEngine(&game->engine());
+    emscripten_set_main_loop_arg(browserFrame, game, 0, true);
+    return 0;
+}
+#else
 int playWindow(const StartOptions& options) {
     WindowGame game(options);
     while (game.frame()) {
     }
     return 0;
 }
+#endif
 
 }  // namespace vs

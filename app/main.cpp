@@ -8,7 +8,9 @@
 #include "app/ReplayPlayer.h"
 #include "app/Runner.h"
 #include "app/Window.h"
-#include "bench/Bench.h"
+#ifndef __EMSCRIPTEN__
+#include "bench/Bench.h"  // a web page has no command line to run the benchmarks from
+#endif
 #include "engine/core/Log.h"
 #include "engine/data/LoadContext.h"
 
@@ -47,8 +49,10 @@ int runCommandLine(int argc, char** argv) {
     runCmd->add_option("--screenshot", run.screenshotFile, "Write a PNG of one frame here");
     runCmd->add_option("--screenshot-frame", run.screenshotFrame, "Frame of the screenshot (default: the last)");
 
+#ifndef __EMSCRIPTEN__
     CLI::App* benchCmd = app.add_subcommand("bench", "Time the frame costs and print each ratio with its goal");
     benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw|score
+#endif
     vs::ReplayOptions replay;
     CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");
     replayCmd->add_option("FILE", replay.file, "The replay file (the data folder's replays/ holds the last runs)")->required();
@@ -68,7 +72,9 @@ int runCommandLine(int argc, char** argv) {
 
     vs::log::setVerbose(playStart.verbose || run.start.verbose);
     if (runCmd->parsed()) return vs::runHeadless(run);
+#ifndef __EMSCRIPTEN__
     if (benchCmd->parsed()) return vs::bench::runBenchCommand(benchCmd->remaining());
+#endif
     if (replayCmd->parsed()) return replay.headless ? vs::replayHeadless(replay) : vs::replayWindow(replay);
     if (!playSeed->count() && !topSeed->count()) {
         // Each climb differs unless a seed is asked for; saying it lets a good climb be replayed.

@@ -20,6 +20,8 @@ ScoreServer::ScoreServer() : http_(std::make_unique<httplib::Server>()) {
         Reply reply = router_.dispatch(req.method, req.target, req.body);
         res.status = reply.status;
         res.set_content(reply.body, reply.contentType.c_str());
+        // The board is public: the game's web page, served from another address, may read it.
+        res.set_header("Access-Control-Allow-Origin", "*");
         return httplib::Server::HandlerResponse::Handled;
     });
 }

@@ -20,6 +20,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace vs {
 
@@ -241,6 +244,10 @@ void syncDirectory(const fs::path&) {}
 #else
 std::FILE* openForWriting(const fs::path& path) { return std::fopen(path.c_str(), "wb"); }
 bool syncToDisk(std::FILE* f) { return fsync(fileno(f)) == 0; }
+#ifdef __EMSCRIPTEN__
+// In a browser the files live in memory until the page writes them back to its own storage.
+void syncDirectory(const fs::path&) { EM_ASM(if (Module['vsSyncSaves']) Module['vsSyncSaves']();); }
+#else
 // Best effort: makes the renames themselves survive a power cut.
 void syncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
@@ -248,6 +255,7 @@ void syncDirectory(const fs::path& dir) {
     (void)::fsync(fd);
     ::close(fd);
 }
+#endif
 #endif
 
 std::string errnoText() { return std::error_code(errno, std::generic_category()).message(); }

@@ -99,8 +99,8 @@ void AppLifecycle::Back() {
     if (inPlay()) {
         w->Pause(true);
     } else if (Object* menu = w->menu.get(); menu && menu->active()) {
-#if defined(__ANDROID__)
-        (void)quitFromMenu;  // a phone's back key on the start menu is the system's
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+        (void)quitFromMenu;  // a phone's back key (or a web page's Escape) on the start menu is the system's
 #else
         if (quitFromMenu) {
             log::line("closing from the start menu");

@@ -53,6 +53,15 @@ TEST_P(ScoreServerTest, KeepsEachPlayersBestAndListsBestFirstWithEarlierTiesAbov
     EXPECT_EQ(raised["id"], list()[0]["id"]);
 }
 
+TEST_P(ScoreServerTest, AWebPageFromAnotherAddressMayReadEveryReply) {
+    httplib::Client c("127.0.0.1", port);
+    for (const std::string& target : {kList, kSave + "Ada/12", kSave + "Ada/x", std::string("/elsewhere")}) {
+        auto r = c.Get(target.c_str());
+        ASSERT_TRUE(r) << target;
+        EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "*") << target;
+    }
+}
+
 TEST_P(ScoreServerTest, ListingLimitIsOneToAHundredDefaultTen) {
     for (int i = 1; i <= 105; ++i) save("p" + std::to_string(i), std::to_string(i));
     EXPECT_EQ(list().size(), 10u);
