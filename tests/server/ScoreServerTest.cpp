@@ -1,6 +1,9 @@
 // The score server over HTTP, the same tests on each store.
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 #include "ServerFixture.h"
 
 namespace vss::test {
@@ -55,7 +58,11 @@ TEST_P(ScoreServerTest, KeepsEachPlayersBestAndListsBestFirstWithEarlierTiesAbov
 
 TEST_P(ScoreServerTest, AWebPageFromAnotherAddressMayReadEveryReply) {
     httplib::Client c("127.0.0.1", port);
-    for (const std::string& target : {kList, kSave + "Ada/12", kSave + "Ada/x", std::string("/elsewhere")}) {
+    // Appended, not concatenated: GCC 12 at -O3 misreads `kSave + "..."` in a list as an overflow.
+    std::vector<std::string> targets{kList, kSave, kSave, "/elsewhere"};
+    targets[1] += "Ada/12";
+    targets[2] += "Ada/x";
+    for (const std::string& target : targets) {
         auto r = c.Get(target.c_str());
         ASSERT_TRUE(r) << target;
         EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "*") << target;
