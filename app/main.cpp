@@ -48,7 +48,7 @@ int runCommandLine(int argc, char** argv) {
     runCmd->add_option("--screenshot-frame", run.screenshotFrame, "Frame of the screenshot (default: the last)");
 
     CLI::App* benchCmd = app.add_subcommand("bench", "Time the frame costs and print each ratio with its goal");
-    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw
+    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw|score
     vs::ReplayOptions replay;
     CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");
     replayCmd->add_option("FILE", replay.file, "The replay file (the data folder's replays/ holds the last runs)")->required();

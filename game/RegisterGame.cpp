@@ -36,6 +36,7 @@
 #include "game/scores/PlayCenter.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
+#include "game/services/Analytics.h"
 #include "game/services/ShareReferralHandler.h"
 #include "game/shop/PlayerStore.h"
 #include "game/shop/PortalEntrance.h"
@@ -80,6 +81,7 @@ void registerGameTypes() {
     r.add<GameCenter>("GameCenter");
     r.add<Leaderboard>("Leaderboard");
     r.add<Ads>("Ads");
+    r.add<Analytics>("Analytics");
     r.add<ShareReferralHandler>("ShareReferralHandler");
     r.add<PlayerInfo>("PlayerInfo");
     r.add<Generator>("Generator");

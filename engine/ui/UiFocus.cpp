@@ -34,6 +34,7 @@ std::vector<Candidate> candidates(Engine& engine, Vec2 screenSize) {
 }
 
 ObjectRef& focusRef(Engine& engine) { return engine.module<Input>().uiFocus; }
+bool hasFocusState(Engine& engine) { return engine.findModule<Input>() != nullptr; }
 
 Button* firstChoice(const std::vector<Candidate>& all) {
     Button* best = nullptr;
@@ -49,6 +50,7 @@ Button* firstChoice(const std::vector<Candidate>& all) {
 }  // namespace
 
 Button* UiFocus::focused(Engine& engine, Vec2 screenSize) {
+    if (!hasFocusState(engine)) return nullptr;  // an engine without input has no focus to show
     Object* o = focusRef(engine).get();
     if (!o) return nullptr;
     for (const Candidate& c : candidates(engine, screenSize))
