@@ -168,7 +168,10 @@ private:
         std::optional<std::string> name = KeyMap::action(engine_.settings(), sym);
         if (!name) return;
         // Escape while typing cancels the field's dialog and is not seen by the game.
-        if (*name == "escape" && down && UiInput::key(engine_, "escape")) return;
+        if (*name == "escape" && down && UiInput::focusedTextInput(engine_)) {
+            playerAction(engine_, {"uikey", "escape"});  // through the recorder, as every action
+            return;
+        }
         // While the player types a name, R is a letter, not a restart.
         if (*name == "R" && down && UiInput::focusedTextInput(engine_)) return;
         if (down) {

@@ -29,6 +29,7 @@
 #include "game/run/SettingsScreen.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/Ui.h"
+#include "game/run/WidgetMotion.h"
 #include "game/run/World.h"
 #include "game/scores/Backend.h"
 #include "game/scores/GameCenter.h"
@@ -42,9 +43,11 @@
 #include "game/shop/PortalEntrance.h"
 #include "game/shop/PowerUpButton.h"
 #include "game/shop/PowerUpHandler.h"
+#include "game/shop/ShopArrow.h"
 #include "game/shop/ShopSign.h"
 #include "game/shop/StoreLanding.h"
 #include "game/shop/SubItem.h"
+#include "game/shop/TowardShaft.h"
 
 namespace vs {
 
@@ -84,6 +87,7 @@ void registerGameTypes() {
     r.add<Analytics>("Analytics");
     r.add<ShareReferralHandler>("ShareReferralHandler");
     r.add<PlayerInfo>("PlayerInfo");
+    r.add<WidgetMotion>("WidgetMotion");
     r.add<Generator>("Generator");
     r.add<PatternGenerator>("PatternGenerator");
     r.add<StageGenerator>("StageGenerator");
@@ -97,6 +101,8 @@ void registerGameTypes() {
     r.add<StoreLanding>("StoreLanding");
     r.add<PortalEntrance>("PortalEntrance");
     r.add<ShopSign>("ShopSign");
+    r.add<ShopArrow>("ShopArrow");
+    r.add<TowardShaft>("TowardShaft");
 }
 
 }  // namespace vs
