@@ -38,6 +38,7 @@ namespace {
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
 constexpr double kLongestFrame = 0.25;  // after a stall the game slows down rather than jumps
+constexpr double kShortestFrame = 1.0 / 60;  // the cap when the screen does not pace the frames
 constexpr int kMousePointer = 0;
 
 class Play {
@@ -300,6 +301,7 @@ public:
         engine_.frame(dt);
         renderer_.draw(engine_);
         renderer_.present();
+        capFrame(now);
         play_.endFrame();
         // The game closed itself (the back key on the start menu).
         if (engine_.quitRequested()) {
@@ -311,6 +313,13 @@ public:
     }
 
 private:
+    // Without vsync a frame would take no time at all: it waits out the rest of 1/60 s instead.
+    void capFrame(uint64_t frameStart) {
+        if (vsync_) return;
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond_;
+        if (spent < kShortestFrame) SDL_Delay(static_cast<Uint32>((kShortestFrame - spent) * 1000.0));
+    }
+
     // The knight, as the desktop's menu shows him too.
     void setIcon() {
         std::string file = (config_.assetsDir / "sprites" / "icon.png").string();
@@ -338,6 +347,7 @@ private:
     Play play_;
     const double ticksPerSecond_ = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t last_ = 0;
+    bool vsync_ = renderer_.vsync();
 };
 
 #ifdef __EMSCRIPTEN__

@@ -286,4 +286,9 @@ bool Renderer::savePng(const std::string& path) {
     return ok;
 }
 
+bool Renderer::vsync() const {
+    SDL_RendererInfo info;
+    return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
 }  // namespace vs

@@ -39,6 +39,8 @@ public:
     // Writes what is on screen (call before present on a window); logs one error line on failure.
     bool savePng(const std::string& path);
     Vec2 screenSize() const;
+    // Whether present() waits for the screen's refresh (else the window loop caps the frames).
+    bool vsync() const;
     SDL_Renderer* sdl() { return renderer_; }
     // The offscreen picture with every queued drawing done (nullptr on a window).
     SDL_Surface* offscreenSurface();

@@ -34,6 +34,7 @@ std::vector<Candidate> candidates(Engine& engine, Vec2 screenSize) {
 }
 
 ObjectRef& focusRef(Engine& engine) { return engine.module<Input>().uiFocus; }
+bool hasFocusState(Engine& engine) { return engine.findModule<Input>() != nullptr; }
 
 Button* firstChoice(const std::vector<Candidate>& all) {
     Button* best = nullptr;
@@ -49,9 +50,8 @@ Button* firstChoice(const std::vector<Candidate>& all) {
 }  // namespace
 
 Button* UiFocus::focused(Engine& engine, Vec2 screenSize) {
-    // An engine without input (a drawing test, a tool) has nothing focused.
-    Input* input = engine.findModule<Input>();
-    Object* o = input ? input->uiFocus.get() : nullptr;
+    if (!hasFocusState(engine)) return nullptr;  // an engine without input has no focus to show
+    Object* o = focusRef(engine).get();
     if (!o) return nullptr;
     for (const Candidate& c : candidates(engine, screenSize))
         if (&c.button->object() == o) return c.button;
