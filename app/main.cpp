@@ -24,6 +24,7 @@ void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed)
 int runCommandLine(int argc, char** argv) {
     CLI::App app{"Vaultspire: a knight climbs an endless tower by firing his gun downward."};
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", std::string("vaultspire ") + VS_VERSION);
 
     vs::StartOptions playStart;
     CLI::Option* playSeed = nullptr;
@@ -47,7 +48,7 @@ int runCommandLine(int argc, char** argv) {
     runCmd->add_option("--screenshot-frame", run.screenshotFrame, "Frame of the screenshot (default: the last)");
 
     CLI::App* benchCmd = app.add_subcommand("bench", "Time the frame costs and print each ratio with its goal");
-    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw
+    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw|score
     vs::ReplayOptions replay;
     CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");
     replayCmd->add_option("FILE", replay.file, "The replay file (the data folder's replays/ holds the last runs)")->required();

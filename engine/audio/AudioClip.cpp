@@ -6,16 +6,9 @@
 #include "engine/audio/SoundLength.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/Assets.h"
 
 namespace vs {
-
-namespace {
-// Names come from data files: they must stay inside the audio directory.
-bool safeName(std::string_view name) {
-    return !name.empty() && name.find("..") == std::string_view::npos && name.front() != '/' &&
-           name.find('\\') == std::string_view::npos;
-}
-}  // namespace
 
 AudioClipData::~AudioClipData() {
     if (chunk) Mix_FreeChunk(chunk);
@@ -55,7 +48,8 @@ Mix_Chunk* AudioClip::chunk() const {
 }
 
 AudioClip AudioClip::find(Engine& engine, std::string_view name) {
-    if (!safeName(name)) throw LoadError("sound name '" + std::string(name) + "' must be a plain name inside assets/audio");
+    // Names come from data files: they must stay inside the audio directory.
+    if (!plainAssetName(name)) throw LoadError("sound name '" + std::string(name) + "' must be a plain name inside assets/audio");
     const std::filesystem::path dir = engine.config().assetsDir / "audio";
     std::vector<std::filesystem::path> tries;
     const std::filesystem::path named(name);

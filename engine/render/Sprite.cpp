@@ -14,9 +14,6 @@ namespace vs {
 namespace {
 constexpr float kDefaultPixelsPerUnit = 16;
 
-// Names come from data files: they must stay inside the assets directory.
-bool safeName(std::string_view name) { return plainAssetName(name); }
-
 bool isFile(const std::filesystem::path& file) {
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec);
@@ -147,7 +144,8 @@ void SpriteLibrary::loadSheet(const std::string& sheet, const std::filesystem::p
 
 Sprite SpriteLibrary::sprite(std::string_view name) {
     if (auto it = frames_.find(name); it != frames_.end()) return {it->second.get()};
-    if (!safeName(name)) throw LoadError("invalid sprite name " + excerpt(json(std::string(name))) + " (a plain name under sprites/)");
+    // Names come from data files: they must stay inside the assets directory.
+    if (!plainAssetName(name)) throw LoadError("invalid sprite name " + excerpt(json(std::string(name))) + " (a plain name under sprites/)");
     const std::string full(name);
     const std::filesystem::path sprites = assetsDir_ / "sprites";
 
@@ -184,7 +182,7 @@ Sprite SpriteLibrary::sprite(std::string_view name) {
 }
 
 Image SpriteLibrary::image(std::string_view name) {
-    if (!safeName(name)) throw LoadError("invalid image name " + excerpt(json(std::string(name))) + " (a plain name under assets/)");
+    if (!plainAssetName(name)) throw LoadError("invalid image name " + excerpt(json(std::string(name))) + " (a plain name under assets/)");
     std::filesystem::path png = assetsDir_ / (std::string(name) + ".png");
     if (auto it = byName_.find(fileKey(png)); it != byName_.end()) return {it->second};
     if (!isFile(png)) throw LoadError("unknown image '" + std::string(name) + "' (no " + png.string() + ")");

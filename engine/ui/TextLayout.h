@@ -39,11 +39,11 @@ struct TextLayout {
 // shrunk when asked to, and cut to the box. Broken UTF-8 shows as U+FFFD.
 TextLayout layoutText(std::string_view utf8, const TextStyle& style, Vec2 boxPx);
 
-// Where a font named by a relative path ("fonts/DejaVuSans-Bold.ttf") is found: the assets folder.
-void setFontFolder(const std::filesystem::path& assetsDir);
-
 // Well-formed UTF-8 with every character the font has no glyph for shown as U+FFFD (or '?').
 std::string withProvidedGlyphs(TTF_Font* font, std::string_view wellFormed);
+
+// Where a font named by a relative path ("fonts/DejaVuSans-Bold.ttf") is found: the assets folder.
+void setFontFolder(const std::filesystem::path& assetsDir);
 
 // The font at this pixel size, opened once; nullptr (logged once per file) when it cannot be.
 TTF_Font* uiFont(const std::string& file, int pixelSize);

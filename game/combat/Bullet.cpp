@@ -109,6 +109,11 @@ void Bullet::Lose() {
     }
 }
 
+void Bullet::LoseAgain() {
+    defeatHandled_ = false;
+    Lose();
+}
+
 void Bullet::ContinueGame() {
     lost = false;
     losing_ = false;

@@ -42,6 +42,9 @@ public:
     // The defeat sequence, not yet started: the caller starts it on its own component.
     Routine TryLose();
     void Lose();
+    // An interstitial failed to show: the losing step runs once more for the same defeat, which
+    // saves again and asks for the advertisement again.
+    void LoseAgain();
     void ContinueGame();
 
     void onStart() override;

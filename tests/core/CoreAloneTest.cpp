@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeTable.h"
+#include "tests/support/LogCapture.h"
 
 using namespace vs;
 
@@ -145,14 +146,13 @@ TEST_F(CoreAlone, RoutinesWaitOnScaledTimeAndEndWithTheirOwner) {
 }
 
 TEST_F(CoreAlone, ErrorsNameTheRegisteredTypeAndTheGameGoesOn) {
-    std::vector<std::string> lines;
-    auto previous = log::setSink([&](const std::string& line) { lines.push_back(line); });
+    test::LogCapture log;
+    const std::vector<std::string>& lines = log.lines;
     Object& o = engine.create("Broken");
     o.add<Thrower>();
     engine.created(o);
     made("Fine");
     engine.frame(0.02f);
-    log::setSink(previous);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("Thrower on 'Broken': onFrame: broken reference"), std::string::npos) << lines[0];
     EXPECT_EQ(events.back(), "Fine:frame");

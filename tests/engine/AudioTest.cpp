@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/LoadContext.h"
+#include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using namespace vs;
@@ -73,12 +74,10 @@ protected:
         dir_ = fs::temp_directory_path() / ("vs_audio_" + std::to_string(entropy()));
         fs::create_directories(dir_ / "audio");
         writeWav(dir_ / "audio" / "jump.wav", 8000, 1, 16, 4000);  // half a second
-        previousSink_ = log::setSink([this](const std::string& line) { lines_.push_back(line); });
         engine_ = std::make_unique<FullEngine>(EngineConfig{dir_, {}, 1, true});
     }
     void TearDown() override {
         engine_.reset();
-        log::setSink(std::move(previousSink_));
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -100,8 +99,8 @@ protected:
 
     fs::path dir_;
     std::unique_ptr<Engine> engine_;
-    std::vector<std::string> lines_;
-    log::Sink previousSink_;
+    test::LogCapture log_;
+    std::vector<std::string>& lines_ = log_.lines;
 };
 
 TEST_F(AudioTest, WithoutADeviceASoundPlaysForItsLengthInUnscaledTime) {

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/Files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,10 +27,8 @@ struct Result {
     std::string err;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vs::test::quoted;
+using vs::test::readFile;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -37,7 +37,6 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 class CliTest : public ::testing::Test {
 protected:
@@ -57,9 +56,9 @@ protected:
     }
 
     // `vaultspire run` from inside the temporary folder, saves kept there too.
-    Result run(const std::string& args) {
-        std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " run --data-dir data " + args +
-                          " >out.txt 2>err.txt";
+    Result run(const std::string& args) { return vaultspire("run --data-dir data " + args); }
+    Result vaultspire(const std::string& args) {
+        std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " " + args + " >out.txt 2>err.txt";
         int status = std::system(cmd.c_str());
         Result r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -207,6 +206,19 @@ TEST_F(CliTest, BadArgumentsExit2) {
         Result r = run(boxScene() + " " + args);
         EXPECT_EQ(r.exitCode, 2) << args << " -> " << r.err;
         EXPECT_EQ(lines(r.err).size(), 1u) << args << " -> " << r.err;
+    }
+}
+
+TEST_F(CliTest, BenchPrintsEachRatioWithItsGoalAndFailsOnlyOnAFault) {
+    Result r = vaultspire("bench --quick --only engine");
+    EXPECT_EQ(r.exitCode, 0) << r.err;  // a missed goal is printed, not an error
+    ASSERT_EQ(lines(r.out).size(), 1u) << r.out;
+    EXPECT_TRUE(r.out.starts_with("engine frame / bare Box2D step:")) << r.out;
+    EXPECT_NE(r.out.find("(goal <= 1.3x: "), std::string::npos) << r.out;
+    for (const char* bad : {"bench --only nothing", "bench --fast"}) {
+        Result b = vaultspire(bad);
+        EXPECT_EQ(b.exitCode, 2) << bad;
+        EXPECT_EQ(lines(b.err).size(), 1u) << bad << " -> " << b.err;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "tests/support/LogCapture.h"
 
 using namespace vs;
 
@@ -238,8 +239,7 @@ TEST_F(PhysicsTest, LeavingAndEnteringAgainBeginsASecondTime) {
 }
 
 TEST_F(PhysicsTest, AHandlerThatThrowsIsLoggedAndTheOthersStillHear) {
-    std::vector<std::string> lines;
-    log::Sink previous = log::setSink([&](const std::string& l) { lines.push_back(l); });
+    std::optional<test::LogCapture> log(std::in_place);
     Object& coin = engine.create("Coin");
     coin.add<ThrowsOnTrigger>();
     coin.add<CircleCollider>().isTrigger = true;
@@ -247,7 +247,8 @@ TEST_F(PhysicsTest, AHandlerThatThrowsIsLoggedAndTheOthersStillHear) {
     engine.created(coin);
     Object& knight = box("Knight", {0.2f, 0}, {1, 1}, {BodyType::Kinematic});
     run(1);
-    log::setSink(previous);
+    std::vector<std::string> lines = std::move(log->lines);
+    log.reset();
     EXPECT_EQ(heard(coin), std::vector<std::string>{"Knight"});
     EXPECT_EQ(heard(knight), std::vector<std::string>{"Coin"});
     ASSERT_EQ(lines.size(), 1u);

@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "tests/support/LogCapture.h"
 
 using namespace vs;
 
@@ -286,10 +287,9 @@ TEST(Renderer, SavePngWritesTheScreenAndFailsWithOneLogLine) {
     EXPECT_EQ((Rgb{p[0], p[1], p[2]}), kRed);
     SDL_FreeSurface(shot);
 
-    std::vector<std::string> lines;
-    auto previous = log::setSink([&](const std::string& line) { lines.push_back(line); });
+    test::LogCapture log;
     EXPECT_FALSE(renderer.savePng("/nonexistent-dir/shot.png"));
-    log::setSink(previous);
+    const std::vector<std::string>& lines = log.lines;
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("/nonexistent-dir/shot.png"), std::string::npos) << lines[0];
 }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -40,10 +41,8 @@ protected:
                ("vs_settings_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
                 std::to_string(entropy()));
         fs::create_directories(dir_);
-        previousSink_ = vs::log::setSink([this](const std::string& line) { lines_.push_back(line); });
     }
     void TearDown() override {
-        vs::log::setSink(std::move(previousSink_));
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -54,8 +53,8 @@ protected:
     }
 
     fs::path dir_;
-    std::vector<std::string> lines_;
-    vs::log::Sink previousSink_;
+    vs::test::LogCapture log_;
+    std::vector<std::string>& lines_ = log_.lines;
 };
 
 TEST_F(SettingsTest, WritesSortedPrettyFileAndKeepsThePreviousOneAsBackup) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/EngineModules.h"
+#include "tests/support/LogCapture.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -96,24 +97,6 @@ private:
     std::filesystem::path dataDir_;
 };
 
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = log::setSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { log::setSink(previous_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    int countStartingWith(const std::string& text) const {
-        int n = 0;
-        for (const std::string& l : lines) n += l.starts_with(text) ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    log::Sink previous_;
-};
+using test::LogCapture;
 
 }  // namespace vs::test

@@ -38,9 +38,11 @@ struct KeysCase {
     float facing;  // the knight's x scale after the frame (he starts facing right)
 };
 
-void PrintTo(const KeysCase& row, std::ostream* os) {  // the keys held, not bytes, in test listings
-    *os << (row.left ? "left " : "") << (row.right ? "right " : "") << (row.up ? "up" : "") << (row.left || row.right || row.up ? "" : "none");
+std::string keysName(const KeysCase& c) {
+    std::string held = std::string(c.left ? "Left" : "") + (c.right ? "Right" : "") + (c.up ? "Up" : "");
+    return held.empty() ? "NoKey" : held;
 }
+void PrintTo(const KeysCase& c, std::ostream* os) { *os << keysName(c); }
 
 class JetpackKeys : public JetpackTest, public ::testing::WithParamInterface<KeysCase> {};
 
@@ -62,7 +64,8 @@ TEST_P(JetpackKeys, TheKeysSetTheDirectionTheFacingAndTheJet) {
 INSTANTIATE_TEST_SUITE_P(Rows, JetpackKeys,
                          ::testing::Values(KeysCase{false, false, false, 0, 0, 1}, KeysCase{true, false, false, -1, 0, -1},
                                            KeysCase{false, true, true, 1, 1, 1}, KeysCase{true, true, false, 0, 0, 1},
-                                           KeysCase{true, true, true, 0, 1, 1}, KeysCase{false, false, true, 0, 1, 1}));
+                                           KeysCase{true, true, true, 0, 1, 1}, KeysCase{false, false, true, 0, 1, 1}),
+                         [](const auto& info) { return keysName(info.param); });
 
 TEST_F(JetpackTest, FlipSetsAFixedFacingAndOnScreenFlagsLastOneFrame) {
     startJetpack();
@@ -126,9 +129,12 @@ struct FacingCase {
     float scaleX;
 };
 
-void PrintTo(const FacingCase& row, std::ostream* os) {  // readable, not bytes, in test listings
-    *os << "x " << row.x << (row.reverse ? " reversed" : "");
+std::string facingName(const FacingCase& c) {
+    std::string x = std::to_string(static_cast<int>(c.x * 100));
+    if (x[0] == '-') x = "Minus" + x.substr(1);
+    return "AtX" + x + "Hundredths" + (c.reverse ? "Reversed" : "");
 }
+void PrintTo(const FacingCase& c, std::ostream* os) { *os << facingName(c); }
 
 class Facing : public SmallComponentsTest, public ::testing::WithParamInterface<FacingCase> {};
 
@@ -150,7 +156,8 @@ TEST_P(Facing, MirrorsBySideAndKeepsTheOtherScales) {
 INSTANTIATE_TEST_SUITE_P(Rows, Facing,
                          ::testing::Values(FacingCase{6.0f, false, -2}, FacingCase{6.01f, false, 2},
                                            FacingCase{-3.0f, false, -2}, FacingCase{6.0f, true, 2},
-                                           FacingCase{11.0f, true, -2}));
+                                           FacingCase{11.0f, true, -2}),
+                         [](const auto& info) { return facingName(info.param); });
 
 TEST_F(SmallComponentsTest, TheBubbleOpensAndClosesOnItsTagsOnly) {
     Object& bubble = make("Bubble");

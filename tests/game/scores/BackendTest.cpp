@@ -11,6 +11,16 @@
 using namespace vs;
 using namespace vs::test;
 
+namespace vs::test {
+// Rows print by name, not as bytes.
+std::string misbehaviourName(Misbehaviour how) {
+    static const char* const names[] = {"NeverAnswers", "SlowForever", "EndlessBody", "TenMegabytes",
+                                        "MalformedJson", "WrongTypes", "RedirectLoop", "Reset"};
+    return names[static_cast<int>(how)];
+}
+void PrintTo(Misbehaviour how, std::ostream* os) { *os << misbehaviourName(how); }
+}  // namespace vs::test
+
 namespace {
 
 class BackendTest : public GameFixture {
@@ -123,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Misbehaviours, HostileServerTest,
                          ::testing::Values(Misbehaviour::NeverAnswers, Misbehaviour::SlowForever,
                                            Misbehaviour::EndlessBody, Misbehaviour::TenMegabytes,
                                            Misbehaviour::MalformedJson, Misbehaviour::WrongTypes,
-                                           Misbehaviour::RedirectLoop, Misbehaviour::Reset));
+                                           Misbehaviour::RedirectLoop, Misbehaviour::Reset),
+                         [](const auto& info) { return misbehaviourName(info.param); });
 
 TEST_F(BackendTest, AScoreSentJustBeforeTheEndStillArrives) {
     RealScoreServer server(dataDir() / "scores.sqlite");

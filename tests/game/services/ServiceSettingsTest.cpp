@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -37,10 +38,8 @@ protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("vs_services_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
-        previous_ = log::setSink([this](const std::string& line) { lines.push_back(line); });
     }
     void TearDown() override {
-        log::setSink(previous_);
         std::filesystem::remove_all(dir_);
     }
     std::filesystem::path write(const std::string& text) {
@@ -48,8 +47,8 @@ protected:
         return dir_ / "services.json";
     }
     std::filesystem::path dir_;
-    std::vector<std::string> lines;
-    log::Sink previous_;
+    test::LogCapture log_;
+    std::vector<std::string>& lines = log_.lines;
 };
 
 TEST_F(ServiceSettingsFile, ReadsTheThreeAddresses) {
