@@ -37,8 +37,10 @@ double number(const nlohmann::json& config, const char* key, double fallback) {
 }  // namespace
 
 AdService& AdService::get() {
-    static AdService service;
-    return service;
+    // Never destroyed: a component torn down after static destruction (an engine kept in a
+    // static) still reaches it.
+    static AdService* service = new AdService();
+    return *service;
 }
 
 void AdService::reset() { *this = AdService(); }

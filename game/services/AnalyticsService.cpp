@@ -50,8 +50,10 @@ bool writeAll(int fd, const std::string& bytes) {
 }  // namespace
 
 AnalyticsService& AnalyticsService::get() {
-    static AnalyticsService service;
-    return service;
+    // Never destroyed: a component torn down after static destruction (an engine kept in a
+    // static) still reaches it.
+    static AnalyticsService* service = new AnalyticsService();
+    return *service;
 }
 
 void AnalyticsService::initialise(Engine& engine) {

@@ -19,8 +19,10 @@ namespace vs {
 namespace fs = std::filesystem;
 
 Recorder& Recorder::get() {
-    static Recorder recorder;
-    return recorder;
+    // Never destroyed: a component torn down after static destruction (an engine kept in a
+    // static) still reaches it.
+    static Recorder* recorder = new Recorder();
+    return *recorder;
 }
 
 void Recorder::attach(Engine& engine) {

@@ -11,8 +11,10 @@ std::string ReferralEvent::text() const {
 }
 
 ReferralService& ReferralService::get() {
-    static ReferralService service;
-    return service;
+    // Never destroyed: a component torn down after static destruction (an engine kept in a
+    // static) still reaches it.
+    static ReferralService* service = new ReferralService();
+    return *service;
 }
 
 namespace {
