@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vs::LoadError&) {
         return 0;
     }
-    static vs::FullEngine engine(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 1, true});
+    // Never destroyed: at exit the game's own statics (the ad service) are gone before it would be.
+    static vs::FullEngine& engine = *new vs::FullEngine(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 1, true});
     engine.loadSceneNow("gameplay");
     try {
         for (uint64_t frame = 0; frame < 8; ++frame) {

@@ -5,7 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vs::fuzz::setUp();
-    static vs::FullEngine engine(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 1, true});
+    // Never destroyed: at exit the game's own statics (the ad service) are gone before it would be.
+    static vs::FullEngine& engine = *new vs::FullEngine(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 1, true});
     const auto file = vs::fuzz::scratch() / "scene.json";
     vs::fuzz::writeFile(file, data, size);
     try {
