@@ -98,7 +98,7 @@ case "$command" in
         exec "$build/vaultspire" run "$@"
         ;;
     server)
-        build_all
+        build_all >&2  # the server's own first line stays the first on standard output
         exec "$build/vaultspire-server" "$@"
         ;;
     test)

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/LoadContext.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/UiInput.h"
 #include "game/services/Recorder.h"
 
@@ -73,12 +74,21 @@ void act(Engine* engine, const json& action) {
     } else if (verb == "app") {
         const std::string& name = word(action, 1);
         for (AppEvent e : {AppEvent::FocusLost, AppEvent::FocusGained, AppEvent::Background, AppEvent::Foreground,
-                           AppEvent::ControllerLost})
+                           AppEvent::ControllerLost, AppEvent::PauseRequested})
             if (name == appEventName(e)) {
                 if (engine) engine->appEvent(e);
                 return;
             }
         bad(action, "unknown app event");
+    } else if (verb == "focus") {
+        const std::string& kind = word(action, 1);
+        if (action.size() != 6) bad(action, "expected [\"focus\", \"move\"|\"press\", DX, DY, W, H]");
+        Vec2 d{coordinate(action, 2), coordinate(action, 3)};
+        Vec2 screen{coordinate(action, 4), coordinate(action, 5)};
+        if (kind != "move" && kind != "press") bad(action, "the focus moves or is pressed");
+        if (!engine) return;
+        if (kind == "move") UiFocus::move(*engine, d, screen);
+        if (kind == "press") UiFocus::press(*engine, screen);
     } else if (verb == "input") {
         // The line keeps its own rules: parse it as an input file of one line at this frame.
         InputScript line = InputScript::parse("0 " + word(action, 1), "replay");

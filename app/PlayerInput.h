@@ -13,6 +13,7 @@ class Engine;
 //   ["pointer", "down"|"move"|"up", ID, X, Y, SCREEN_W, SCREEN_H]
 //   ["screen", W, H]                     the window's picture changed size
 //   ["app", NAME]                        focus-lost, focus-gained, background, foreground, ...
+//   ["focus", "move"|"press", DX, DY, W, H]  the menu focus (arrows, d-pad, Enter, A)
 //   ["input", LINE]                      a line of an input file (after its frame number)
 // Applies one; a malformed action throws LoadError saying what is wrong with it.
 void applyPlayerAction(Engine& engine, const nlohmann::json& action);

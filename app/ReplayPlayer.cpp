@@ -71,6 +71,7 @@ void ReplayPlayer::begin(Engine& engine) {
 
 void ReplayPlayer::step(Engine& engine) {
     engine.startPending();
+    if (frame_ == 0) Recorder::restoreServices(engine, replay_.services);
     while (nextEvent_ < replay_.events.size() && replay_.events[nextEvent_].frame == frame_) {
         try {
             applyPlayerAction(engine, replay_.events[nextEvent_].action);

@@ -14,6 +14,8 @@
 #include "engine/core/Settings.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/Widget.h"
 #include "game/services/PlayerId.h"
 #include "game/services/ReferralService.h"
 
@@ -45,22 +47,47 @@ struct SdlWindow {
     }
 };
 
-// False once the viewer asks to leave (Escape, Back, or closing the window).
-bool viewerStays() {
+// Whether a tap at this window point lands on the badge's close button. Only asked, never
+// handed to the game: the replay's own inputs are the only ones it gets.
+bool onCloseButton(Engine& engine, SDL_Window* window, Renderer& renderer, float x, float y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    Vec2 size = renderer.screenSize();
+    Vec2 at = w > 0 && h > 0 ? Vec2{x * size.x / static_cast<float>(w), y * size.y / static_cast<float>(h)} : Vec2{x, y};
+    for (Widget* widget = UiInput::widgetAt(engine, at, size); widget;) {
+        Object& o = widget->object();
+        if (o.name == "ReplayCloseButton") return true;
+        Object* parent = o.transform.parent();
+        widget = parent ? parent->get<Widget>() : nullptr;
+    }
+    return false;
+}
+
+// False once the viewer asks to leave (Escape, Back, the badge's X, or closing the window).
+bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) return false;
         if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) return false;
+        if (e.type == SDL_MOUSEBUTTONDOWN &&
+            onCloseButton(engine, window, renderer, static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
+            return false;
+        if (e.type == SDL_FINGERDOWN) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            if (onCloseButton(engine, window, renderer, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)))
+                return false;
+        }
     }
     return true;
 }
 
-// A small badge in the top-left corner of the game's canvas says that this is not live play.
+// A small badge below the heads-up display says that this is not live play; its X leaves.
 void addReplayBadge(Engine& engine) {
     Canvas* canvas = engine.findComponent<Canvas>();
     if (!canvas) return;
     try {
-        engine.spawn("replay_badge", {-370, 880, 0}, &canvas->object());
+        engine.spawn("replay_badge", {-360, 500, 0}, &canvas->object());
     } catch (const std::exception& e) {
         log::warn(std::string("replay: no badge (") + e.what() + ")");
     }
@@ -96,7 +123,7 @@ int replayWindow(const ReplayOptions& options) {
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t due = SDL_GetPerformanceCounter();
     while (!player.done()) {
-        if (!viewerStays()) return 0;
+        if (!viewerStays(engine, window.window, renderer)) return 0;
         due += static_cast<uint64_t>(player.replay().frameTime(player.frame()) * ticksPerSecond);
         player.step(engine);
         renderer.draw(engine);
@@ -106,7 +133,7 @@ int replayWindow(const ReplayOptions& options) {
         else due = now;  // a slow machine shows the replay slower rather than skipping frames
     }
     uint64_t end = SDL_GetPerformanceCounter() + static_cast<uint64_t>(kHoldAtEnd * ticksPerSecond);
-    while (SDL_GetPerformanceCounter() < end && viewerStays()) SDL_Delay(16);
+    while (SDL_GetPerformanceCounter() < end && viewerStays(engine, window.window, renderer)) SDL_Delay(16);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <SDL.h>
+#include <SDL_image.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -17,10 +18,16 @@
 #include "app/PlayerInput.h"
 #include "app/Runner.h"
 #include "app/UiOverlay.h"
+#include "app/WindowPlacement.h"
 #include "engine/EngineModules.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/input/GamePads.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyMap.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/OnScreenControl.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/UiInput.h"
 #include "game/services/Recorder.h"
 
@@ -32,18 +39,6 @@ constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
 constexpr double kLongestFrame = 0.25;  // after a stall the game slows down rather than jumps
 constexpr int kMousePointer = 0;
-
-std::optional<std::string> keyName(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_r: return "R";
-        case SDLK_LEFT: return "left";
-        case SDLK_RIGHT: return "right";
-        case SDLK_UP: return "up";
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return "escape";
-        default: return std::nullopt;
-    }
-}
 
 class Play {
 public:
@@ -60,6 +55,7 @@ public:
                 playerAction(engine_, {"app", appEventName(*app)});
             return *app != AppEvent::Quitting;
         }
+        for (const PadAction& a : pads_.handle(e)) act(a);
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -72,6 +68,7 @@ public:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                     Vec2 at = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    if (e.type == SDL_MOUSEBUTTONDOWN) UiFocus::clear(engine_);  // the pointer took over
                     pointer(e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", kMousePointer, at, screen());
                 }
                 break;
@@ -105,13 +102,80 @@ public:
     }
 
 private:
+    // A controller, in the keyboard's terms.
+    void act(const PadAction& a) {
+        switch (a.kind) {
+            case PadAction::Kind::Hold:
+                if (!navigate(a.key)) press(a.key);
+                break;
+            case PadAction::Kind::Release:
+                release(a.key);
+                break;
+            case PadAction::Kind::Confirm:
+                pressFocus();
+                break;
+            case PadAction::Kind::Back:
+                key(SDLK_ESCAPE, true);
+                key(SDLK_ESCAPE, false);
+                break;
+            case PadAction::Kind::Pause:
+                playerAction(engine_, {"app", appEventName(AppEvent::PauseRequested)});
+                break;
+            case PadAction::Kind::Lost:
+                playerAction(engine_, {"app", appEventName(AppEvent::ControllerLost)});
+                break;
+        }
+    }
+
+    // A direction moves the menu focus when no on-screen control of that name is showing
+    // (in play, and for the start menu's left and right, the direction plays instead).
+    bool navigate(const std::string& dir) {
+        for (OnScreenControl* c : engine_.findComponents<OnScreenControl>()) {
+            if (!c->enabled || c->control != dir) continue;
+            Rect r = c->screenRect(screen());
+            // Under a panel (the pause menu's backdrop) it cannot be pressed: the menu has the keys.
+            if (UiInput::widgetAt(engine_, {r.x + r.w / 2, r.y + r.h / 2}, screen()) == c) return false;
+        }
+        Vec2 d = dir == "left" ? Vec2{-1, 0} : dir == "right" ? Vec2{1, 0} : dir == "up" ? Vec2{0, -1} : Vec2{0, 1};
+        Vec2 size = screen();
+        playerAction(engine_, {"focus", "move", d.x, d.y, size.x, size.y});
+        return true;
+    }
+    void pressFocus() {
+        Vec2 size = screen();
+        playerAction(engine_, {"focus", "press", 0, 0, size.x, size.y});
+    }
+
     void key(SDL_Keycode sym, bool down) {
+        Input& input = engine_.module<Input>();
+        if (down && !input.rebinding.empty()) {
+            // The settings screen waits for a key: this one is bound, Escape keeps the old one.
+            if (sym != SDLK_ESCAPE) KeyMap::bind(engine_.settings(), input.rebinding, sym);
+            input.rebinding.clear();
+            return;
+        }
         if (down && sym == SDLK_BACKSPACE) playerAction(engine_, {"uikey", "backspace"});
-        if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) playerAction(engine_, {"uikey", "return"});
-        std::optional<std::string> name = keyName(sym);
+        bool typing = UiInput::focusedTextInput(engine_) != nullptr;
+        // Enter confirms a name being typed; otherwise Enter or Space press the focused button.
+        if (down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+            if (typing)
+                playerAction(engine_, {"uikey", "return"});
+            else
+                pressFocus();
+        }
+        if (down && sym == SDLK_SPACE && !typing) pressFocus();
+        if (down && sym == SDLK_DOWN && !typing) navigate("down");
+        if (down && !typing && (sym == SDLK_UP || sym == SDLK_LEFT || sym == SDLK_RIGHT)) {
+            std::string dir = sym == SDLK_UP ? "up" : sym == SDLK_LEFT ? "left" : "right";
+            if (navigate(dir)) return;
+        }
+        std::optional<std::string> name = KeyMap::action(engine_.settings(), sym);
         if (!name) return;
         // Escape while typing cancels the field's dialog and is not seen by the game.
-        if (*name == "escape" && down && UiInput::key(engine_, "escape")) return;
+        if (*name == "escape" && down && UiInput::focusedTextInput(engine_)) {
+            playerAction(engine_, {"uikey", "escape"});  // through the recorder, as every action
+            return;
+        }
         // While the player types a name, R is a letter, not a restart.
         if (*name == "R" && down && UiInput::focusedTextInput(engine_)) return;
         if (down) {
@@ -161,6 +225,7 @@ private:
     Renderer& renderer_;
     std::set<std::string> pressedThisFrame_;
     std::set<std::string> releaseAfterFrame_;
+    GamePads pads_;
 };
 
 struct SdlVideo {
@@ -168,7 +233,7 @@ struct SdlVideo {
         // A finger is a pointer of its own: SDL must not also report it as the mouse, nor the reverse.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
             throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
     }
     ~SdlVideo() { SDL_Quit(); }
@@ -178,7 +243,7 @@ struct WindowHandle {
     SDL_Window* window = nullptr;
     WindowHandle() {
         window = SDL_CreateWindow("Vaultspire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window) throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
     }
     ~WindowHandle() { SDL_DestroyWindow(window); }
@@ -194,6 +259,8 @@ public:
           renderer_(window_.window),
           play_(engine_, window_.window, renderer_) {
         addUiOverlay(renderer_, engine_);
+        setIcon();
+        restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
         loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
@@ -215,8 +282,16 @@ public:
         engine_.startPending();  // what the player touches has started, even right after a scene load
         bool running = true;
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
+            if (isFullscreenKey(e)) {
+                toggleFullscreen(engine_.settings());
+                continue;
+            }
+            std::optional<AppEvent> app = lifecycleEvent(e);
+            if (app == AppEvent::Quitting || app == AppEvent::FocusLost) rememberWindow(window_.window, engine_.settings());
             if (!play_.handle(e)) running = false;
+        }
+        followFullscreen(window_.window, engine_.settings());  // the settings screen or F11 turned it over
         uint64_t now = SDL_GetPerformanceCounter();
         // Rounded as the replay keeps it, so that playing the replay gives this very frame.
         float dt = Replay::fromUnits(Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, kLongestFrame)));
@@ -228,6 +303,7 @@ public:
         play_.endFrame();
         // The game closed itself (the back key on the start menu).
         if (engine_.quitRequested()) {
+            rememberWindow(window_.window, engine_.settings());
             engine_.appEvent(AppEvent::Quitting);
             running = false;
         }
@@ -235,6 +311,17 @@ public:
     }
 
 private:
+    // The knight, as the desktop's menu shows him too.
+    void setIcon() {
+        std::string file = (config_.assetsDir / "sprites" / "icon.png").string();
+        if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+            SDL_SetWindowIcon(window_.window, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            log::warn("no window icon: " + file + ": " + IMG_GetError());
+        }
+    }
+
     struct Types {
         Types() { registerAllTypes(); }
     };

@@ -26,6 +26,7 @@ void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed)
 int runCommandLine(int argc, char** argv) {
     CLI::App app{"Vaultspire: a knight climbs an endless tower by firing his gun downward."};
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", std::string("vaultspire ") + VS_VERSION);
 
     vs::StartOptions playStart;
     CLI::Option* playSeed = nullptr;
@@ -50,7 +51,7 @@ int runCommandLine(int argc, char** argv) {
 
 #ifndef __EMSCRIPTEN__
     CLI::App* benchCmd = app.add_subcommand("bench", "Time the frame costs and print each ratio with its goal");
-    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw
+    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw|score
 #endif
     vs::ReplayOptions replay;
     CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");

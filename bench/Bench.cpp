@@ -46,12 +46,12 @@ int runBenchCommand(const std::vector<std::string>& args) {
         } else if (args[i] == "--only" && i + 1 < args.size()) {
             only = args[++i];
         } else {
-            log::error("bench: unknown argument '" + args[i] + "' (expected --quick or --only engine|tower|draw)");
+            log::error("bench: unknown argument '" + args[i] + "' (expected --quick or --only engine|tower|draw|score)");
             return 2;
         }
     }
-    if (!only.empty() && only != "engine" && only != "tower" && only != "draw") {
-        log::error("bench: --only " + only + ": expected engine, tower or draw");
+    if (!only.empty() && only != "engine" && only != "tower" && only != "draw" && only != "score") {
+        log::error("bench: --only " + only + ": expected engine, tower, draw or score");
         return 2;
     }
     try {
@@ -59,6 +59,8 @@ int runBenchCommand(const std::vector<std::string>& args) {
         if (only.empty() || only == "tower") print(towerRatio(quick));
         if (only.empty() || only == "draw")
             for (const Ratio& r : drawnFrameRatios(quick)) print(r);
+        if (only.empty() || only == "score")
+            for (const Ratio& r : scoreNetworkRatios(quick)) print(r);
     } catch (const std::exception& e) {
         log::error(std::string("bench: ") + e.what());
         return 1;

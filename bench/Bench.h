@@ -28,8 +28,10 @@ Pair timeInTurns(const std::function<void()>& a, const std::function<void()>& b,
 Ratio engineFrameRatio(bool quick);
 Ratio towerRatio(bool quick);
 std::vector<Ratio> drawnFrameRatios(bool quick);
+// A run's frame with score requests in flight; the score server's saves.
+std::vector<Ratio> scoreNetworkRatios(bool quick);
 
-// `vaultspire bench [--quick] [--only NAME]`: prints every ratio with its goal. Exit 0 when every
+// `vaultspire bench [--quick] [--only engine|tower|draw|score]`: prints every ratio with its goal. Exit 0 when every
 // benchmark ran (a missed goal is printed, not an error), 1 on a fault, 2 on a bad argument.
 int runBenchCommand(const std::vector<std::string>& args);
 

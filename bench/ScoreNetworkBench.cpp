@@ -1,159 +1,152 @@
-// What the score server costs the game and what it bears itself: a frame of the gameplay scene
-// (its start menu) with 20 requests in flight against the same frame with none, as a ratio with
-// the extra microseconds (goal: the network's share of a frame under 1 ms, a 60 Hz frame being
-// 16.7 ms), and saves per second through the server on SQLite, against the same saves made
-// straight into its store.
-#include <benchmark/benchmark.h>
+// What the score server costs the game and what it bears itself: a frame of a run with 20 score
+// requests in flight against the same frame with none (the network's share must stay well under
+// 1 ms of a 16.7 ms frame), and a save through the built server on SQLite against a read of the
+// board from it, with the saves per second.
+#include <curl/curl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include <httplib.h>
-
+#include "bench/Bench.h"
 #include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "game/RegisterGame.h"
+#include "game/run/World.h"
 #include "game/scores/Backend.h"
-#include "tests/game/scores/TestServers.h"
+#include "tests/game/scores/HostileServer.h"
 
+extern char** environ;
+
+namespace vs::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kTimedFrames = 2000;
 constexpr int kInFlight = 20;
 
-std::map<std::string, double> microsPer;
-
-// The gameplay scene on its start menu, its sign-in already answered.
+// The gameplay scene with a run under way, its sign-in already answered.
 struct Game {
-    std::unique_ptr<vs::Engine> engine;
+    std::unique_ptr<Engine> engine;
     explicit Game(const std::string& server) {
-        vs::registerEngineTypes();
-        vs::registerGameTypes();
-        engine = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 5, true});
+        registerEngineTypes();
+        registerGameTypes();
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, {}, 5, true});
         engine->settings().setString("scoreServer", server);
+        engine->settings().setInt("tutorialShown", 1);
         engine->settings().setInt("scoreTimeoutMs", 600'000);  // the silent server keeps them all waiting
         engine->loadSceneNow("gameplay");
+        engine->startPending();
+        engine->findComponent<World>()->GameStart();
         for (int i = 0; i < 120; ++i) engine->frame(kFrame);
     }
 };
 
-void timeFrames(benchmark::State& state, vs::Engine& engine, const char* key) {
-    auto& http = engine.module<vs::HttpClient>();
-    std::vector<double> polls;
-    polls.reserve(static_cast<size_t>(state.max_iterations));
-    auto start = Clock::now();
-    for (auto _ : state) {
-        engine.frame(kFrame);
-        state.PauseTiming();
-        auto before = Clock::now();
-        http.poll();  // the same poll again, timed alone: the network's share of a frame
-        polls.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
-        state.ResumeTiming();
-    }
-    microsPer[key] = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
-                     static_cast<double>(state.iterations());
-    state.counters["in_flight"] = static_cast<double>(http.inFlight());
-    std::sort(polls.begin(), polls.end());
-    if (!polls.empty()) {
-        state.counters["median_poll_us"] = polls[polls.size() / 2];
-        state.counters["p99_poll_us"] = polls[polls.size() * 99 / 100];
-        state.counters["worst_poll_us"] = polls.back();  // on a loaded machine, mostly the scheduler
-    }
-}
-
-void BM_GameFrameIdle(benchmark::State& state) {
-    Game game("");
-    timeFrames(state, *game.engine, "idle");
-}
-
-void BM_GameFrame20InFlight(benchmark::State& state) {
-    auto silent = std::make_unique<vs::test::HostileServer>(vs::test::Misbehaviour::NeverAnswers);
-    Game game(silent->base());
-    for (int i = 0; i < kInFlight; ++i)
-        vs::Backend::Get(*game.engine, silent->base() + "/vaultspire-php/public/scores?limit=10");
-    for (int i = 0; i < 30; ++i) game.engine->frame(kFrame);  // connected and waiting
-    timeFrames(state, *game.engine, "busy");
-    auto idle = microsPer.find("idle");
-    if (idle != microsPer.end() && idle->second > 0)
-        std::fprintf(stderr,
-                     "game frame with %d requests in flight / idle: %.2fx (%.1f us / %.1f us: %.1f us of network a "
-                     "frame; goal < 1000 us)\n",
-                     kInFlight, microsPer["busy"] / idle->second, microsPer["busy"], idle->second,
-                     microsPer["busy"] - idle->second);
+Ratio frameRatio(bool quick) {
+    auto silent = std::make_unique<test::HostileServer>(test::Misbehaviour::NeverAnswers);
+    Game idle(""), busy(silent->base());
+    for (int i = 0; i < kInFlight; ++i) Backend::Get(*busy.engine, silent->base() + "/vaultspire-php/public/scores?limit=10");
+    for (int i = 0; i < 30; ++i) busy.engine->frame(kFrame);  // connected and waiting
+    size_t waiting = busy.engine->module<HttpClient>().inFlight();
+    Pair t = timeInTurns([&] { busy.engine->frame(kFrame); }, [&] { idle.engine->frame(kFrame); }, quick ? 300 : 1000,
+                         quick ? 3 : 7);
+    Ratio r{"run frame, 20 score requests in flight / none", t.a, t.b, 1.5, {}};
+    char note[160];
+    std::snprintf(note, sizeof note, "%zu in flight: %.1f us of network a frame (must stay under 1000 us)", waiting,
+                  t.a - t.b);
+    r.note = note;
     silent.reset();  // its connections close, so the engine's end need not wait out the requests
-    game.engine.reset();
+    return r;
 }
 
-fs::path scratchFile(const char* name) {
-    fs::path p = fs::temp_directory_path() / (std::string("vs_bench_") + name + "_" + std::to_string(::getpid()) + ".sqlite");
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p.string() + suffix);
-    return p;
-}
-
-void removeScratch(const fs::path& p) {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p.string() + suffix);
-}
-
-void BM_StoreSaves(benchmark::State& state) {
-    fs::path file = scratchFile("store");
-    {
-        vss::SqliteStore store(file.string());
-        int i = 0;
-        auto start = Clock::now();
-        for (auto _ : state) {
-            ++i;
-            store.save("player" + std::to_string(i % 5000), i);
+// The built vaultspire-server on a scratch SQLite file and a free port, stopped with SIGTERM.
+class ServerProcess {
+public:
+    explicit ServerProcess(const fs::path& db) {
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("score server: no pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string dbArg = db.string();
+        const char* argv[] = {VS_SERVER_BINARY, "--port", "0", "--db", dbArg.c_str(), nullptr};
+        int rc = posix_spawn(&pid_, VS_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (rc != 0) {
+            close(out[0]);
+            throw std::runtime_error(std::string("score server: cannot start ") + VS_SERVER_BINARY);
         }
-        microsPer["store"] = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
-                             static_cast<double>(state.iterations());
-        state.counters["saves_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        FILE* in = fdopen(out[0], "r");
+        char line[200] = {};
+        if (!in || !std::fgets(line, sizeof line, in)) throw std::runtime_error("score server: no first line");
+        std::fclose(in);
+        std::string text = line;
+        if (!text.starts_with("listening on ")) throw std::runtime_error("score server: said '" + text + "'");
+        base_ = text.substr(13, text.find_last_not_of("\r\n") - 12);
     }
-    removeScratch(file);
-}
+    ~ServerProcess() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& base() const { return base_; }
 
-void BM_ServerSaves(benchmark::State& state) {
-    fs::path file = scratchFile("server");
+private:
+    pid_t pid_ = -1;
+    std::string base_;
+};
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+Ratio serverRatio(bool quick) {
+    fs::path db = fs::temp_directory_path() / ("vs_bench_scores_" + std::to_string(::getpid()) + ".sqlite");
+    auto clean = [&] {
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
+    };
+    clean();
+    Pair t;
     {
-        vs::test::RealScoreServer server(file);
-        httplib::Client client("127.0.0.1", server.port());
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);
+        ServerProcess server(db);
+        CURL* curl = curl_easy_init();  // one connection kept open, as a busy client would
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
         int i = 0;
-        auto start = Clock::now();
-        for (auto _ : state) {
-            ++i;
-            auto reply = client.Get(
-                ("/vaultspire-php/public/scores/player" + std::to_string(i % 5000) + "/" + std::to_string(i)).c_str());
-            if (!reply || reply->status != 200) state.SkipWithError("a save failed");
-        }
-        microsPer["server"] = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
-                              static_cast<double>(state.iterations());
-        state.counters["saves_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        auto get = [&](const std::string& url) {
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            long status = 0;
+            if (curl_easy_perform(curl) != CURLE_OK ||
+                (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status), status != 200))
+                throw std::runtime_error("score server: a request failed: " + url);
+        };
+        const std::string board = server.base() + "/vaultspire-php/public/scores?limit=10";
+        t = timeInTurns(
+            [&] {
+                ++i;
+                get(server.base() + "/vaultspire-php/public/scores/player" + std::to_string(i % 5000) + "/" +
+                    std::to_string(i));
+            },
+            [&] { get(board); }, quick ? 100 : 500, quick ? 3 : 5);
+        curl_easy_cleanup(curl);
     }
-    removeScratch(file);
-    auto store = microsPer.find("store");
-    if (store != microsPer.end() && store->second > 0)
-        std::fprintf(stderr, "server save over HTTP / straight into SQLite: %.2fx (%.0f saves/s over HTTP)\n",
-                     microsPer["server"] / store->second, 1e6 / microsPer["server"]);
+    clean();
+    Ratio r{"score server save / board read, on SQLite", t.a, t.b, 3.0, {}};
+    r.note = std::to_string(static_cast<int>(1e6 / t.a)) + " saves/s";
+    return r;
 }
-
-BENCHMARK(BM_GameFrameIdle)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameFrame20InFlight)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StoreSaves)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ServerSaves)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+std::vector<Ratio> scoreNetworkRatios(bool quick) { return {frameRatio(quick), serverRatio(quick)}; }
+
+}  // namespace vs::bench

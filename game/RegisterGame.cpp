@@ -8,6 +8,7 @@
 #include "game/combat/DestroyWithTag.h"
 #include "game/combat/Destructor.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/FlashDimmer.h"
 #include "game/combat/FireThrower.h"
 #include "game/combat/Hearts.h"
 #include "game/combat/Patrol.h"
@@ -23,9 +24,12 @@
 #include "game/player/FacingChange.h"
 #include "game/player/PlayerJetpack.h"
 #include "game/run/AppLifecycle.h"
+#include "game/run/KeyBindings.h"
 #include "game/run/Music.h"
+#include "game/run/SettingsScreen.h"
 #include "game/run/PlayerInfo.h"
 #include "game/run/Ui.h"
+#include "game/run/WidgetMotion.h"
 #include "game/run/World.h"
 #include "game/scores/Backend.h"
 #include "game/scores/GameCenter.h"
@@ -33,14 +37,17 @@
 #include "game/scores/PlayCenter.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
+#include "game/services/Analytics.h"
 #include "game/services/ShareReferralHandler.h"
 #include "game/shop/PlayerStore.h"
 #include "game/shop/PortalEntrance.h"
 #include "game/shop/PowerUpButton.h"
 #include "game/shop/PowerUpHandler.h"
+#include "game/shop/ShopArrow.h"
 #include "game/shop/ShopSign.h"
 #include "game/shop/StoreLanding.h"
 #include "game/shop/SubItem.h"
+#include "game/shop/TowardShaft.h"
 
 namespace vs {
 
@@ -51,6 +58,8 @@ void registerGameTypes() {
     Registry& r = Registry::global();
     r.add<World>("World");
     r.add<AppLifecycle>("AppLifecycle");
+    r.add<SettingsScreen>("SettingsScreen");
+    r.add<KeyBindings>("KeyBindings");
     r.add<Ui>("Ui");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");
@@ -60,6 +69,7 @@ void registerGameTypes() {
     r.add<Bullet>("Bullet");
     r.add<Hearts>("Hearts");
     r.add<Enemy>("Enemy");
+    r.add<FlashDimmer>("FlashDimmer");
     r.add<Patrol>("Patrol");
     r.add<FireThrower>("FireThrower");
     r.add<Destructor>("Destructor");
@@ -74,8 +84,10 @@ void registerGameTypes() {
     r.add<GameCenter>("GameCenter");
     r.add<Leaderboard>("Leaderboard");
     r.add<Ads>("Ads");
+    r.add<Analytics>("Analytics");
     r.add<ShareReferralHandler>("ShareReferralHandler");
     r.add<PlayerInfo>("PlayerInfo");
+    r.add<WidgetMotion>("WidgetMotion");
     r.add<Generator>("Generator");
     r.add<PatternGenerator>("PatternGenerator");
     r.add<StageGenerator>("StageGenerator");
@@ -89,6 +101,8 @@ void registerGameTypes() {
     r.add<StoreLanding>("StoreLanding");
     r.add<PortalEntrance>("PortalEntrance");
     r.add<ShopSign>("ShopSign");
+    r.add<ShopArrow>("ShopArrow");
+    r.add<TowardShaft>("TowardShaft");
 }
 
 }  // namespace vs

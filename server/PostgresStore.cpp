@@ -80,16 +80,28 @@ void PostgresStore::ensureConnected() {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) connect();
 }
 
+PGresult* PostgresStore::execute(const char* statement, int count, const char* const* values) {
+    ensureConnected();
+    PGresult* r = PQexecPrepared(conn_, statement, count, values, nullptr, nullptr, 0);
+    ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    // A connection that died since the last request (a restarted database) costs this request nothing.
+    if ((status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) && PQstatus(conn_) != CONNECTION_OK) {
+        PQclear(r);
+        connect();
+        r = PQexecPrepared(conn_, statement, count, values, nullptr, nullptr, 0);
+    }
+    return r;
+}
+
 SaveResult PostgresStore::save(const std::string& name, int32_t score) {
     std::lock_guard lock(mutex_);
-    ensureConnected();
     std::string scoreText = std::to_string(score);
     const char* values[] = {name.c_str(), scoreText.c_str()};
     Result r;
     // A save of the same new name committed by another process a moment ago is not in this
     // statement's snapshot: the second try sees it.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        r.reset(PQexecPrepared(conn_, "save", 2, values, nullptr, nullptr, 0));
+        r.reset(execute("save", 2, values));
         check(conn_, r, PGRES_TUPLES_OK, "saving a score failed");
         if (PQntuples(r.get()) == 1) break;
     }
@@ -103,10 +115,9 @@ SaveResult PostgresStore::save(const std::string& name, int32_t score) {
 
 std::vector<ScoreEntry> PostgresStore::top(int limit) {
     std::lock_guard lock(mutex_);
-    ensureConnected();
     std::string limitText = std::to_string(limit);
     const char* values[] = {limitText.c_str()};
-    Result r(PQexecPrepared(conn_, "top", 1, values, nullptr, nullptr, 0));
+    Result r(execute("top", 1, values));
     check(conn_, r, PGRES_TUPLES_OK, "reading the board failed");
     std::vector<ScoreEntry> out;
     for (int i = 0; i < PQntuples(r.get()); ++i)

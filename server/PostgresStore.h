@@ -5,6 +5,7 @@
 #include "server/ScoreStore.h"
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 namespace vss {
 
@@ -24,6 +25,8 @@ public:
 private:
     void connect();
     void ensureConnected();
+    // Runs a prepared statement, reconnecting once when the connection turns out to be gone.
+    PGresult* execute(const char* statement, int count, const char* const* values);
     PGconn* conn_ = nullptr;
     std::string address_;  // holds any password: never logged
     std::mutex mutex_;     // one connection per process: one request at a time on it

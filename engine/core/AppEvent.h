@@ -10,6 +10,7 @@ enum class AppEvent {
     Background,      // a phone sent the app to the background
     Foreground,      // back from the background
     ControllerLost,  // a game controller was unplugged
+    PauseRequested,  // a controller's Start button
     Quitting,        // the window closes or the system ends the app: save now
 };
 

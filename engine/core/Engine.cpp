@@ -370,6 +370,7 @@ const char* appEventName(AppEvent e) {
         case AppEvent::Background: return "background";
         case AppEvent::Foreground: return "foreground";
         case AppEvent::ControllerLost: return "controller-lost";
+        case AppEvent::PauseRequested: return "pause";
         case AppEvent::Quitting: return "quitting";
     }
     return "unknown";

@@ -132,12 +132,15 @@ void FieldIO<LayerMask>::read(const json& j, LayerMask& out, LoadContext& ctx) {
     }
 }
 
+Component* findComponentOfType(Object& o, const TypeInfo& info) {
+    for (auto& c : o.components())
+        if (std::type_index(typeid(*c)) == info.type) return c.get();
+    return nullptr;
+}
+
 Component* findComponentByName(Object& o, std::string_view typeName) {
     const TypeInfo* info = Registry::global().find(typeName);
-    if (!info) return nullptr;
-    for (auto& c : o.components())
-        if (std::type_index(typeid(*c)) == info->type) return c.get();
-    return nullptr;
+    return info ? findComponentOfType(o, *info) : nullptr;
 }
 
 json writeComponentRef(const Component* c) { return c ? json(c->object().name) : json(nullptr); }

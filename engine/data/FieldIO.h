@@ -14,6 +14,8 @@
 
 namespace vs {
 
+struct TypeInfo;
+
 using json = nlohmann::json;
 
 // A short, one-line picture of a value for an error message: nested lists and objects are cut
@@ -133,8 +135,10 @@ struct FieldIO<ObjectRef> {
 };
 
 class Component;
-// The component of the named registered type on an object (or of a subtype), or nullptr.
+// The component of exactly the named registered type on an object, or nullptr.
 Component* findComponentByName(Object& o, std::string_view typeName);
+// The object's component of exactly this registered type (the first), or nullptr.
+Component* findComponentOfType(Object& o, const TypeInfo& info);
 json writeComponentRef(const Component* c);
 [[noreturn]] void failAt(const std::string& file, const std::string& where, const std::string& what);
 

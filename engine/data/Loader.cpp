@@ -29,12 +29,6 @@ void readLayer(const json& j, Object& o, LoadContext& ctx) {
     }
 }
 
-Component* findOfType(Object& o, const TypeInfo& info) {
-    for (auto& c : o.components())
-        if (std::type_index(typeid(*c)) == info.type) return c.get();
-    return nullptr;
-}
-
 void readComponents(const json& list, Object& o, LoadContext& ctx) {
     if (!list.is_array()) ctx.fail("components must be a list");
     for (const json& entry : list) {
@@ -47,7 +41,7 @@ void readComponents(const json& list, Object& o, LoadContext& ctx) {
         if (!info) ctx.fail("unknown component type '" + typeName + "'");
         ctx.component = typeName;
         // A template's component of the same type takes the scene's values; otherwise it is added.
-        Component* c = findOfType(o, *info);
+        Component* c = findComponentOfType(o, *info);
         if (!c) c = &o.attach(info->make());
         for (auto& [key, value] : entry.items()) {
             if (key == "type") continue;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Handle.h"
 #include "engine/core/Module.h"
 
 namespace vs {
@@ -19,6 +20,11 @@ public:
             held_.erase(std::string(name));
     }
     void releaseAll() { held_.clear(); }
+
+    // The button that the keyboard or a controller would press (UiFocus); empty while none is.
+    ObjectRef uiFocus;
+    // The action waiting for the player's next key (the settings screen's key rebinding).
+    std::string rebinding;
 
 private:
     std::set<std::string> held_;

@@ -87,8 +87,12 @@ struct HttpClient::Impl {
         std::vector<std::function<void()>> now;
         now.swap(posted);
         for (auto& fn : now) safely(fn);
-        for (auto& [t, reply] : finished)
+        // Named by hand: clang 14 cannot capture structured bindings in a lambda.
+        for (auto& entry : finished) {
+            auto& t = entry.first;
+            auto& reply = entry.second;
             if (t->done) safely([&] { t->done(std::move(reply)); });
+        }
     }
 };
 
@@ -145,8 +149,16 @@ void HttpClient::post(std::function<void()> fn) { impl_->posted.push_back(std::m
 
 void HttpClient::poll() {
     if (impl_->transfers.empty() && impl_->posted.empty()) return;
-    int running = 0;
-    if (!impl_->transfers.empty()) curl_multi_perform(impl_->multi, &running);
+    if (!impl_->transfers.empty()) {
+        // One look at every socket at once (no waiting), and a full pass only when a socket is
+        // ready or one of curl's timers is due: twenty quiet requests cost one system call.
+        long dueInMs = -1;
+        curl_multi_timeout(impl_->multi, &dueInMs);
+        int ready = 0;
+        if (dueInMs != 0) curl_multi_wait(impl_->multi, nullptr, 0, 0, &ready);
+        int running = 0;
+        if (dueInMs == 0 || ready > 0) curl_multi_perform(impl_->multi, &running);
+    }
     impl_->deliver();
 }
 

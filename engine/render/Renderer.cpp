@@ -60,6 +60,7 @@ Renderer::~Renderer() {
     for (auto& [id, texture] : textures_)
         if (texture) SDL_DestroyTexture(texture);
     if (target_) SDL_DestroyTexture(target_);
+    if (tint_) SDL_DestroyTexture(tint_);
     SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -106,6 +107,22 @@ void Renderer::draw(Engine& engine) {
             log::error(std::string("overlay drawing failed: ") + e.what());
         }
     }
+}
+
+SDL_Texture* Renderer::tintTexture(int width, int height, uint32_t rgba) {
+    if (tint_ && tintW_ == width && tintH_ == height && tintRgba_ == rgba) return tint_;
+    if (tint_) SDL_DestroyTexture(tint_);
+    tint_ = nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, rgba >> 24, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff, rgba & 0xff));
+    tint_ = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (tint_) SDL_SetTextureBlendMode(tint_, SDL_BLENDMODE_BLEND);
+    tintW_ = width;
+    tintH_ = height;
+    tintRgba_ = rgba;
+    return tint_;
 }
 
 bool Renderer::ensureTarget(int width, int height) {
@@ -219,10 +236,18 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& v
 
     Color tint;
     if (worldTint && worldTint(viewport, tint) && tint.a > 0) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a));
-        SDL_RenderFillRect(renderer_, nullptr);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        // A texture of the tint copied unscaled: the software renderer's fast blend, where a
+        // blended fill is its slowest.
+        const uint32_t rgba = (uint32_t{channel(tint.r)} << 24) | (uint32_t{channel(tint.g)} << 16) |
+                              (uint32_t{channel(tint.b)} << 8) | channel(tint.a);
+        if (SDL_Texture* t = tintTexture(targetW, targetH, rgba)) {
+            SDL_RenderCopy(renderer_, t, nullptr, nullptr);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a));
+            SDL_RenderFillRect(renderer_, nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        }
         worldTinted_ = true;
     }
 

@@ -55,12 +55,16 @@ private:
     void drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& viewportPx);
     SDL_Texture* textureFor(const SheetImage& image);
     bool ensureTarget(int width, int height);
+    SDL_Texture* tintTexture(int width, int height, uint32_t rgba);  // made when any of them changes
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen only
     SDL_Texture* target_ = nullptr;
     int targetWidth_ = 0, targetHeight_ = 0;
     bool worldTinted_ = false;
+    SDL_Texture* tint_ = nullptr;
+    int tintW_ = 0, tintH_ = 0;
+    uint32_t tintRgba_ = 0;
     std::unordered_map<uint64_t, SDL_Texture*> textures_;  // by SheetImage::id
 };
 

@@ -7,7 +7,7 @@ namespace vs {
 void CameraControl::describe(Schema<CameraControl>& s) {
     s.field("MoveSpeed", &CameraControl::MoveSpeed).field("SnapDistance", &CameraControl::SnapDistance);
     s.field("MainAxis", &CameraControl::MainAxis).field("ShakeAxis", &CameraControl::ShakeAxis);
-    s.field("IsMoving", &CameraControl::IsMoving);
+    s.field("IsMoving", &CameraControl::IsMoving).field("shakeMoves", &CameraControl::shakeMoves);
     s.op("Shake", &CameraControl::Shake).op("Move", &CameraControl::Move).op("SetPosition", &CameraControl::SetPosition);
 }
 
@@ -47,6 +47,7 @@ void CameraControl::Shake(float intensity, int shakes, float speed) {
     _shakeIntensity = intensity;
     _shakeSpeed = speed;
     _isShaking = true;
+    if (ShakeAxis) _quietShake = ShakeAxis->transform.localPosition();
     DetermineNextShakePosition();
 }
 
@@ -70,8 +71,14 @@ void CameraControl::onFrame() {
         if (!axis) {
             _isShaking = false;
         } else {
-            Vec3 p = moveTowards(axis->transform.localPosition(), _nextShakePosition, dt * _shakeSpeed);
-            axis->transform.setLocalPosition(p);
+            Vec3 from = shakeMoves ? axis->transform.localPosition() : _quietShake;
+            Vec3 p = moveTowards(from, _nextShakePosition, dt * _shakeSpeed);
+            if (shakeMoves) {
+                axis->transform.setLocalPosition(p);
+            } else {
+                _quietShake = p;
+                axis->transform.setLocalPosition({_baseX, _baseY, axis->transform.localPosition().z});
+            }
             // Inclusive, so that a shake of no intensity still counts its legs and ends.
             if ((p.xy() - _nextShakePosition.xy()).length() <= _shakeIntensity / 5) {
                 --_shakeCount;

@@ -16,6 +16,8 @@ public:
     ObjectRef MainAxis;
     ObjectRef ShakeAxis;
     bool IsMoving = false;
+    // The player's screen-shake setting: off, a shake still runs its course but moves nothing.
+    bool shakeMoves = true;
 
     void Shake(float intensity, int shakes, float speed);
     void Move(float x, float y, float speed);
@@ -36,6 +38,7 @@ private:
     float _shakeSpeed = 0;
     float _baseX = 0, _baseY = 0;
     Vec3 _nextShakePosition{};
+    Vec3 _quietShake{};  // where the shake axis would be while shaking moves nothing
 };
 
 }  // namespace vs

@@ -21,6 +21,7 @@ namespace vs {
 void Bullet::describe(Schema<Bullet>& s) {
     s.field("bullets", &Bullet::bullets).field("maxBullets", &Bullet::maxBullets);
     s.field("numberOfProjectiles", &Bullet::numberOfProjectiles).field("slider", &Bullet::slider);
+    s.field("loseDelay", &Bullet::loseDelay);
     s.field("scoring", &Bullet::scoring).field("world", &Bullet::world).field("lost", &Bullet::lost);
     s.field("ui", &Bullet::ui).field("continueButton", &Bullet::continueButton).field("Ads", &Bullet::ads);
     s.field("BulletAnimators", &Bullet::BulletAnimators).field("characterController2D", &Bullet::characterController2D);
@@ -86,7 +87,7 @@ Routine Bullet::TryLose() {
     if (controller) controller->inLosingScreen = true;
     if (RigidBody* rb = controller ? controller->m_Rigidbody2D.get() : object().get<RigidBody>())
         rb->setConstraints({true, true, false});
-    co_await seconds(0.4f);
+    co_await seconds(loseDelay);
     if (Ui* u = ui.get()) u->Lost(*scoring);
     if (Object* c = continueButton.get()) c->setActive(false);
     Lose();
@@ -107,6 +108,11 @@ void Bullet::Lose() {
         else
             ++a->DeathNumber;
     }
+}
+
+void Bullet::LoseAgain() {
+    defeatHandled_ = false;
+    Lose();
 }
 
 void Bullet::ContinueGame() {

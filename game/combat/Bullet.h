@@ -24,6 +24,7 @@ public:
     int bullets = 0;
     int maxBullets = 0;
     int numberOfProjectiles = 0;
+    float loseDelay = 0.4f;  // seconds of game time the frozen knight waits before the lose screen
     Ref<Slider> slider;
     Ref<Scoring> scoring;
     Ref<World> world;
@@ -42,6 +43,9 @@ public:
     // The defeat sequence, not yet started: the caller starts it on its own component.
     Routine TryLose();
     void Lose();
+    // An interstitial failed to show: the losing step runs once more for the same defeat, which
+    // saves again and asks for the advertisement again.
+    void LoseAgain();
     void ContinueGame();
 
     void onStart() override;

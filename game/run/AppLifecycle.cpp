@@ -72,6 +72,9 @@ void AppLifecycle::onAppEvent(AppEvent event) {
         case AppEvent::Quitting:
             saveBest();
             break;
+        case AppEvent::PauseRequested:
+            if (inPlay()) world->Pause(true);
+            break;
     }
 }
 

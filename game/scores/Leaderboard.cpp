@@ -1,5 +1,7 @@
 #include "game/scores/Leaderboard.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/Text.h"
@@ -63,7 +65,8 @@ void Leaderboard::Open() {
     if (Text* t = status.get()) t->text = loadingText;
     Ref<Leaderboard> self(this);
     // The answer may come after the panel closed or the scene reloaded: it then finds no one.
-    Backend::Get(engine(), settings.listingAddress(rows)).then([self, ask](const Completion<ScoreList>& c) {
+    const int count = std::clamp(rows, 1, 100);  // what the server lists
+    Backend::Get(engine(), settings.listingAddress(count)).then([self, ask](const Completion<ScoreList>& c) {
         Leaderboard* board = self.get();
         if (!board || board->asked_ != ask) return;
         board->waiting_ = false;

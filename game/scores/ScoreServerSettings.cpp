@@ -95,7 +95,11 @@ ScoreServerSettings ScoreServerSettings::load(const std::filesystem::path& servi
 }
 
 ScoreServerSettings ScoreServerSettings::load(Engine& engine) {
-    return load(engine.config().assetsDir / "config" / "services.json", &engine.settings());
+    ScoreServerSettings s = load(engine.config().assetsDir / "config" / "services.json", &engine.settings());
+    // A headless run goes online only when its own settings name a server: a reply's timing must
+    // not decide what the same seed and input do.
+    if (engine.config().headless && !engine.settings().has("scoreServer")) s.base.clear();
+    return s;
 }
 
 }  // namespace vs

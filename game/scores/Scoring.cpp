@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/run/World.h"
 #include "game/scores/PlayCenter.h"
+#include "game/services/AnalyticsService.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -60,6 +61,7 @@ void Scoring::SaveScore() {
     // A scene without the reference ends the save here; the stored high score stays written.
     if (PlayCenter.empty()) return log::error("Scoring: SaveScore: the PlayCenter reference is not set");
     vs::PlayCenter::SaveScore(highscore);
+    AnalyticsService::get().progression("complete", "Lost", currentHeight);
 }
 
 void Scoring::SaveBest() {

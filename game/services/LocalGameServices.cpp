@@ -7,6 +7,7 @@
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "game/run/PlayerInfo.h"
+#include "game/run/World.h"
 #include "game/scores/Backend.h"
 #include "game/scores/Leaderboard.h"
 #include "game/scores/ScoreServerSettings.h"
@@ -41,7 +42,10 @@ void LocalGameServices::signIn(std::function<void(bool)> done) {
         auto services = self.lock();
         if (!services) return;  // the engine is ending: nobody waits for the answer
         bool named = !services->engine_.settings().getString("name").empty();
-        if (answers && !named && !services->askedForName_) {
+        // Asked on the start menu only: a slow answer must not cover a run already under way.
+        const World* world = services->engine_.findComponent<World>();
+        bool onMenu = world && world->menu.get() && world->menu.get()->active();
+        if (answers && !named && onMenu && !services->askedForName_) {
             services->askedForName_ = true;
             if (PlayerInfo* info = services->engine_.findComponent<PlayerInfo>()) info->OpenUi();
         }

@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "game/scores/Scoring.h"
+#include "game/services/Ads.h"
+#include "game/services/AdService.h"
 #include "game/services/PlayerId.h"
 
 namespace vs {
@@ -52,6 +54,10 @@ void Recorder::sceneLoading(const std::string& path) {
     tape_.screenWidth = engine.screenSize().x;
     tape_.screenHeight = engine.screenSize().y;
     tape_.fps = fixedFps_;
+    // The copy that lives across loads keeps the counter; the service keeps its loads and banner.
+    int deaths = 0;
+    if (Ads* ads = engine.findComponent<Ads>()) deaths = ads->DeathNumber;
+    tape_.services = {{"ads", {{"DeathNumber", deaths}, {"service", AdService::get().state()}}}};
     fixClock_ = true;
     recording_ = false;
     recordedThisScene_ = false;
@@ -90,7 +96,7 @@ void Recorder::startRecording() {
 void Recorder::stopRecording() {
     if (!recording_) return;
     recording_ = false;
-    recordedThisScene_ = true;
+    recordedThisScene_ = engine_ != nullptr;  // detached, the recorder cannot tell one scene from the next
     ++made_;
     if (!engine_) {
         log::debug("recording: stopped (" + std::to_string(made_) + " this session)");
@@ -106,6 +112,14 @@ void Recorder::stopRecording() {
     } catch (const std::exception& e) {
         log::warn(std::string("recording: the replay could not be saved (") + e.what() + ")");
     }
+}
+
+void Recorder::restoreServices(Engine& engine, const nlohmann::json& services) {
+    auto ads = services.find("ads");
+    if (ads == services.end() || !ads->is_object()) return;
+    if (auto d = ads->find("DeathNumber"); d != ads->end() && d->is_number_integer())
+        if (Ads* component = engine.findComponent<Ads>()) component->DeathNumber = d->get<int>();
+    if (auto s = ads->find("service"); s != ads->end()) AdService::get().restore(*s);
 }
 
 namespace {

@@ -44,6 +44,10 @@ public:
     int lastHeight() const { return lastHeight_; }  // the greatest height of that replay's run
     const Replay& tape() const { return tape_; }
 
+    // A replay puts the services back where the recorded run had them, once the scene's
+    // components have started (frame 0).
+    static void restoreServices(Engine& engine, const nlohmann::json& services);
+
     // Back to a fresh recorder, detached (tests, and a program that ends).
     void reset();
 

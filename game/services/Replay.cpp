@@ -124,6 +124,18 @@ void checkValue(const json& v, int depth) {
     }
 }
 
+// The services' state: small objects of numbers, flags and short texts.
+void checkState(const json& v, int depth) {
+    if (depth > 4) throw ReplayError("\"services\" nests too deeply");
+    if (v.is_string() && v.get_ref<const std::string&>().size() > Replay::kMaxNameLength)
+        throw ReplayError("\"services\" holds too long a text");
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) throw ReplayError("\"services\" holds a bad number");
+    if (v.is_structured()) {
+        if (v.size() > 32) throw ReplayError("\"services\" is too large");
+        for (const json& e : v) checkState(e, depth + 1);
+    }
+}
+
 }  // namespace
 
 uint16_t Replay::toUnits(double seconds) {
@@ -165,6 +177,7 @@ json Replay::toJson() const {
     }
     root["events"] = std::move(list);
     root["result"] = {{"maxHeight", maxHeight}};
+    root["services"] = services;
     return root;
 }
 
@@ -265,6 +278,11 @@ Replay Replay::fromJson(const json& root) {
     const json& height = need(result, "maxHeight");
     if (!height.is_number_integer()) throw ReplayError("\"maxHeight\" is not a whole number");
     r.maxHeight = height.get<int32_t>();
+    if (auto it = root.find("services"); it != root.end()) {
+        if (!it->is_object()) throw ReplayError("\"services\" is not an object");
+        checkState(*it, 0);
+        r.services = *it;
+    }
     return r;
 }
 

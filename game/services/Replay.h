@@ -23,8 +23,8 @@ struct Replay {
     static constexpr int kVersion = 1;
     // Bounds that a file from anywhere must keep to: a hostile file costs a line, never a hang.
     static constexpr uintmax_t kMaxFileBytes = 8u << 20;
-    static constexpr uint32_t kMaxFrames = 2'000'000;  // over nine hours at 60 frames a second
-    static constexpr size_t kMaxEvents = 500'000;
+    static constexpr uint32_t kMaxFrames = 216'000;  // an hour at 60 frames a second
+    static constexpr size_t kMaxEvents = 200'000;
     static constexpr size_t kMaxNameLength = 64;
     static constexpr size_t kMaxTextLength = 512;
     static constexpr size_t kMaxSettings = 64;
@@ -52,6 +52,7 @@ struct Replay {
     std::vector<nlohmann::json> sets;  // [PATH, VALUE] applied once the scene has loaded
     std::vector<Event> events;   // by frame
     int32_t maxHeight = 0;       // what the run reached, for a check after playing it again
+    nlohmann::json services = nlohmann::json::object();  // the outside services' state at the load
 
     // The duration of one frame exactly as the recorded run had it.
     float frameTime(uint32_t frame) const;

@@ -36,7 +36,7 @@ ServiceSettings ServiceSettings::load(const std::filesystem::path& file) {
     ServiceSettings s;
     if (fault.empty() && readString(root, "twitterAddress", s.twitterAddress, fault) &&
         readString(root, "appStoreLink", s.appStoreLink, fault) &&
-        readString(root, "privacyPolicyUrl", s.privacyPolicyUrl, fault))
+        readString(root, "privacyPolicyUrl", s.privacyPolicyUrl, fault) && readString(root, "adId", s.adId, fault))
         return s;
     log::warn("service addresses: '" + file.string() + "' is damaged (" + fault + "); sharing and links are off");
     return {};

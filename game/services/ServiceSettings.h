@@ -12,6 +12,7 @@ struct ServiceSettings {
     std::string twitterAddress;    // the tweet-intent endpoint, without a query
     std::string appStoreLink;      // where a shared message sends friends
     std::string privacyPolicyUrl;
+    std::string adId;              // the advertising service's game identifier (7 digits)
 
     // A missing or damaged file, or a value that is not a string, logs one warning line and
     // leaves the values empty.

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/Files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,10 +27,8 @@ struct Result {
     std::string err;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vs::test::quoted;
+using vs::test::readFile;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -37,7 +37,6 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 class CliTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The window's comings and goings, as input files drive them in the built game.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,29 @@ TEST_F(LifecyclePlayTest, AnUnknownWindowEventIsABadLine) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(vs::play::readFile(dir_ / "err.txt").find("input.txt:1: expected window focus-lost"), std::string::npos)
         << vs::play::readFile(dir_ / "err.txt");
+}
+
+// The real window (on SDL's offscreen driver), closed the way a desktop closes it (SIGINT is SDL_QUIT).
+TEST_F(LifecyclePlayTest, TheWindowComesBackWhereItWasLeftAndADamagedPlaceFallsBack) {
+    struct Case {
+        const char* stored;
+        int width;
+        bool warns;
+    };
+    for (const Case& c : {Case{R"({"windowX": 30, "windowY": 40, "windowWidth": 600, "windowHeight": 900})", 600, false},
+                          Case{R"({"windowX": "left", "windowWidth": 20, "windowHeight": 900})", 540, true}}) {
+        vs::play::fs::create_directories(dir_ / "data");
+        std::ofstream(dir_ / "data" / "settings.json") << c.stored;
+        std::string cmd = "cd " + vs::play::quoted(dir_.string()) +
+                          " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s INT 2 " +
+                          vs::play::quoted(VS_BINARY) + " play --data-dir data --seed 1 >out.txt 2>err.txt";
+        [[maybe_unused]] int status = std::system(cmd.c_str());
+        std::string err = vs::play::readFile(dir_ / "err.txt");
+        EXPECT_EQ(err.find("window place is damaged") != std::string::npos, c.warns) << err;
+        json saved = this->saved();
+        EXPECT_EQ(saved.value("windowWidth", 0), c.width) << saved.dump();
+        EXPECT_EQ(saved.value("windowHeight", 0), c.warns ? 960 : 900);
+    }
 }
 
 }  // namespace

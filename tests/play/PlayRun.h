@@ -14,17 +14,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/Files.h"
+
 namespace vs::play {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
+using test::quoted;
+using test::readFile;
 
 class PlayRun : public ::testing::Test {
 protected:

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/Files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,7 +22,7 @@ constexpr int kWidth = 1080, kHeight = 2340;
 // 9:16 at 1080 wide is 1920 tall: 210 rows of black above and below.
 constexpr int kBand = (kHeight - kWidth * 16 / 9) / 2;
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+using vs::test::quoted;
 
 struct SurfaceFree {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }

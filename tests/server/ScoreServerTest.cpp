@@ -138,5 +138,18 @@ TEST_P(ScoreServerTest, ManyClientsAtOnceKeepOneBestEach) {
 INSTANTIATE_TEST_SUITE_P(Stores, ScoreServerTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
+using PostgresServerTest = ScoreServerTest;
+
+TEST_P(PostgresServerTest, ADroppedDatabaseConnectionCostsNoRequest) {
+    save("Ada", "10");
+    postgres()->dropConnections();
+    EXPECT_EQ(save("Ada", "20")["score"], 20);
+    postgres()->dropConnections();
+    EXPECT_EQ(list()[0]["score"], 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PostgresServerTest, ::testing::Values("postgres"),
+                         [](const auto& info) { return info.param; });
+
 }  // namespace
 }  // namespace vss::test

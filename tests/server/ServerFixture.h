@@ -32,14 +32,20 @@ public:
     ~PostgresScratch() { run("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE"); }
     std::string address() const {
         std::string b = base();
-        return b + (b.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+        return b + (b.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_ +
+               "&application_name=" + schema_;
+    }
+    // Ends the server's connections to the database, as a database restart would.
+    void dropConnections() {
+        run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + schema_ + "'",
+            PGRES_TUPLES_OK);
     }
 
 private:
-    void run(const std::string& sql) {
+    void run(const std::string& sql, ExecStatusType want = PGRES_COMMAND_OK) {
         PGconn* c = PQconnectdb(base());
         PGresult* r = PQexec(c, sql.c_str());
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+        EXPECT_EQ(PQresultStatus(r), want) << PQerrorMessage(c);
         PQclear(r);
         PQfinish(c);
     }
@@ -91,6 +97,8 @@ protected:
         if (!res) return {0, ""};
         return {res->status, res->body};
     }
+
+    PostgresScratch* postgres() { return pg_.get(); }
 
     std::unique_ptr<ScoreStore> store;
     ScoreServer server;

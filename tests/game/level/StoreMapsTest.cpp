@@ -160,7 +160,7 @@ TEST_F(StoreMaps, EveryRoomMeetsEveryDoorAndHoldsAnEntranceOnTheWalkIn) {
         EXPECT_TRUE(covers(y, reach, towerDoor)) << "entrance in row " << y;
         for (int row : towerDoor) EXPECT_FALSE(store.solid(x, row)) << "the walk in is blocked in row " << row;
         EXPECT_TRUE(store.solid(1, *towerDoor.begin() - 1)) << "a floor under the entrance";
-        EXPECT_FALSE(store.cellsOf("store_sign").empty()) << "a sign in the room";
+        EXPECT_FALSE(store.cellsOf("store_sign_room").empty()) << "a sign in the room";
     }
 }
 

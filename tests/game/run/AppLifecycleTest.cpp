@@ -95,6 +95,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, FocusLoss,
                                            FocusCase{Where::OnTheMenu, AppEvent::Background, AppEvent::Foreground},
                                            FocusCase{Where::InAStoreVisit, AppEvent::FocusLost, AppEvent::FocusGained}));
 
+TEST_F(AppLifecycleTest, AControllerUnpluggedOrItsStartButtonPausesARunButNotTheMusic) {
+    for (AppEvent e : {AppEvent::ControllerLost, AppEvent::PauseRequested}) {
+        startRun();
+        step();
+        engine->appEvent(e);
+        step();
+        EXPECT_TRUE(shown("PauseMenu")) << appEventName(e);
+        EXPECT_TRUE(musicSource().isPlaying()) << appEventName(e);
+        world().Retry();
+        step(2);
+        engine->appEvent(e);
+        step();
+        EXPECT_FALSE(shown("PauseMenu")) << appEventName(e) << " on the start menu";
+    }
+}
+
 TEST_F(AppLifecycleTest, TheBestHeightIsSavedWhenTheWindowGoesAndBeforeClosing) {
     startRun();
     step();

@@ -4,7 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "engine/input/Input.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;
@@ -115,5 +119,59 @@ INSTANTIATE_TEST_SUITE_P(Rows, PauseMenu,
                                            PauseCase{"StillAndChecked", true, true, false},
                                            PauseCase{"StillUnchecked", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The start menu's words sit inside the shaft with a margin, at any window size: the canvas
+// scales with the picture, and the shaft between the walls is 12 of its 14.06 units.
+TEST_F(WorldTest, TheStartMenusWordsFitInsideTheShaft) {
+    engine->loadSceneNow("gameplay");
+    engine->startPending();
+    const float shaftHalf = 6.0f * 1080.0f / (25.0f * 9 / 16);
+    for (const char* name : {"TitleShadow", "Subtitle", "StartButton"}) {
+        Object& o = object(name);
+        const Widget* w = o.get<Widget>();
+        ASSERT_TRUE(w) << name;
+        const float reach = std::fabs(o.transform.localPosition().x) + w->size.x / 2;
+        EXPECT_LE(reach, shaftHalf - 20) << name << " reaches " << reach;
+    }
+    for (Object* o : object("StartMenu").transform.children()) {
+        if (const Text* t = o->get<Text>()) {
+            const float reach = std::fabs(o->transform.localPosition().x) + t->size.x / 2;
+            if (std::fabs(o->transform.localPosition().x) < 1) {  // the lines across the middle
+                EXPECT_LE(reach, shaftHalf - 20) << o->name;
+                EXPECT_TRUE(t->shrinkToFit) << o->name << " never spills out of its box";
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The start menu's two controls are free to tap: no button or caption lies under them.
+TEST_F(WorldTest, TheStartControlsCoverNoOtherWidgetOfTheMenu) {
+    for (const char* scene : {"gameplay", "shaft"}) {
+        engine->loadSceneNow(scene);
+        engine->startPending();
+        auto rectOf = [](Object& o) {
+            const Widget& w = *o.get<Widget>();
+            Vec3 p = o.transform.localPosition();
+            return Rect{p.x - w.size.x / 2, p.y - w.size.y / 2, w.size.x, w.size.y};
+        };
+        for (const char* control : {"StartLeft", "StartRight"}) {
+            Rect c = rectOf(object(control));
+            for (Object* o : object("StartMenu").transform.children()) {
+                if (o->name == control || o->name.starts_with("Start") || !o->get<Widget>()) continue;
+                Rect r = rectOf(*o);
+                bool overlap = r.x < c.x + c.w && c.x < r.x + r.w && r.y < c.y + c.h && c.y < r.y + r.h;
+                EXPECT_FALSE(overlap) << scene << ": " << control << " covers " << o->name;
+            }
+        }
+    }
+}
 
 }  // namespace

@@ -76,7 +76,7 @@ protected:
 TEST_F(LeaderboardTest, ShowsLoadingThenTheBoardWithThePlayersOwnRowMarked) {
     RealScoreServer server(dataDir() / "scores.sqlite");
     for (auto [name, score] : std::vector<std::pair<std::string, int>>{
-             {"Bob", 90}, {"Ada", 70}, {"a/b? \"c\"", 80}, {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 60}, {"x');DROP TABLE scores;--", 50}})
+             {"Bob", 90}, {"Ada", 70}, {"a/b? \"c\"", 80}, {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 60}, {"x');DROP TABLE scores;--", 50}, {"abcdefghijklmnopqrstuvwx", 40}})
         server.store().save(name, score);
     engine->settings().setString("name", "Ada");
     engine->settings().setInt("meters", 70);
@@ -87,7 +87,7 @@ TEST_F(LeaderboardTest, ShowsLoadingThenTheBoardWithThePlayersOwnRowMarked) {
     EXPECT_EQ(board().shownRows(), 0);
     waitForBoard();
     EXPECT_EQ(status(), "");
-    ASSERT_EQ(board().shownRows(), 5);
+    ASSERT_EQ(board().shownRows(), 6);
     step();  // the rows spawned have started
     struct Want {
         const char* rank;
@@ -99,8 +99,9 @@ TEST_F(LeaderboardTest, ShowsLoadingThenTheBoardWithThePlayersOwnRowMarked) {
                          {"2.", "a/b? \"c\"", "80m", false},
                          {"3.", "Ada", "70m", true},
                          {"4.", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "60m", false},
-                         {"5.", "x');DROP TABLE scores;--", "50m", false}};
-    for (int i = 0; i < 5; ++i) {
+                         {"5.", "x');DROP TABLE scores;--", "50m", false},
+                         {"6.", "abcdefghijklmnopqrstuvwx", "40m", false}};
+    for (int i = 0; i < 6; ++i) {
         Row r = row(i);
         EXPECT_EQ(r.rank, want[i].rank);
         EXPECT_EQ(r.name, want[i].name);
@@ -115,7 +116,7 @@ TEST_F(LeaderboardTest, ShowsLoadingThenTheBoardWithThePlayersOwnRowMarked) {
     EXPECT_FALSE(shown("LeaderboardPanel"));
     click("LeaderboardButton");
     waitForBoard();
-    EXPECT_EQ(board().shownRows(), 5);
+    EXPECT_EQ(board().shownRows(), 6);
 }
 
 TEST_F(LeaderboardTest, SaysItIsOfflineWhenTheServerIsGoneOrNotSet) {

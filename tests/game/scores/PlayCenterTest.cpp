@@ -83,6 +83,14 @@ TEST_F(PlayCenterTest, WithNoNameTheNamePanelIsAskedForOncePerRun) {
     EXPECT_EQ(log.countStartingWith(kFailed), 2);
 }
 
+TEST_F(PlayCenterTest, AnAnswerThatComesOnceTheRunIsUnderWayDoesNotCoverIt) {
+    RealScoreServer server(dataDir() / "scores.sqlite");
+    engine->settings().setString("scoreServer", server.base());
+    startRun();  // pressed before the server answered
+    settleNetwork();
+    EXPECT_FALSE(shown("NamePanel"));
+}
+
 TEST_F(PlayCenterTest, ALostRunReportsTheHighScoreEvenAfterARestart) {
     RealScoreServer server(dataDir() / "scores.sqlite");
     engine->settings().setString("scoreServer", server.base());

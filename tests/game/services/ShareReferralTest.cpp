@@ -1,6 +1,7 @@
 // The sharing service's referral events and the share dialog of the gameplay scene.
 #include <gtest/gtest.h>
 
+#include "engine/net/HttpClient.h"
 #include "engine/ui/Text.h"
 #include "game/services/Recorder.h"
 #include "game/services/ReferralService.h"
@@ -48,6 +49,9 @@ TEST_F(ShareReferral, EachEventIsLoggedOnceWithItsReferralLine) {
         world().Retry();
         step(2);
     }
+    // The sign-ins those loads asked for are answered (and logged) before any event is posted.
+    while (engine->module<HttpClient>().inFlight() > 0) step();
+    step();
     for (const Case& c : cases) {
         LogCapture log;
         ReferralService::get().post(c.e);

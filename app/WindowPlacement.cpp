@@ -1,0 +1,84 @@
+#include "app/WindowPlacement.h"
+
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+namespace vs {
+
+namespace {
+
+constexpr int kSmallest = 200;     // a window smaller than this is a mistake, not a choice
+constexpr int kLargest = 16384;
+constexpr int kMustShow = 64;      // pixels of the window that must lie on some screen
+
+bool onSomeScreen(const SDL_Rect& r) {
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect screen, overlap;
+        if (SDL_GetDisplayBounds(d, &screen) == 0 && SDL_IntersectRect(&r, &screen, &overlap) &&
+            overlap.w >= kMustShow && overlap.h >= kMustShow)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void restoreWindow(SDL_Window* window, Settings& settings) {
+    const char* keys[] = {"windowX", "windowY", "windowWidth", "windowHeight"};
+    bool any = false, all = true;
+    int v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        any = any || settings.has(keys[i]);
+        std::optional<int> n = settings.tryInt(keys[i]);
+        all = all && n;
+        if (n) v[i] = *n;
+    }
+    if (any) {
+        SDL_Rect r{v[0], v[1], v[2], v[3]};
+        bool sane = all && r.w >= kSmallest && r.h >= kSmallest && r.w <= kLargest && r.h <= kLargest;
+        if (sane && onSomeScreen(r)) {
+            SDL_SetWindowSize(window, r.w, r.h);
+            SDL_SetWindowPosition(window, r.x, r.y);
+        } else {
+            log::warn("settings: the stored window place is damaged or off every screen; using the default");
+        }
+    }
+    followFullscreen(window, settings);
+    SDL_ShowWindow(window);
+}
+
+void rememberWindow(SDL_Window* window, Settings& settings) {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    const std::pair<const char*, int> values[] = {{"windowX", x}, {"windowY", y}, {"windowWidth", w}, {"windowHeight", h}};
+    for (auto [key, value] : values)
+        if (settings.tryInt(key) != value) settings.setInt(key, value);
+}
+
+void followFullscreen(SDL_Window* window, Settings& settings) {
+    bool wanted = settings.getInt("fullscreen") == 1;
+    bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (wanted == now) return;
+    if (wanted) rememberWindow(window, settings);  // the windowed place, to come back to
+    if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log::warn(std::string("fullscreen: ") + SDL_GetError());
+        settings.setInt("fullscreen", now ? 1 : 0);  // say what the window really does
+    }
+}
+
+bool isFullscreenKey(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    SDL_Keycode k = e.key.keysym.sym;
+    return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT));
+}
+
+void toggleFullscreen(Settings& settings) {
+    settings.setInt("fullscreen", settings.getInt("fullscreen") == 1 ? 0 : 1);
+}
+
+}  // namespace vs

@@ -1,0 +1,48 @@
+#include "game/shop/ShopArrow.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+#include "game/shop/ShopSign.h"
+
+namespace vs {
+
+void ShopArrow::describe(Schema<ShopArrow>& s) {
+    s.field("player", &ShopArrow::player).field("camera", &ShopArrow::camera).field("arrow", &ShopArrow::arrow);
+    s.field("label", &ShopArrow::label).field("range", &ShopArrow::range).field("hiddenTop", &ShopArrow::hiddenTop);
+    s.field("leftX", &ShopArrow::leftX).field("rightX", &ShopArrow::rightX);
+}
+
+void ShopArrow::onLateFrame() {
+    Object* shown = arrow.get();
+    if (!shown) return;
+    const Object* knight = player.get();
+    const Camera* cam = camera.get();
+    const ShopSign* nearest = nullptr;
+    float nearestY = 0;
+    if (knight && cam) {
+        const float from = knight->transform.position().y;
+        const float seenTop = cam->transform().position().y + cam->orthographicSize - hiddenTop;
+        for (const ShopSign* sign : engine().findComponents<ShopSign>()) {
+            // A used shop's sign has put out its effects: it is no longer worth pointing at.
+            if (sign->Effects.empty()) continue;
+            const float y = sign->transform().position().y;
+            if (y <= seenTop || y - from > range) continue;
+            if (!nearest || y < nearestY) {
+                nearest = sign;
+                nearestY = y;
+            }
+        }
+    }
+    shown->setActive(nearest != nullptr);
+    if (!nearest) return;
+    Vec3 at = shown->transform.localPosition();
+    at.x = nearest->transform().position().x < 0 ? leftX : rightX;
+    shown->transform.setLocalPosition(at);
+    const int metres = static_cast<int>(std::lround(nearestY - knight->transform.position().y));
+    if (Text* t = label.get()) t->text = "SHOP " + std::to_string(metres) + "m";
+}
+
+}  // namespace vs
