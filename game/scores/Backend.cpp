@@ -89,7 +89,7 @@ ScoreList Backend::parseScores(std::string_view body, std::string& error) {
     json root;
     try {
         root = json::parse(body);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a number past double range too, not only bad syntax
         error = e.what();
         return std::nullopt;
     }

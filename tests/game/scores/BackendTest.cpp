@@ -94,7 +94,7 @@ TEST_F(BackendTest, ReadsOnlyAnArrayOfScoreObjects) {
     for (Case c : {Case{"[]", 0}, Case{R"([{"id":3,"name":"Ada","score":9,"extra":[1]}])", 1},
                    Case{R"([{"name":"NoId"}])", 1}, Case{"<html>502</html>", -1}, Case{R"({"id":1})", -1},
                    Case{"[1,2]", -1}, Case{R"([{"score":"9"}])", -1}, Case{R"([{"id":4294967296}])", -1},
-                   Case{R"([{"name":null}])", -1}, Case{"", -1}}) {
+                   Case{R"([{"name":null}])", -1}, Case{"", -1}, Case{R"([{"score":1e999}])", -1}}) {
         std::string error;
         ScoreList list = Backend::parseScores(c.body, error);
         EXPECT_EQ(list ? static_cast<int>(list->size()) : -1, c.entries) << c.body;
