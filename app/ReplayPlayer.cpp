@@ -93,11 +93,7 @@ int replayHeadless(const ReplayOptions& options) {
     FullEngine engine(player.config(true));
     player.begin(engine);
     checkWatches(engine, options.watches);
-    std::unique_ptr<std::ofstream> trace;
-    if (!options.traceFile.empty()) {
-        trace = std::make_unique<std::ofstream>(options.traceFile, std::ios::binary | std::ios::trunc);
-        if (!*trace) throw AppError(2, "--trace '" + options.traceFile + "': cannot be written");
-    }
+    std::unique_ptr<std::ofstream> trace = openTrace(options.traceFile);
     while (!player.done()) {
         uint32_t frame = player.frame();
         player.step(engine);
@@ -109,19 +105,8 @@ int replayHeadless(const ReplayOptions& options) {
             *trace << jsonLine(line) << '\n';
         }
     }
-    if (trace) {
-        trace->flush();
-        if (!*trace) throw AppError(1, "--trace '" + options.traceFile + "': writing failed");
-    }
-    nlohmann::ordered_json summary;
-    summary["frames"] = player.replay().frames;
-    summary["time"] = static_cast<float>(engine.time().now());
-    summary["objects"] = engine.objectCount();
-    summary["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    addWatches(summary, engine, options.watches);
-    std::string text = jsonLine(summary) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    closeTrace(trace.get(), options.traceFile);
+    printSummary(engine, player.replay().frames, wallStart, options.watches);
     return 0;
 }
 

@@ -133,11 +133,7 @@ int runHeadless(const RunOptions& options) {
     applySets(engine, options.sets);
     checkWatches(engine, options.watches);
 
-    std::unique_ptr<std::ofstream> trace;
-    if (!options.traceFile.empty()) {
-        trace = std::make_unique<std::ofstream>(options.traceFile, std::ios::binary | std::ios::trunc);
-        if (!*trace) throw AppError(2, "--trace '" + options.traceFile + "': cannot be written");
-    }
+    std::unique_ptr<std::ofstream> trace = openTrace(options.traceFile);
 
     const float dt = static_cast<float>(1.0 / options.fps);
     int framesRun = 0;
@@ -170,21 +166,35 @@ int runHeadless(const RunOptions& options) {
         if (e.frame >= static_cast<uint64_t>(framesRun))
             log::warn(script.file() + ":" + std::to_string(e.line) + ": frame " + std::to_string(e.frame) +
                       " is past the last frame of the run; not applied");
-    if (trace) {
-        trace->flush();
-        if (!*trace) throw AppError(1, "--trace '" + options.traceFile + "': writing failed");
-    }
+    closeTrace(trace.get(), options.traceFile);
+    printSummary(engine, framesRun, wallStart, options.watches);
+    return 0;
+}
 
+std::unique_ptr<std::ofstream> openTrace(const std::string& file) {
+    if (file.empty()) return nullptr;
+    auto trace = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
+    if (!*trace) throw AppError(2, "--trace '" + file + "': cannot be written");
+    return trace;
+}
+
+void closeTrace(std::ofstream* trace, const std::string& file) {
+    if (!trace) return;
+    trace->flush();
+    if (!*trace) throw AppError(1, "--trace '" + file + "': writing failed");
+}
+
+void printSummary(Engine& engine, uint64_t frames, std::chrono::steady_clock::time_point wallStart,
+                  const std::vector<std::string>& watches) {
     ordered_json summary;
-    summary["frames"] = framesRun;
+    summary["frames"] = frames;
     summary["time"] = static_cast<float>(engine.time().now());
     summary["objects"] = engine.objectCount();
     summary["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    addWatches(summary, engine, options.watches);
+    addWatches(summary, engine, watches);
     std::string text = jsonLine(summary) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-    return 0;
 }
 
 }  // namespace vs

@@ -1,4 +1,8 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +36,14 @@ int runHeadless(const RunOptions& options);
 void checkWatches(Engine& engine, const std::vector<std::string>& watches);
 // Adds each watched PATH's value to a trace line or the summary (null while its object is gone).
 void addWatches(nlohmann::ordered_json& line, Engine& engine, const std::vector<std::string>& watches);
+
+// `--trace FILE`, opened for writing (nullptr without one); AppError(2) when it cannot be.
+std::unique_ptr<std::ofstream> openTrace(const std::string& file);
+// Flushes it; AppError(1) when the writes failed.
+void closeTrace(std::ofstream* trace, const std::string& file);
+// The one JSON line a headless run ends with: frames, time, objects, wall_seconds, each watch.
+void printSummary(Engine& engine, uint64_t frames, std::chrono::steady_clock::time_point wallStart,
+                  const std::vector<std::string>& watches);
 
 // Records every run of this engine as a replay while it lives (fixedFps 0: frames of any length).
 struct RecorderAttachment {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/net/DeliverSafely.h"
 
 namespace vs {
 
@@ -30,17 +31,6 @@ struct Pending {
     size_t cap = 0;
     HttpClient::Done done;
 };
-
-template <class F>
-void safely(F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log::error(std::string("an answer from the network could not be handled: ") + e.what());
-    } catch (...) {
-        log::error("an answer from the network could not be handled");
-    }
-}
 
 // Both outcomes land here: the browser calls a reply with a 4xx or 5xx status an error too.
 void onFetchEnd(emscripten_fetch_t* fetch) {
@@ -75,9 +65,9 @@ struct HttpClient::Impl {
         now.swap(posted);
         std::vector<std::pair<Done, HttpReply>> arrived;
         arrived.swap(inbox->finished);
-        for (auto& fn : now) safely(fn);
+        for (auto& fn : now) deliverSafely(fn);
         for (auto& answer : arrived)
-            if (answer.first) safely([&answer] { answer.first(std::move(answer.second)); });
+            if (answer.first) deliverSafely([&answer] { answer.first(std::move(answer.second)); });
     }
 };
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/net/DeliverSafely.h"
 
 namespace vs {
 
@@ -36,18 +37,6 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     }
     t->body.append(data, n);
     return n;
-}
-
-// A callback that throws ends that callback only, as a hook that throws does.
-template <class F>
-void safely(F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log::error(std::string("an answer from the network could not be handled: ") + e.what());
-    } catch (...) {
-        log::error("an answer from the network could not be handled");
-    }
 }
 
 long milliseconds(double seconds) { return static_cast<long>(std::clamp(seconds, 0.001, 3600.0) * 1000.0); }
@@ -86,12 +75,12 @@ struct HttpClient::Impl {
         }
         std::vector<std::function<void()>> now;
         now.swap(posted);
-        for (auto& fn : now) safely(fn);
+        for (auto& fn : now) deliverSafely(fn);
         // Named by hand: clang 14 cannot capture structured bindings in a lambda.
         for (auto& entry : finished) {
             auto& t = entry.first;
             auto& reply = entry.second;
-            if (t->done) safely([&] { t->done(std::move(reply)); });
+            if (t->done) deliverSafely([&] { t->done(std::move(reply)); });
         }
     }
 };

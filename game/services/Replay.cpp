@@ -112,27 +112,31 @@ bool plainSceneName(const std::string& s) {
     return true;
 }
 
-// Bounded walk over a value from the file: no deep nesting, no long texts.
-void checkValue(const json& v, int depth) {
-    if (depth > 4) throw ReplayError("an event nests too deeply");
-    if (v.is_string() && v.get_ref<const std::string&>().size() > Replay::kMaxTextLength)
-        throw ReplayError("an event's text is too long");
-    if (v.is_number_float() && !std::isfinite(v.get<double>())) throw ReplayError("an event holds a bad number");
-    if (v.is_structured()) {
-        if (v.size() > 16) throw ReplayError("an event has too many parts");
-        for (const json& e : v) checkValue(e, depth + 1);
-    }
-}
-
+// How far a value from the file may go, and what each fault is called.
+struct Bounds {
+    size_t maxText;
+    size_t maxParts;
+    const char* nests;
+    const char* longText;
+    const char* badNumber;
+    const char* tooBig;
+};
+// An event: short texts and numbers in small lists.
+const Bounds kEventBounds{Replay::kMaxTextLength, 16, "an event nests too deeply", "an event's text is too long",
+                          "an event holds a bad number", "an event has too many parts"};
 // The services' state: small objects of numbers, flags and short texts.
-void checkState(const json& v, int depth) {
-    if (depth > 4) throw ReplayError("\"services\" nests too deeply");
-    if (v.is_string() && v.get_ref<const std::string&>().size() > Replay::kMaxNameLength)
-        throw ReplayError("\"services\" holds too long a text");
-    if (v.is_number_float() && !std::isfinite(v.get<double>())) throw ReplayError("\"services\" holds a bad number");
+const Bounds kStateBounds{Replay::kMaxNameLength, 32, "\"services\" nests too deeply",
+                          "\"services\" holds too long a text", "\"services\" holds a bad number",
+                          "\"services\" is too large"};
+
+// Bounded walk over a value from the file: no deep nesting, no long texts.
+void checkBounded(const json& v, const Bounds& bounds, int depth = 0) {
+    if (depth > 4) throw ReplayError(bounds.nests);
+    if (v.is_string() && v.get_ref<const std::string&>().size() > bounds.maxText) throw ReplayError(bounds.longText);
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) throw ReplayError(bounds.badNumber);
     if (v.is_structured()) {
-        if (v.size() > 32) throw ReplayError("\"services\" is too large");
-        for (const json& e : v) checkState(e, depth + 1);
+        if (v.size() > bounds.maxParts) throw ReplayError(bounds.tooBig);
+        for (const json& e : v) checkBounded(e, bounds, depth + 1);
     }
 }
 
@@ -255,7 +259,7 @@ Replay Replay::fromJson(const json& root) {
     if (!sets.is_array() || sets.size() > 256) throw ReplayError("\"sets\" is not a short list");
     for (const json& s : sets) {
         if (!s.is_array() || s.size() != 2 || !s[0].is_string()) throw ReplayError("a set is not [PATH, VALUE]");
-        checkValue(s, 0);
+        checkBounded(s, kEventBounds);
         r.sets.push_back(s);
     }
 
@@ -270,7 +274,7 @@ Replay Replay::fromJson(const json& root) {
         if (frame >= r.frames) throw ReplayError("an event lies past the last frame");
         if (frame < last) throw ReplayError("the events are not in frame order");
         last = static_cast<uint32_t>(frame);
-        checkValue(e, 0);
+        checkBounded(e, kEventBounds);
         r.events.push_back({last, json(e.begin() + 1, e.end())});
     }
     const json& result = need(root, "result");
@@ -280,7 +284,7 @@ Replay Replay::fromJson(const json& root) {
     r.maxHeight = height.get<int32_t>();
     if (auto it = root.find("services"); it != root.end()) {
         if (!it->is_object()) throw ReplayError("\"services\" is not an object");
-        checkState(*it, 0);
+        checkBounded(*it, kStateBounds);
         r.services = *it;
     }
     return r;

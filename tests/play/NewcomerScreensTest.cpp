@@ -1,8 +1,6 @@
 // What a newcomer sees, checked on the pixels that matter (not whole pictures, which any change of
 // art would break): the HUD band that the tower never shows through, the shop boards inside the
 // picture, and the tutorial's pictures moving while its words stay put. Frames come from the built `vaultspire run --screenshot`.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,56 +12,17 @@
 #include <memory>
 #include <string>
 
+#include "tests/play/Picture.h"
+#include "tests/support/Files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-
-class Picture {
-public:
-    explicit Picture(const fs::path& file) {
-        std::unique_ptr<SDL_Surface, SurfaceFree> loaded(IMG_Load(file.c_str()));
-        if (loaded) rgb_.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB24, 0));
-    }
-    bool ok() const { return rgb_ != nullptr; }
-    int width() const { return rgb_->w; }
-    int height() const { return rgb_->h; }
-    const Uint8* at(int x, int y) const { return static_cast<const Uint8*>(rgb_->pixels) + y * rgb_->pitch + x * 3; }
-    bool is(int x, int y, Uint8 r, Uint8 g, Uint8 b) const {
-        const Uint8* p = at(x, y);
-        return p[0] == r && p[1] == g && p[2] == b;
-    }
-    bool differs(const Picture& o, int x, int y) const {
-        const Uint8 *a = at(x, y), *b = o.at(x, y);
-        return a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
-    }
-
-private:
-    std::unique_ptr<SDL_Surface, SurfaceFree> rgb_;
-};
-
-struct Box {
-    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
-    bool any() const { return right >= 0; }
-};
-
-Box changedBetween(const Picture& a, const Picture& b) {
-    Box c;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.differs(b, x, y)) {
-                c.left = std::min(c.left, x);
-                c.right = std::max(c.right, x);
-                c.top = std::min(c.top, y);
-                c.bottom = std::max(c.bottom, y);
-            }
-    return c;
-}
+using vs::play::changedBetween;
+using vs::play::Picture;
+using vs::play::PixelBox;
+using vs::test::quoted;
 
 class NewcomerScreens : public ::testing::Test {
 protected:
@@ -110,13 +69,11 @@ TEST_F(NewcomerScreens, TheShopBoardsReadWholeInsideThePicture) {
     Picture p = shot("shop", "0 click StartButton\n2 set Knight.position=0,16\n", 40);
     ASSERT_TRUE(p.ok());
     // The boards' letters are the palette's gold; the sparkle round them is too.
-    Box left, right;
+    PixelBox left, right;
     for (int y = 320; y < 1600; ++y)
         for (int x = 0; x < p.width(); ++x) {
             if (!p.is(x, y, 0xff, 0xde, 0x47)) continue;
-            Box& b = x < p.width() / 2 ? left : right;
-            b.left = std::min(b.left, x);
-            b.right = std::max(b.right, x);
+            (x < p.width() / 2 ? left : right).add(x, y);
         }
     ASSERT_TRUE(left.any() && right.any()) << "a board on each wall";
     EXPECT_GT(left.left, 4) << "the left board is not cut by the picture's edge";
@@ -129,7 +86,7 @@ TEST_F(NewcomerScreens, TheTutorialsPicturesMoveAndItsWordsStayPut) {
         Picture a = shot(std::string(page) + "_a", input, 20, false);
         Picture b = shot(std::string(page) + "_b", input, 62, false);
         ASSERT_TRUE(a.ok() && b.ok());
-        Box moved = changedBetween(a, b);
+        PixelBox moved = changedBetween(a, b);
         ASSERT_TRUE(moved.any()) << page << ": the picture plays";
         // The panel's words start about 1920 / 2 + 75 - 150 px down; the pictures stay above them.
         EXPECT_LT(moved.bottom, 1920 / 2 + 75 - 150) << page << ": only the pictures move";

@@ -1,7 +1,5 @@
 // The gameplay scene as a tall phone (1080x2340) shows it: a 9:16 picture between black bands,
 // and the HUD inside the picture. Frames come from the built `vaultspire run --screenshot`.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/play/Picture.h"
 #include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
@@ -24,60 +23,9 @@ constexpr int kBand = (kHeight - kWidth * 16 / 9) / 2;
 
 using vs::test::quoted;
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-// A screenshot as plain RGB, read with SDL_image.
-class Picture {
-public:
-    explicit Picture(const fs::path& file) {
-        Surface loaded(IMG_Load(file.c_str()));
-        if (loaded) rgb_.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB24, 0));
-    }
-    bool ok() const { return rgb_ != nullptr; }
-    int width() const { return rgb_->w; }
-    int height() const { return rgb_->h; }
-    const Uint8* at(int x, int y) const {
-        return static_cast<const Uint8*>(rgb_->pixels) + y * rgb_->pitch + x * 3;
-    }
-    bool black(int x, int y) const {
-        const Uint8* p = at(x, y);
-        return p[0] == 0 && p[1] == 0 && p[2] == 0;
-    }
-    bool rowBlack(int y) const {
-        for (int x = 0; x < width(); ++x)
-            if (!black(x, y)) return false;
-        return true;
-    }
-    bool differs(const Picture& o, int x, int y) const {
-        const Uint8 *a = at(x, y), *b = o.at(x, y);
-        return a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
-    }
-
-private:
-    Surface rgb_;
-};
-
-// Where two frames differ: the smallest rectangle holding every changed pixel.
-struct Changed {
-    int left = kWidth, top = kHeight, right = -1, bottom = -1;  // inclusive
-    bool any() const { return right >= 0; }
-};
-
-Changed changedBetween(const Picture& a, const Picture& b) {
-    Changed c;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.differs(b, x, y)) {
-                c.left = std::min(c.left, x);
-                c.right = std::max(c.right, x);
-                c.top = std::min(c.top, y);
-                c.bottom = std::max(c.bottom, y);
-            }
-    return c;
-}
+using vs::play::changedBetween;
+using vs::play::Picture;
+using vs::play::PixelBox;
 
 class ScreenshotTest : public ::testing::Test {
 protected:
@@ -128,7 +76,7 @@ TEST_F(ScreenshotTest, TheHudLiesInsideThePicture) {
     Picture noHeight = shot("no_height", "1 set Height.active=false\n");
     ASSERT_TRUE(play.ok() && noControls.ok() && noHeight.ok());
 
-    Changed controls = changedBetween(play, noControls);
+    PixelBox controls = changedBetween(play, noControls);
     ASSERT_TRUE(controls.any()) << "the controls are drawn";
     EXPECT_GE(controls.top, kBand + kWidth * 16 / 9 * 3 / 4) << "in the picture's bottom quarter";
     EXPECT_LT(controls.bottom, kHeight - kBand) << "above the bottom band";
@@ -138,7 +86,7 @@ TEST_F(ScreenshotTest, TheHudLiesInsideThePicture) {
         for (int y = controls.top; y <= controls.bottom; ++y)
             ASSERT_FALSE(play.differs(noControls, x, y)) << "the middle, where the knight stands, stays clear";
 
-    Changed height = changedBetween(play, noHeight);
+    PixelBox height = changedBetween(play, noHeight);
     ASSERT_TRUE(height.any()) << "the height is drawn";
     EXPECT_GE(height.top, kBand) << "below the top band";
     EXPECT_LT(height.bottom, kBand + 300) << "at the top of the picture";
