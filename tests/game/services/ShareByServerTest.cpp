@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Runner.h"
+#include "engine/net/HttpClient.h"
 #include "engine/ui/Text.h"
 #include "game/services/PlayerId.h"
 #include "game/services/Recorder.h"
@@ -126,7 +127,9 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
         LogCapture log;
         world().Retry();
         play(2);
-        playUntil([] { return false; });  // long enough for the sign-in and the news to come back
+        // The sign-in's answer asks for the news; the frame after it arrives hands its events out.
+        ASSERT_TRUE(playUntil([&] { return engine->module<HttpClient>().inFlight() == 0; }));
+        play(2);
         std::vector<std::string> lines;
         for (const std::string& l : log.lines)
             if (l.find("SentShareOpened") != std::string::npos || l.find("installed the app") != std::string::npos)
@@ -163,6 +166,32 @@ TEST_F(ShareByServer, OfflineOrRefusedTheDialogSaysSoAndKeepsTheFile) {
         EXPECT_EQ(text("FileText"), file);
         EXPECT_EQ(log.countStartingWith("clipboard: "), 1);
         EXPECT_NE(log.lines.back().find(file), std::string::npos) << "the share text names the file";
+    }
+}
+
+// A shared replay that cannot be had is one line and exit code 2, whatever the server did.
+TEST_F(ShareByServer, AnAddressThatGivesNoReplayIsOneLineAndExitTwo) {
+    RealScoreServer server(dataDir() / "scores.sqlite");
+    HostileServer huge(Misbehaviour::TenMegabytes), broken(Misbehaviour::MalformedJson), reset(Misbehaviour::Reset),
+        endless(Misbehaviour::EndlessBody);
+    const std::string replays = "/vaultspire-php/public/replays/";
+    const std::pair<std::string, std::string> cases[] = {
+        {"an unknown id", server.base() + replays + std::string(32, '0')},
+        {"the board, not a replay", server.base() + "/vaultspire-php/public/scores"},
+        {"nobody listening", "http://127.0.0.1:9" + replays + "x"},
+        {"ten megabytes", huge.base() + replays + "x"},
+        {"an endless body", endless.base() + replays + "x"},
+        {"broken JSON", broken.base() + replays + "x"},
+        {"a reset connection", reset.base() + replays + "x"},
+    };
+    for (const auto& [what, address] : cases) {
+        int code = -1;
+        std::string err = openElsewhere(address, dataDir() / "other-home", &code);
+        EXPECT_EQ(code, 2) << what << ": " << err;
+        size_t errors = 0;
+        for (size_t at = err.find("error:"); at != std::string::npos; at = err.find("error:", at + 1)) ++errors;
+        EXPECT_EQ(errors, 1u) << what << ": " << err;
+        EXPECT_NE(err.find("replay '" + address + "': "), std::string::npos) << what << ": " << err;
     }
 }
 
