@@ -14,7 +14,6 @@ constexpr float kDefaultGravity = -9.81f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-bool moving(const BodyEntry& e) { return e.rigidBody && e.rigidBody->bodyType != BodyType::Static; }
 
 b2BodyType box2dType(const BodyEntry& e) {
     if (!e.rigidBody) return b2_staticBody;
@@ -101,6 +100,7 @@ const Object* partOf(const b2Fixture& f) {
 }  // namespace
 
 void partsChanged() { ++partsStamp; }
+uint64_t partsVersion() { return partsStamp; }
 
 bool samePart(const b2Fixture& a, const b2Fixture& b) {
     const Object* pa = partOf(a);
@@ -155,6 +155,7 @@ void Physics::Impl::destroyBody(BodyEntry& e) {
         leaveShared(e);
         return;
     }
+    touch(e);
     for (Collider* c : e.colliders) c->fixture_ = nullptr;
     if (e.rigidBody) e.rigidBody->body_ = nullptr;
     world.DestroyBody(e.body);
@@ -167,6 +168,7 @@ void Physics::Impl::dropIfEmpty(BodyEntry& e) {
     destroyBody(e);
     e.object->setWatched(false);
     if (e.queued) dirty.erase(std::find(dirty.begin(), dirty.end(), &e));
+    touchedEntries.erase(std::remove(touchedEntries.begin(), touchedEntries.end(), &e), touchedEntries.end());
     byObject.erase(e.object);
     watchedStale = true;
     entries.erase(e.order);  // e is gone from here on
@@ -222,6 +224,7 @@ bool Physics::Impl::joinShared(BodyEntry& e, const Object& owner) {
 }
 
 void Physics::Impl::leaveShared(BodyEntry& e) {
+    touch(e);
     SharedBody* sb = e.shared;
     for (Collider* c : e.colliders) {
         if (c->fixture_) sb->body->DestroyFixture(c->fixture_);
@@ -272,6 +275,7 @@ void Physics::Impl::buildBody(BodyEntry& e) {
     }
     e.previousStepPosition = e.stepPosition = {pose.position.x, pose.position.y};
     e.interpolated = moving(e) && rb->interpolate;
+    touch(e);
 }
 
 namespace {
@@ -280,6 +284,7 @@ bool withinShapeLimit(Vec2 v) { return std::fabs(v.x) <= 2e4f && std::fabs(v.y) 
 }  // namespace
 
 void Physics::Impl::buildFixtures(BodyEntry& e) {
+    touch(e);
     if (e.shared) {
         // Only its own shapes: the body carries its siblings' too.
         for (Collider* c : e.colliders) {
@@ -394,6 +399,7 @@ void Physics::Impl::applyMove(BodyEntry& e) {
     bool teleport = e.teleported;
     e.moved = e.teleported = false;
     if (!e.body) return;
+    touch(e);
     Object& o = *e.object;
     BodyPose pose = poseOf(o);
     if (!finitePose(pose)) {
@@ -432,6 +438,7 @@ void Physics::Impl::flush() {
         }
         if (e->activeChanged) {
             e->activeChanged = false;
+            touch(*e);
             if (e->shared) buildFixtures(*e);
             else if (e->body) e->body->SetEnabled(e->object->active());
         }
@@ -475,7 +482,10 @@ void Physics::Impl::syncFields() {
         for (Collider* c : e.colliders) {
             b2Fixture* f = c->fixture_;
             if (!f) continue;
-            if (f->IsSensor() != c->isTrigger) f->SetSensor(c->isTrigger);
+            if (f->IsSensor() != c->isTrigger) {
+                f->SetSensor(c->isTrigger);
+                touch(e);
+            }
             if (c->isTrigger) sensors.push_back(c);
             if (f->GetFilterData().categoryBits != category) {
                 b2Filter filter = f->GetFilterData();
@@ -507,7 +517,10 @@ void Physics::Impl::holdFrozenAxes(bool afterStep) {
         e.body->SetLinearVelocity(v);
         if (afterStep) {
             b2Vec2 held(e.heldX ? rb->frozenPosition_.x : p.x, e.heldY ? rb->frozenPosition_.y : p.y);
-            if (held != p) e.body->SetTransform(held, e.body->GetAngle());
+            if (held != p) {
+                e.body->SetTransform(held, e.body->GetAngle());
+                touch(e);  // put back after Box2D paired its shapes
+            }
         }
     }
 }
