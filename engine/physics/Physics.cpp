@@ -260,6 +260,9 @@ void Physics::Impl::buildBody(BodyEntry& e) {
     def.allowSleep = false;
     def.enabled = o.active();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
+    e.syncedType = def.type;
+    e.syncedGravity = def.gravityScale;
+    e.syncedFixedRotation = def.fixedRotation;
     if (rb && finite(rb->pendingVelocity_)) def.linearVelocity.Set(rb->pendingVelocity_.x, rb->pendingVelocity_.y);
     e.body = world.CreateBody(&def);
     e.needsBody = false;
@@ -304,6 +307,7 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
         e.shapeFrame = poseOf(*e.object).shapeFrame;
     }
     const Affine2& frame = e.shapeFrame;
+    e.syncedLayer = e.object->layer;
     for (Collider* c : e.colliders) {
         c->fixture_ = nullptr;
         b2FixtureDef def;
@@ -364,6 +368,7 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
             continue;
         }
         c->fixture_ = e.body->CreateFixture(&def);
+        c->sensor_ = def.isSensor;
     }
     applyMass(e);
     e.needsFixtures = false;
@@ -465,31 +470,39 @@ void Physics::Impl::syncFields() {
         if (!e.body) continue;
         if (RigidBody* rb = e.rigidBody) {
             bool massStale = rb->mass != e.appliedMass;
-            if (e.body->GetType() != box2dType(e)) {
-                e.body->SetType(box2dType(e));
+            b2BodyType type = box2dType(e);
+            if (e.syncedType != type) {
+                e.body->SetType(type);
+                e.syncedType = type;
                 e.interpolated = moving(e) && rb->interpolate;
                 massStale = true;
             }
-            if (e.body->GetGravityScale() != rb->gravityScale) e.body->SetGravityScale(rb->gravityScale);
-            if (e.body->IsFixedRotation() != rb->freezeRotation) {
+            if (e.syncedGravity != rb->gravityScale) {
+                e.body->SetGravityScale(rb->gravityScale);
+                e.syncedGravity = rb->gravityScale;
+            }
+            if (e.syncedFixedRotation != rb->freezeRotation) {
                 e.body->SetFixedRotation(rb->freezeRotation);
+                e.syncedFixedRotation = rb->freezeRotation;
                 massStale = true;
             }
             if (massStale) applyMass(e);
         }
         if (moving(e)) movers.push_back(&e);
-        uint16_t category = categoryBits(e.object->layer);
+        bool layerChanged = e.syncedLayer != e.object->layer;
+        e.syncedLayer = e.object->layer;
         for (Collider* c : e.colliders) {
             b2Fixture* f = c->fixture_;
             if (!f) continue;
-            if (f->IsSensor() != c->isTrigger) {
+            if (c->sensor_ != c->isTrigger) {
                 f->SetSensor(c->isTrigger);
+                c->sensor_ = c->isTrigger;
                 touch(e);
             }
             if (c->isTrigger) sensors.push_back(c);
-            if (f->GetFilterData().categoryBits != category) {
+            if (layerChanged) {
                 b2Filter filter = f->GetFilterData();
-                filter.categoryBits = category;
+                filter.categoryBits = categoryBits(e.syncedLayer);
                 f->SetFilterData(filter);
             }
         }
@@ -528,11 +541,14 @@ void Physics::Impl::holdFrozenAxes(bool afterStep) {
 // Bodies that moved write their pose into their transforms, parents before children; children
 // with bodies of their own that the step did not move are carried along with their parent.
 void Physics::Impl::writeBack() {
-    std::vector<std::pair<int, BodyEntry*>> byDepth;
+    std::vector<std::pair<int, BodyEntry*>>& byDepth = writeOrder;
+    byDepth.clear();
     for (BodyEntry* entry : movers)
         if (entry->body && moving(*entry) && entry->body->IsEnabled())
             byDepth.emplace_back(depthOf(*entry->object), entry);
-    std::stable_sort(byDepth.begin(), byDepth.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    auto shallower = [](auto& a, auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(byDepth.begin(), byDepth.end(), shallower))  // most bodies have no parent
+        std::stable_sort(byDepth.begin(), byDepth.end(), shallower);
 
     for (auto& [depth, e] : byDepth) {
         Object& o = *e->object;
@@ -546,6 +562,7 @@ void Physics::Impl::writeBack() {
         o.transform.setWorldPose({p.x, p.y}, degrees(angle));
         writingBack = false;
         e->moved = e->teleported = false;
+        if (o.transform.children().empty()) continue;
         std::vector<Object*> stack(o.transform.children().begin(), o.transform.children().end());
         while (!stack.empty()) {
             Object* child = stack.back();

@@ -45,6 +45,11 @@ struct BodyEntry {
     bool queued = false;               // in Impl::dirty
     bool heldX = false, heldY = false; // a frozen axis was held last step
     float appliedMass = 0;             // the RigidBody mass the body was given
+    // What the body and its fixtures were last given, so each step compares fields, not Box2D's state.
+    b2BodyType syncedType = b2_staticBody;
+    float syncedGravity = 1;
+    bool syncedFixedRotation = true;
+    int syncedLayer = 0;
     const Object* part = nullptr;      // the object of the nearest RigidBody at or above (or its own)
     uint64_t partStamp = 0;            // partsStamp() when `part` was found; 0 to find it again
     bool interpolated = false;         // drawn between its last two step positions
@@ -117,6 +122,7 @@ struct Physics::Impl {
     // Entries whose fields syncFields() checks each step: a RigidBody or a trigger. A fixed
     // collider's trigger flag or layer set later by code is picked up when it is rebuilt.
     std::vector<BodyEntry*> watched;
+    std::vector<std::pair<int, BodyEntry*>> writeOrder;  // writeBack()'s buffer
     bool watchedStale = true;
 
     BodyEntry& entryFor(Object& o);
