@@ -430,8 +430,10 @@ void Physics::Impl::applyMove(BodyEntry& e) {
 
 void Physics::Impl::flush() {
     if (dirty.empty() || world.IsLocked()) return;
-    std::vector<BodyEntry*> list = std::move(dirty);
-    dirty.clear();
+    // Swapped, not moved: both lists keep their room, and a walker's move each step allocates nothing.
+    std::vector<BodyEntry*>& list = flushing;
+    list.clear();
+    list.swap(dirty);
     std::sort(list.begin(), list.end(), [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
     for (BodyEntry* e : list) e->queued = false;
     for (BodyEntry* e : list) {
