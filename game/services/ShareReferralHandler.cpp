@@ -88,7 +88,7 @@ void ShareReferralHandler::Refer() {
     Engine* game = &engine();
     ObjectRef panel = sharePanel;
     Ref<Text> fileText = shareFileText, addressText = shareAddressText;
-    replayshare::upload(engine(), file, [=](ReplayUpload up) {
+    replayshare::upload(engine(), file, [file, height, game, panel, fileText, addressText](ReplayUpload up) {
         if (!up.address.empty()) lastUpload() = {file, up.address};
         // Only the dialog still open on this replay is changed: the player may have moved on.
         Object* open = panel.get();
