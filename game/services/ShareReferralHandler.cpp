@@ -59,6 +59,12 @@ LastUpload& lastUpload() {
 void setText(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.get()) t->text = value;
 }
+
+// An address shown in two lines, the replay's id on the second: one line of it is too small to read.
+std::string shownAddress(const std::string& address) {
+    size_t id = address.rfind('/');
+    return id == std::string::npos ? address : address.substr(0, id + 1) + "\n" + address.substr(id + 1);
+}
 }  // namespace
 
 void ShareReferralHandler::Refer() {
@@ -74,7 +80,7 @@ void ShareReferralHandler::Refer() {
     setText(shareFileText, file.string());
     setText(shareStatusText, "Share text copied to the clipboard");
     if (lastUpload().file == file) {
-        setText(shareAddressText, lastUpload().address);
+        setText(shareAddressText, shownAddress(lastUpload().address));
         copyToClipboard(engine(), shareText(height, lastUpload().address));
         return;
     }
@@ -98,7 +104,7 @@ void ShareReferralHandler::Refer() {
             setText(addressText, "Not uploaded: " + up.error);
             return;
         }
-        setText(addressText, up.address);
+        setText(addressText, shownAddress(up.address));
         copyToClipboard(*game, shareText(height, up.address));
     });
 }

@@ -2,6 +2,7 @@
 // install opens it by its address, and the sharer's next sign-in hears of each open once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
@@ -91,6 +92,8 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
         EXPECT_EQ(text("AddressText"), "Uploading the replay...");
         ASSERT_TRUE(playUntil([&] { return text("AddressText") != "Uploading the replay..."; }));
         address = text("AddressText");
+        ASSERT_EQ(std::count(address.begin(), address.end(), '\n'), 1) << "the id on a line of its own";
+        address.erase(std::remove(address.begin(), address.end(), '\n'), address.end());
         EXPECT_TRUE(std::regex_match(address, std::regex(server.base() + "/vaultspire-php/public/replays/[0-9a-f]{32}")))
             << address;
         EXPECT_EQ(log.countStartingWith("clipboard: I climbed "), 2);
