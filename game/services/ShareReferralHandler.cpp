@@ -50,6 +50,7 @@ namespace {
 struct LastUpload {
     std::filesystem::path file;
     std::string address;
+    std::filesystem::path uploading;  // a second press while it goes waits for the same upload
 };
 LastUpload& lastUpload() {
     static LastUpload last;
@@ -91,11 +92,14 @@ void ShareReferralHandler::Refer() {
         return;
     }
     setText(shareAddressText, "Uploading the replay...");
+    if (lastUpload().uploading == file) return;
+    lastUpload().uploading = file;
     Engine* game = &engine();
     ObjectRef panel = sharePanel;
     Ref<Text> fileText = shareFileText, addressText = shareAddressText;
     replayshare::upload(engine(), file, [file, height, game, panel, fileText, addressText](ReplayUpload up) {
-        if (!up.address.empty()) lastUpload() = {file, up.address};
+        lastUpload().uploading.clear();
+        if (!up.address.empty()) lastUpload() = {file, up.address, {}};
         // Only the dialog still open on this replay is changed: the player may have moved on.
         Object* open = panel.get();
         Text* shown = fileText.get();
