@@ -84,6 +84,8 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
     const std::string sender = playerId(engine->settings());
 
     auto* handler = object("World").get<ShareReferralHandler>();
+    // The sign-in and the lost run's score are answered first, so that what goes out below is the share's alone.
+    ASSERT_TRUE(playUntil([&] { return engine->module<HttpClient>().inFlight() == 0; }));
     std::string address;
     {
         LogCapture log;
