@@ -5,6 +5,7 @@ class b2Fixture;
 
 namespace vs {
 
+struct BodyEntry;
 template <class T>
 class Schema;
 
@@ -23,11 +24,13 @@ public:
     void onCreate() override;
     b2Fixture* fixture() const { return fixture_; }
     uint64_t id() const { return id_; }  // creation order, for stable query results
+    BodyEntry* entry() const { return entry_; }  // the physics module's record of its object
 
 protected:
     friend class Physics;
     b2Fixture* fixture_ = nullptr;
     uint64_t id_ = 0;
+    BodyEntry* entry_ = nullptr;  // its object's physics bookkeeping, while registered
 };
 
 class BoxCollider : public Collider {

@@ -29,7 +29,8 @@ b2BodyType box2dType(const BodyEntry& e) {
 bool sameFrame(const Affine2& x, const Affine2& y) {
     constexpr float kTolerance = 1e-6f;
     return std::fabs(x.a - y.a) <= kTolerance && std::fabs(x.b - y.b) <= kTolerance &&
-           std::fabs(x.c - y.c) <= kTolerance && std::fabs(x.d - y.d) <= kTolerance;
+           std::fabs(x.c - y.c) <= kTolerance && std::fabs(x.d - y.d) <= kTolerance &&
+           std::fabs(x.tx - y.tx) <= kTolerance && std::fabs(x.ty - y.ty) <= kTolerance;
 }
 
 bool finitePose(const BodyPose& p) {
@@ -85,7 +86,9 @@ const Object& partOwner(const Object& o) {
 uint64_t partsStamp = 1;
 
 const Object* partOf(const b2Fixture& f) {
-    auto* e = reinterpret_cast<BodyEntry*>(const_cast<b2Fixture&>(f).GetBody()->GetUserData().pointer);  // no const getter
+    // By the collider's own entry: a shared body carries fixtures of many objects.
+    Collider* c = colliderOf(&f);
+    BodyEntry* e = c ? c->entry() : nullptr;
     if (!e || !e->object) return nullptr;
     const uint64_t stamp = partsStamp;
     if (e->partStamp != stamp || !e->part) {
@@ -148,6 +151,10 @@ void Physics::Impl::queue(BodyEntry& e) {
 
 void Physics::Impl::destroyBody(BodyEntry& e) {
     if (!e.body) return;
+    if (e.shared) {
+        leaveShared(e);
+        return;
+    }
     for (Collider* c : e.colliders) c->fixture_ = nullptr;
     if (e.rigidBody) e.rigidBody->body_ = nullptr;
     world.DestroyBody(e.body);
@@ -165,8 +172,73 @@ void Physics::Impl::dropIfEmpty(BodyEntry& e) {
     entries.erase(e.order);  // e is gone from here on
 }
 
+const Object* Physics::Impl::sharedOwnerFor(const BodyEntry& e) const {
+    if (e.rigidBody) return nullptr;
+    const Object* parent = e.object->transform.parent();
+    for (const Object* p = parent; p; p = p->transform.parent())
+        if (p->get<RigidBody>()) return nullptr;  // carried by a body: it follows on its own
+    return parent;
+}
+
+// The owner's scale and mirror, then the member's place under it: the body frame of its shapes.
+Affine2 Physics::Impl::sharedFrame(const BodyEntry& e) const {
+    return e.shared->pose.shapeFrame * e.object->transform.localMatrix();
+}
+
+void Physics::Impl::placeShared(SharedBody& sb) {
+    BodyPose pose = poseOf(*sb.owner);
+    if (!finitePose(pose)) return;  // its members warn for themselves
+    if (pose.position != sb.pose.position || pose.angle != sb.pose.angle) sb.body->SetTransform(pose.position, pose.angle);
+    sb.pose = pose;
+}
+
+bool Physics::Impl::joinShared(BodyEntry& e, const Object& owner) {
+    if (!finitePose(poseOf(*e.object)) || !finitePose(poseOf(owner))) return false;  // its own body warns
+    std::unique_ptr<SharedBody>& slot = shared[&owner];
+    if (!slot) {
+        slot = std::make_unique<SharedBody>();
+        slot->owner = &owner;
+        slot->pose = poseOf(owner);
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = slot->pose.position;
+        def.angle = slot->pose.angle;
+        def.allowSleep = false;
+        slot->body = world.CreateBody(&def);
+    } else {
+        placeShared(*slot);
+    }
+    ++slot->members;
+    e.shared = slot.get();
+    e.body = slot->body;
+    e.needsBody = false;
+    e.moved = e.teleported = false;
+    e.heldX = e.heldY = false;
+    buildFixtures(e);
+    Affine2 m = e.object->transform.worldMatrix();
+    e.previousStepPosition = e.stepPosition = {m.tx, m.ty};
+    e.interpolated = false;
+    return true;
+}
+
+void Physics::Impl::leaveShared(BodyEntry& e) {
+    SharedBody* sb = e.shared;
+    for (Collider* c : e.colliders) {
+        if (c->fixture_) sb->body->DestroyFixture(c->fixture_);
+        c->fixture_ = nullptr;
+    }
+    e.shared = nullptr;
+    e.body = nullptr;
+    e.needsBody = true;
+    if (--sb->members > 0) return;
+    world.DestroyBody(sb->body);
+    shared.erase(sb->owner);  // sb is gone from here on
+}
+
 void Physics::Impl::buildBody(BodyEntry& e) {
     destroyBody(e);
+    if (const Object* owner = sharedOwnerFor(e))
+        if (joinShared(e, *owner)) return;
     Object& o = *e.object;
     RigidBody* rb = e.rigidBody;
     BodyPose pose = poseOf(o);
@@ -208,12 +280,24 @@ bool withinShapeLimit(Vec2 v) { return std::fabs(v.x) <= 2e4f && std::fabs(v.y) 
 }  // namespace
 
 void Physics::Impl::buildFixtures(BodyEntry& e) {
-    for (b2Fixture* f = e.body->GetFixtureList(); f;) {
-        b2Fixture* next = f->GetNext();
-        e.body->DestroyFixture(f);
-        f = next;
+    if (e.shared) {
+        // Only its own shapes: the body carries its siblings' too.
+        for (Collider* c : e.colliders) {
+            if (c->fixture_) e.body->DestroyFixture(c->fixture_);
+            c->fixture_ = nullptr;
+        }
+        e.shapeFrame = sharedFrame(e);
+        e.needsFixtures = false;
+        // A shared body cannot be switched off for one member: a hidden one keeps no shapes.
+        if (!e.object->active()) return;
+    } else {
+        for (b2Fixture* f = e.body->GetFixtureList(); f;) {
+            b2Fixture* next = f->GetNext();
+            e.body->DestroyFixture(f);
+            f = next;
+        }
+        e.shapeFrame = poseOf(*e.object).shapeFrame;
     }
-    e.shapeFrame = poseOf(*e.object).shapeFrame;
     const Affine2& frame = e.shapeFrame;
     for (Collider* c : e.colliders) {
         c->fixture_ = nullptr;
@@ -238,7 +322,7 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
             constexpr float kMinEdge = 2 * b2_linearSlop;
             if (!finite(offset) || !finite(edgeX) || !finite(edgeY)) {
                 fault = "a size or offset that is not a number";
-            } else if (!withinShapeLimit(frame.applyVector(offset)) || !withinShapeLimit(edgeX) || !withinShapeLimit(edgeY)) {
+            } else if (!withinShapeLimit(frame.apply(offset)) || !withinShapeLimit(edgeX) || !withinShapeLimit(edgeY)) {
                 fault = "a size or offset too large for the physics";
             } else if (edgeX.length() < kMinEdge || edgeY.length() < kMinEdge || area < kMinEdge * kMinEdge) {
                 fault = "a box too small to collide";
@@ -246,7 +330,7 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
                 b2Vec2 corners[4];
                 const Vec2 signs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
                 for (int i = 0; i < 4; ++i) {
-                    Vec2 p = frame.applyVector({offset.x + signs[i].x * half.x, offset.y + signs[i].y * half.y});
+                    Vec2 p = frame.apply({offset.x + signs[i].x * half.x, offset.y + signs[i].y * half.y});
                     corners[i].Set(p.x, p.y);
                 }
                 polygon.Set(corners, 4);
@@ -254,7 +338,7 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
             }
         } else if (auto* round = dynamic_cast<CircleCollider*>(c)) {
             float radius = std::fabs(round->radius) * std::max(frame.scaleX(), frame.scaleY());
-            Vec2 center = frame.applyVector(offset);
+            Vec2 center = frame.apply(offset);
             if (!finite(center) || !std::isfinite(radius)) {
                 fault = "a radius or offset that is not a number";
             } else if (!withinShapeLimit(center) || !withinShapeLimit({radius, radius})) {
@@ -316,6 +400,16 @@ void Physics::Impl::applyMove(BodyEntry& e) {
         log::warn("physics: '" + o.name + "' was moved to a transform that is not a number; its body stays");
         return;
     }
+    const Object* owner = sharedOwnerFor(e);
+    if (owner != (e.shared ? e.shared->owner : nullptr)) {
+        buildBody(e);  // re-parented, or a RigidBody came or went above: it belongs elsewhere now
+        return;
+    }
+    if (e.shared) {
+        placeShared(*e.shared);  // the owner may have moved
+        if (!sameFrame(sharedFrame(e), e.shapeFrame)) buildFixtures(e);
+        return;
+    }
     if (!sameFrame(pose.shapeFrame, e.shapeFrame)) buildFixtures(e);
     e.body->SetTransform(pose.position, pose.angle);
     Vec2 at{pose.position.x, pose.position.y};
@@ -338,7 +432,8 @@ void Physics::Impl::flush() {
         }
         if (e->activeChanged) {
             e->activeChanged = false;
-            e->body->SetEnabled(e->object->active());
+            if (e->shared) buildFixtures(*e);
+            else if (e->body) e->body->SetEnabled(e->object->active());
         }
     }
 }
@@ -555,6 +650,7 @@ Physics::~Physics() {
         for (Collider* c : e->colliders) {
             c->fixture_ = nullptr;
             c->id_ = 0;
+            c->entry_ = nullptr;
         }
         if (e->rigidBody) {
             e->rigidBody->body_ = nullptr;
@@ -637,6 +733,7 @@ void Physics::add(Collider& collider) {
     collider.id_ = impl_->nextColliderId++;
     impl_->colliders.emplace(collider.id_, &collider);
     BodyEntry& e = impl_->entryFor(collider.object());
+    collider.entry_ = &e;
     e.colliders.push_back(&collider);
     e.needsFixtures = true;
     impl_->queue(e);
@@ -663,6 +760,7 @@ void Physics::remove(Collider& collider) {
     impl_->colliders.erase(collider.id_);
     impl_->warnedColliders.erase(collider.id_);
     collider.id_ = 0;
+    collider.entry_ = nullptr;
     BodyEntry* e = impl_->find(collider.object());
     if (!e) return;
     e->colliders.erase(std::remove(e->colliders.begin(), e->colliders.end(), &collider), e->colliders.end());

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,12 +18,24 @@
 
 namespace vs {
 
+// Where an object's body goes: its world origin, the angle of its x axis, and what is left of
+// the world matrix once that rotation is taken out (scale and mirror, applied to the shapes).
+struct BodyPose {
+    b2Vec2 position{0, 0};
+    float angle = 0;
+    Affine2 shapeFrame{};
+};
+BodyPose poseOf(const Object& o);
+
+struct SharedBody;
+
 // One object that has a Box2D body: its RigidBody (if any) and its colliders.
 struct BodyEntry {
     Object* object = nullptr;
     RigidBody* rigidBody = nullptr;    // none: a static body placed by the transform
     std::vector<Collider*> colliders;  // creation order
-    b2Body* body = nullptr;
+    b2Body* body = nullptr;            // its own, or the shared one it has fixtures on
+    SharedBody* shared = nullptr;      // set when its fixtures live on its parent's shared body
     uint64_t order = 0;                // when the object joined, for a stable iteration order
     bool needsBody = true;             // the body is to be (re)built
     bool needsFixtures = false;        // the fixtures and mass are to be rebuilt
@@ -37,7 +50,17 @@ struct BodyEntry {
     bool interpolated = false;         // drawn between its last two step positions
     Vec2 previousStepPosition{};
     Vec2 stepPosition{};
-    Affine2 shapeFrame{};              // world scale and mirror the fixtures were built with
+    Affine2 shapeFrame{};              // body frame the fixtures were built in (own body: world scale and mirror)
+};
+
+// Fixed colliders on the children of one object that has no RigidBody at or above it share one
+// static body placed at that object: a tile pattern is one body, not one per tile, so Box2D's
+// per-body work in every step does not grow with the tiles alive.
+struct SharedBody {
+    const Object* owner = nullptr;  // the parent; a key only once it may be gone
+    b2Body* body = nullptr;
+    int members = 0;
+    BodyPose pose;                  // the owner's pose the body was put at
 };
 
 // The parts of one rigid thing (a body and its children's colliders) never push each other.
@@ -57,6 +80,7 @@ struct Physics::Impl {
     bool writingBack = false;                      // its own pose write-back is not a move by code
     std::map<uint64_t, std::unique_ptr<BodyEntry>> entries;  // by order
     std::unordered_map<const Object*, BodyEntry*> byObject;
+    std::unordered_map<const Object*, std::unique_ptr<SharedBody>> shared;  // by owner
     std::vector<BodyEntry*> dirty;                // waiting for flush()
     std::map<uint64_t, Collider*> colliders;      // by id: creation order
     uint64_t nextColliderId = 1;
@@ -80,6 +104,11 @@ struct Physics::Impl {
     void dropIfEmpty(BodyEntry& e);
     void destroyBody(BodyEntry& e);
     void buildBody(BodyEntry& e);
+    const Object* sharedOwnerFor(const BodyEntry& e) const;
+    bool joinShared(BodyEntry& e, const Object& owner);
+    void leaveShared(BodyEntry& e);
+    void placeShared(SharedBody& s);
+    Affine2 sharedFrame(const BodyEntry& e) const;
     void buildFixtures(BodyEntry& e);
     void applyMass(BodyEntry& e);
     void applyMove(BodyEntry& e);
@@ -93,14 +122,6 @@ struct Physics::Impl {
     void forgetCollider(uint64_t id);
 };
 
-// Where an object's body goes: its world origin, the angle of its x axis, and what is left of
-// the world matrix once that rotation is taken out (scale and mirror, applied to the shapes).
-struct BodyPose {
-    b2Vec2 position{0, 0};
-    float angle = 0;
-    Affine2 shapeFrame{};
-};
-BodyPose poseOf(const Object& o);
 
 uint16_t categoryBits(int layer);
 // Both belong to one rigid thing: the nearest RigidBody at or above each object is the same one

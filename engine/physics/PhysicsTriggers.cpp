@@ -23,9 +23,9 @@ public:
     const WorldShape& shape() const { return shape_; }
 
     bool ReportFixture(b2Fixture* f) override {
-        if (f->GetBody() == trigger_.GetBody()) return true;
         Collider* other = colliderOf(f);
-        if (!other || samePart(trigger_, *f)) return true;
+        // Its own object's shapes, and the rest of one rigid thing, are not news.
+        if (!other || other->entry() == self_.entry() || samePart(trigger_, *f)) return true;
         if (overlaps(shape_, worldShape(*f))) out_.emplace_back(std::min(self_.id(), other->id()), std::max(self_.id(), other->id()));
         return true;
     }

@@ -2,6 +2,9 @@
 // start inside a collider, scaled and mirrored colliders, drawing between steps, determinism.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -176,6 +179,78 @@ TEST_F(PhysicsTest, AColliderOnAScaledMirroredChildSitsAtItsWorldTransform) {
     auto moved = physics().raycast({-10, 1}, {1, 0}, 20, ~0u);
     ASSERT_TRUE(moved);
     EXPECT_NEAR(moved->distance, 6, 1e-4f);  // now x -4..-2
+}
+
+// ---- a pattern's tiles: fixed colliders under one parent share a body
+
+TEST_F(PhysicsTest, TilesUnderOneParentShareABodyYetEachKeepsItsOwnShape) {
+    Object& stage = engine.create("Stage");
+    stage.transform.setPosition({10, 0, 0});
+    std::vector<Object*> tiles;
+    for (int i = 0; i < 3; ++i) {
+        Object& t = engine.create("Tile" + std::to_string(i), &stage);
+        t.transform.setLocalPosition({float(i), 0, 0});
+        t.layer = i == 2 ? 3 : 8;
+        t.add<BoxCollider>();
+        t.add<TriggerLog>();
+        tiles.push_back(&t);
+    }
+    engine.created(stage);
+    physics().flush();
+    EXPECT_EQ(physics().world().GetBodyCount(), 1);
+    auto hitFromLeft = [&](float y, uint32_t mask) -> std::string {
+        auto hit = physics().raycast({0, y}, {1, 0}, 30, mask);
+        return hit ? hit->collider->object().name + "@" + std::to_string(int(std::lround(hit->distance * 10))) : "none";
+    };
+    // Each tile keeps its own layer.
+    EXPECT_EQ(hitFromLeft(0, 1u << 8), "Tile0@95");
+    EXPECT_EQ(hitFromLeft(0, 1u << 3), "Tile2@115");
+
+    // A trigger swept over the row meets every tile once, and each tile hears it.
+    Object& zone = box("Zone", {6, 0}, {0.5f, 0.5f}, {BodyType::Kinematic, true});
+    zone.get<RigidBody>()->gravityScale = 0;
+    for (int i = 1; i <= 30; ++i) {
+        zone.transform.setPosition({6 + 0.25f * float(i), 0, 0});
+        run(1);
+    }
+    EXPECT_EQ(heard(zone), (std::vector<std::string>{"Tile0", "Tile1", "Tile2"}));
+    for (Object* t : tiles) EXPECT_EQ(heard(*t), std::vector<std::string>{"Zone"}) << t->name;
+    engine.destroy(&zone);
+    run(1);
+
+    // A box dropped on the middle tile comes to rest on it.
+    Object& crate = box("Crate", {11, 3}, {0.5f, 0.5f}, {BodyType::Dynamic});
+    run(100);
+    EXPECT_NEAR(at(crate).y, 0.75f, 0.02f);
+    EXPECT_NEAR(at(crate).x, 11, 1e-4f);
+    engine.destroy(&crate);
+    run(1);
+
+    // One tile moved by code moves alone; one hidden leaves no shape until it shows again.
+    tiles[0]->transform.setLocalPosition({0, 5, 0});
+    EXPECT_EQ(hitFromLeft(0, ~0u), "Tile1@105");
+    EXPECT_EQ(hitFromLeft(5, ~0u), "Tile0@95");
+    tiles[1]->setActive(false);
+    EXPECT_EQ(hitFromLeft(0, ~0u), "Tile2@115");
+    tiles[1]->setActive(true);
+    EXPECT_EQ(hitFromLeft(0, ~0u), "Tile1@105");
+
+    // Taken off the stage, a tile stays where it is and no longer follows the stage.
+    tiles[1]->transform.setParent(nullptr);
+    stage.transform.setPosition({20, 0, 0});
+    EXPECT_EQ(hitFromLeft(0, ~0u), "Tile1@105");
+    EXPECT_EQ(hitFromLeft(5, ~0u), "Tile0@195");
+    EXPECT_EQ(hitFromLeft(0, 1u << 3), "Tile2@215");
+
+    // A destroyed tile takes only its own shape along.
+    engine.destroy(tiles[0]);
+    run(1);
+    EXPECT_EQ(hitFromLeft(5, ~0u), "none");
+    EXPECT_EQ(hitFromLeft(0, 1u << 3), "Tile2@215");
+    engine.destroy(tiles[2]);
+    run(1);
+    EXPECT_EQ(hitFromLeft(0, 1u << 3), "none");
+    EXPECT_EQ(physics().world().GetBodyCount(), 1) << "only the lone tile's own body is left";
 }
 
 // ---- triggers
