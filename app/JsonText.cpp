@@ -1,24 +1,16 @@
 #include "app/JsonText.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "engine/core/NumberText.h"
 
 namespace vs {
 
 namespace {
 
 void appendNumber(std::string& out, double d) {
-    if (!std::isfinite(d)) {
-        out += "null";  // JSON has no infinity or NaN
-        return;
-    }
-    char buf[64];
-    float f = static_cast<float>(d);
-    auto r = static_cast<double>(f) == d ? std::to_chars(buf, buf + sizeof buf, f) : std::to_chars(buf, buf + sizeof buf, d);
-    std::string text(buf, r.ptr);
-    // Keep a float a float for whoever reads the trace back.
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    out += text;
+    // JSON has no infinity or NaN
+    out += std::isfinite(d) ? fractionText(d) : std::string("null");
 }
 
 std::string dumpScalar(const nlohmann::ordered_json& v) {

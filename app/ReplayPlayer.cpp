@@ -11,6 +11,7 @@
 #include "app/AssetsLocation.h"
 #include "app/JsonText.h"
 #include "app/PlayerInput.h"
+#include "app/ReplayDownload.h"
 #include "app/Runner.h"
 #include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
@@ -18,7 +19,11 @@
 #include "engine/core/Settings.h"
 #include "engine/data/LoadContext.h"
 #include "engine/data/Path.h"
+#include "engine/net/HttpClient.h"
+#include "game/services/PlayerId.h"
 #include "game/services/Recorder.h"
+#include "game/services/ReferralService.h"
+#include "game/services/ReplayShare.h"
 
 namespace vs {
 
@@ -26,7 +31,7 @@ namespace fs = std::filesystem;
 
 ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
     try {
-        replay_ = Replay::load(file);
+        replay_ = replayshare::isAddress(file) ? Replay::parse(downloadReplay(file)) : Replay::load(file);
         for (const Replay::Event& e : replay_.events) checkPlayerAction(e.action);
     } catch (const ReplayError& e) {
         throw AppError(2, "replay '" + file + "': " + e.what());
@@ -51,6 +56,8 @@ void ReplayPlayer::begin(Engine& engine) {
         else
             engine.settings().setString(it.key(), it->get<std::string>());
     }
+    // Playing a run again is no new climb: nothing of it goes to the score server.
+    engine.settings().setString("scoreServer", "");
     engine.setScreenSize({replay_.screenWidth, replay_.screenHeight});
     engine.random().setState(replay_.random);
     engine.time().setState(replay_.clock);
@@ -67,6 +74,22 @@ void ReplayPlayer::begin(Engine& engine) {
             throw AppError(2, "replay '" + file_ + "': " + e.what());
         }
     }
+}
+
+void ReplayPlayer::noticeOpening(Engine& engine) {
+    fs::path dir = defaultDataDir();
+    if (dir.empty() || replay_.playerId.empty()) return;
+    bool first = !fs::exists(dir / "settings.json");  // nothing saved yet: this is the first launch
+    Settings own(dir);
+    std::string me = playerId(own);
+    if (replay_.playerId == me) return;
+    ReferralService::get().post({ReferralEvent::Kind::ReceivedShareOpened, first, replay_.playerId});
+    if (!replayshare::isAddress(file_)) return;
+    std::string address = file_;
+    while (address.ends_with('/')) address.pop_back();
+    HttpLimits limits;
+    limits.maxReplyBytes = 4096;  // the answer is one small object
+    replayshare::reportOpen(engine.module<HttpClient>(), address, me, first, limits);
 }
 
 void ReplayPlayer::step(Engine& engine) {
@@ -92,6 +115,8 @@ int replayHeadless(const ReplayOptions& options) {
     registerAllTypes();
     FullEngine engine(player.config(true));
     player.begin(engine);
+    // A file stays a quiet check; a shared replay's address is someone's share opened here.
+    if (replayshare::isAddress(options.file)) player.noticeOpening(engine);
     checkWatches(engine, options.watches);
     std::unique_ptr<std::ofstream> trace = openTrace(options.traceFile);
     while (!player.done()) {

@@ -20,7 +20,8 @@ struct ReplayOptions {
 // source and settings, and each frame gets the recorded time and inputs.
 class ReplayPlayer {
 public:
-    // Reads the file; AppError(2) with one line when it is refused.
+    // Reads the file, or downloads it when it is a score server's address (http:// or https://);
+    // AppError(2) with one line when it is refused.
     explicit ReplayPlayer(const std::string& file);
 
     const Replay& replay() const { return replay_; }
@@ -30,6 +31,9 @@ public:
     void begin(Engine& engine);
     bool done() const { return frame_ >= replay_.frames; }
     uint32_t frame() const { return frame_; }
+    // Someone else's replay opened here is their share opened: the sharing service hears it, with
+    // this install's first launch, and a replay at an address tells its server who opened it.
+    void noticeOpening(Engine& engine);
     // One recorded frame: its inputs, then the frame itself. AppError(2) for a refused input.
     void step(Engine& engine);
 

@@ -11,19 +11,15 @@
 #include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Settings.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/Widget.h"
-#include "game/services/PlayerId.h"
-#include "game/services/ReferralService.h"
 
 namespace vs {
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
@@ -93,16 +89,6 @@ void addReplayBadge(Engine& engine) {
     }
 }
 
-// Opening another player's replay is a share of theirs opened here: the sharing service hears it.
-void noticeSomeoneElsesReplay(const Replay& replay) {
-    fs::path dir = defaultDataDir();
-    if (dir.empty() || replay.playerId.empty()) return;
-    bool first = !fs::exists(dir / "settings.json");  // nothing saved yet: this is the first launch
-    Settings own(dir);
-    if (replay.playerId == playerId(own)) return;
-    ReferralService::get().post({ReferralEvent::Kind::ReceivedShareOpened, first, replay.playerId});
-}
-
 }  // namespace
 
 int replayWindow(const ReplayOptions& options) {
@@ -115,7 +101,7 @@ int replayWindow(const ReplayOptions& options) {
     addUiOverlay(renderer, engine);
     player.begin(engine);
     addReplayBadge(engine);
-    noticeSomeoneElsesReplay(player.replay());
+    player.noticeOpening(engine);
     log::line("replay: " + options.file + " (" + std::to_string(player.replay().frames) + " frames; Escape leaves)");
 
     // Frames before the run started (the start menu) are played at once: the viewer came for the climb.

@@ -250,10 +250,12 @@ struct WindowHandle {
     ~WindowHandle() { SDL_DestroyWindow(window); }
 };
 
-// One open game window with everything a frame needs; a host that owns the loop calls frame().
-class WindowGame {
+}  // namespace
+
+// Everything one open game window needs for a frame.
+class OpenWindow {
 public:
-    explicit WindowGame(const StartOptions& options)
+    explicit OpenWindow(const StartOptions& options)
         : config_(makeConfig(options, false, {kWindowWidth, kWindowHeight})),
           scene_(scenePath(options, config_)),
           engine_(config_),
@@ -266,7 +268,7 @@ public:
         loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }
-    ~WindowGame() {
+    ~OpenWindow() {
         SDL_StopTextInput();
         // SDL turns SIGINT and SIGTERM into the same quit as closing the window.
         saveOnQuit(engine_);
@@ -349,6 +351,13 @@ private:
     uint64_t last_ = 0;
     bool vsync_ = renderer_.vsync();
 };
+
+WindowGame::WindowGame(const StartOptions& options) : window_(std::make_unique<OpenWindow>(options)) {}
+WindowGame::~WindowGame() = default;
+Engine& WindowGame::engine() { return window_->engine(); }
+bool WindowGame::frame() { return window_->frame(); }
+
+namespace {
 
 #ifdef __EMSCRIPTEN__
 // The browser owns the loop: one frame per animation frame for as long as the page is open.

@@ -55,7 +55,7 @@ int runCommandLine(int argc, char** argv) {
 #endif
     vs::ReplayOptions replay;
     CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");
-    replayCmd->add_option("FILE", replay.file, "The replay file (the data folder's replays/ holds the last runs)")->required();
+    replayCmd->add_option("FILE", replay.file, "The replay file (the data folder's replays/ holds the last runs), or its http:// address on a score server")->required();
     replayCmd->add_flag("--headless", replay.headless, "Re-simulate without a window and print the summary of `run`");
     replayCmd->add_option("--watch", replay.watches, "PATH to trace and summarise")->allow_extra_args(false);
     replayCmd->add_option("--trace", replay.traceFile, "Write one JSON object per frame here");

@@ -16,7 +16,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/data/Path.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenViewport.h"
 #include "engine/ui/DrawUi.h"
 #include "engine/ui/UiPainter.h"
 #include "game/RegisterGame.h"
@@ -145,8 +147,12 @@ std::vector<Ratio> drawnFrameRatios(bool quick) {
         t.b = baseline[baseline.size() / 2];
         Ratio r{playing ? "drawn frame playing / low-res anchor" : "drawn frame on the menu / low-res anchor", t.a, t.b,
                 2.0, {}};
-        r.note = "1080x1920 software; anchor " + std::to_string(kAnchorSprites) + " sprites into " +
-                 std::to_string(kTargetW) + "x" + std::to_string(kTargetH);
+        // The picture as the player's settings make it (pixel-perfect by default: smaller than the screen).
+        const ScreenViewport fit = fitScreenViewport(Camera::main(*scene.engine), kWidth, kHeight);
+        r.note = "1080x1920 software, picture " + std::to_string(fit.w) + "x" + std::to_string(fit.h) +
+                 (fit.wholeScale > 0 ? " at " + std::to_string(fit.wholeScale) + "x" : std::string(" filled")) +
+                 "; anchor " + std::to_string(kAnchorSprites) + " sprites into " + std::to_string(kTargetW) + "x" +
+                 std::to_string(kTargetH);
         out.push_back(r);
     }
     return out;

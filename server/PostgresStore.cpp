@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -20,6 +21,19 @@ constexpr const char* kSchema =
     " score INTEGER NOT NULL,"
     " reached BIGINT NOT NULL DEFAULT nextval('scores_reached'));"
     "CREATE INDEX IF NOT EXISTS scores_rank ON scores(score DESC, reached ASC);"
+    "CREATE TABLE IF NOT EXISTS shared_replays("
+    " id TEXT PRIMARY KEY,"
+    " owner_hash TEXT NOT NULL,"
+    " player TEXT NOT NULL,"
+    " body TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS shared_replays_owner ON shared_replays(owner_hash);"
+    "CREATE TABLE IF NOT EXISTS replay_opens("
+    " seq BIGSERIAL PRIMARY KEY,"
+    " replay TEXT NOT NULL REFERENCES shared_replays(id),"
+    " receiver TEXT NOT NULL,"
+    " first_launch BOOLEAN NOT NULL,"
+    " delivered BOOLEAN NOT NULL DEFAULT false,"
+    " UNIQUE(replay, receiver));"
     "COMMIT;";
 
 // One statement does the whole save, so concurrent saves from many processes stay consistent.
@@ -37,6 +51,24 @@ constexpr const char* kSave =
     " (SELECT COUNT(*) + 1 FROM scores s WHERE s.score > cur.score OR (s.score = cur.score AND s.reached < cur.reached))"
     " FROM cur";
 constexpr const char* kTop = "SELECT id, name, score FROM scores ORDER BY score DESC, reached ASC, id ASC LIMIT $1::integer";
+constexpr const char* kAddReplay =
+    "INSERT INTO shared_replays(id, owner_hash, player, body) VALUES($1, $2, $3, $4) ON CONFLICT(id) DO NOTHING RETURNING id";
+constexpr const char* kReplay = "SELECT body FROM shared_replays WHERE id = $1";
+// One statement: the open is counted unless it is the replay's own player, and the reply tells
+// an unknown replay (no row) from an open counted before (counted false).
+constexpr const char* kAddOpen =
+    "WITH r AS (SELECT id, player FROM shared_replays WHERE id = $1),"
+    " ins AS (INSERT INTO replay_opens(replay, receiver, first_launch)"
+    " SELECT id, $2, $3::boolean FROM r WHERE player <> $2"
+    " ON CONFLICT(replay, receiver) DO NOTHING RETURNING seq)"
+    " SELECT EXISTS (SELECT 1 FROM ins) FROM r";
+// Handed out and marked in one statement; rows another process is handing out are skipped.
+constexpr const char* kTakeNews =
+    "UPDATE replay_opens SET delivered = true WHERE seq IN ("
+    " SELECT o.seq FROM replay_opens o JOIN shared_replays r ON r.id = o.replay"
+    " WHERE r.owner_hash = $1 AND NOT o.delivered ORDER BY o.seq LIMIT $2::integer"
+    " FOR UPDATE OF o SKIP LOCKED)"
+    " RETURNING seq, receiver, first_launch";
 
 struct ResultFree {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -73,6 +105,12 @@ void PostgresStore::connect() {
     check(conn_, save, PGRES_COMMAND_OK, "preparing the save failed");
     Result top(PQprepare(conn_, "top", kTop, 1, nullptr));
     check(conn_, top, PGRES_COMMAND_OK, "preparing the listing failed");
+    const std::pair<const char*, const char*> shares[] = {
+        {"add_replay", kAddReplay}, {"replay", kReplay}, {"add_open", kAddOpen}, {"take_news", kTakeNews}};
+    for (const auto& [name, sql] : shares) {
+        Result r(PQprepare(conn_, name, sql, 0, nullptr));
+        check(conn_, r, PGRES_COMMAND_OK, "preparing the shared replays' statements failed");
+    }
 }
 
 // A database restart drops the connection: the next request reconnects instead of failing forever.
@@ -123,6 +161,52 @@ std::vector<ScoreEntry> PostgresStore::top(int limit) {
     for (int i = 0; i < PQntuples(r.get()); ++i)
         out.push_back({asInt(r.get(), i, 0), std::string(PQgetvalue(r.get(), i, 1), PQgetlength(r.get(), i, 1)),
                        asInt(r.get(), i, 2)});
+    return out;
+}
+
+}  // namespace vss
+
+namespace vss {
+
+bool PostgresStore::addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
+                              const std::string& body) {
+    std::lock_guard lock(mutex_);
+    const char* values[] = {id.c_str(), ownerHash.c_str(), player.c_str(), body.c_str()};
+    Result r(execute("add_replay", 4, values));
+    check(conn_, r, PGRES_TUPLES_OK, "keeping a shared replay failed");
+    return PQntuples(r.get()) == 1;
+}
+
+std::optional<std::string> PostgresStore::replay(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    const char* values[] = {id.c_str()};
+    Result r(execute("replay", 1, values));
+    check(conn_, r, PGRES_TUPLES_OK, "reading a shared replay failed");
+    if (PQntuples(r.get()) != 1) return std::nullopt;
+    return std::string(PQgetvalue(r.get(), 0, 0), static_cast<size_t>(PQgetlength(r.get(), 0, 0)));
+}
+
+std::optional<bool> PostgresStore::addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) {
+    std::lock_guard lock(mutex_);
+    const char* values[] = {id.c_str(), receiver.c_str(), firstLaunch ? "true" : "false"};
+    Result r(execute("add_open", 3, values));
+    check(conn_, r, PGRES_TUPLES_OK, "counting an open failed");
+    if (PQntuples(r.get()) != 1) return std::nullopt;
+    return std::string_view(PQgetvalue(r.get(), 0, 0)) == "t";
+}
+
+std::vector<ReplayOpen> PostgresStore::takeNews(const std::string& ownerHash, int limit) {
+    std::lock_guard lock(mutex_);
+    std::string limitText = std::to_string(limit);
+    const char* values[] = {ownerHash.c_str(), limitText.c_str()};
+    Result r(execute("take_news", 2, values));
+    check(conn_, r, PGRES_TUPLES_OK, "reading the share news failed");
+    std::vector<ReplayOpen> out;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        out.push_back({std::strtoll(PQgetvalue(r.get(), i, 0), nullptr, 10),
+                       std::string(PQgetvalue(r.get(), i, 1), static_cast<size_t>(PQgetlength(r.get(), i, 1))),
+                       std::string_view(PQgetvalue(r.get(), i, 2)) == "t"});
+    std::sort(out.begin(), out.end(), [](const ReplayOpen& a, const ReplayOpen& b) { return a.seq < b.seq; });
     return out;
 }
 

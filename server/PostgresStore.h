@@ -21,6 +21,11 @@ public:
 
     SaveResult save(const std::string& name, int32_t score) override;
     std::vector<ScoreEntry> top(int limit) override;
+    bool addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
+                   const std::string& body) override;
+    std::optional<std::string> replay(const std::string& id) override;
+    std::optional<bool> addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) override;
+    std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) override;
 
 private:
     void connect();

@@ -2,10 +2,12 @@
 
 #include <httplib.h>
 
+#include "server/ShareRules.h"
+
 namespace vss {
 
 namespace {
-constexpr size_t kMaxBody = 64 * 1024;  // no route reads more; a bigger body is refused unread
+constexpr size_t kMaxBody = kMaxRequestBytes;  // no route reads more; a bigger body is refused unread
 }
 
 ScoreServer::ScoreServer() : http_(std::make_unique<httplib::Server>()) {
@@ -16,14 +18,20 @@ ScoreServer::ScoreServer() : http_(std::make_unique<httplib::Server>()) {
     http_->set_keep_alive_max_count(100);
     http_->set_tcp_nodelay(true);  // a reply's head and body go out at once, not after a delayed ACK  // an idle connection held open also holds up a stop
     // Routing on the raw target keeps an escaped '/' inside a name: the decoded path loses it.
-    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    auto answer = [this](const httplib::Request& req, httplib::Response& res) {
         Reply reply = router_.dispatch(req.method, req.target, req.body);
         res.status = reply.status;
         res.set_content(reply.body, reply.contentType.c_str());
         // The board is public: the game's web page, served from another address, may read it.
         res.set_header("Access-Control-Allow-Origin", "*");
+    };
+    // The body is read after this hook: a POST waits for its handler below, which has it.
+    http_->set_pre_routing_handler([answer](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+        answer(req, res);
         return httplib::Server::HandlerResponse::Handled;
     });
+    http_->Post(".*", answer);
 }
 
 ScoreServer::~ScoreServer() = default;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,13 +22,21 @@ struct SaveResult {
     bool improved = false;
 };
 
+// One open of a shared replay by another install, as its sharer hears of it.
+struct ReplayOpen {
+    int64_t seq = 0;  // the order the opens came in
+    std::string receiver;
+    bool firstLaunch = false;  // the receiver's install was new: it came through this share
+};
+
 // A store that cannot do its work (disk full, database gone): the request gets a 503.
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Where the board lives. One entry per name holding its best score; ties rank the player who
-// reached that score first above the others. Safe to call from several threads at once.
+// Where the board and the shared replays live. One entry per name holding its best score; ties
+// rank the player who reached that score first above the others. Safe to call from several
+// threads at once.
 class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
@@ -35,6 +44,19 @@ public:
     virtual SaveResult save(const std::string& name, int32_t score) = 0;
     // The best `limit` entries, best first. Throws StoreError.
     virtual std::vector<ScoreEntry> top(int limit) = 0;
+
+    // Keeps a shared replay under a new id; false when the id is taken (draw another). `ownerHash`
+    // is the hash of the sharer's secret, `player` the player id inside the replay. Throws StoreError.
+    virtual bool addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
+                           const std::string& body) = 0;
+    // The replay's text; nullopt for an unknown id. Throws StoreError.
+    virtual std::optional<std::string> replay(const std::string& id) = 0;
+    // Counts the receiver's open of the replay once: true when this open was counted, false when
+    // the receiver had opened it before or is its own player; nullopt for an unknown id.
+    virtual std::optional<bool> addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) = 0;
+    // Up to `limit` opens of the replays shared under this owner hash that were not handed out
+    // yet, oldest first; each is handed out once only. Throws StoreError.
+    virtual std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) = 0;
 };
 
 // "postgresql://..." or "postgres://..." opens a PostgreSQL database by that connection

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace vss {
 
 namespace {
@@ -14,7 +16,20 @@ constexpr const char* kSchema =
     " name TEXT NOT NULL UNIQUE,"
     " score INTEGER NOT NULL,"
     " reached INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS scores_rank ON scores(score DESC, reached ASC);";
+    "CREATE INDEX IF NOT EXISTS scores_rank ON scores(score DESC, reached ASC);"
+    "CREATE TABLE IF NOT EXISTS shared_replays("
+    " id TEXT PRIMARY KEY,"
+    " owner_hash TEXT NOT NULL,"
+    " player TEXT NOT NULL,"
+    " body TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS shared_replays_owner ON shared_replays(owner_hash);"
+    "CREATE TABLE IF NOT EXISTS replay_opens("
+    " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " replay TEXT NOT NULL REFERENCES shared_replays(id),"
+    " receiver TEXT NOT NULL,"
+    " first_launch INTEGER NOT NULL,"
+    " delivered INTEGER NOT NULL DEFAULT 0,"
+    " UNIQUE(replay, receiver));";
 
 // `reached` orders ties: it grows with every best that is set, so the first to a height ranks higher.
 constexpr const char* kUpsert =
@@ -24,6 +39,27 @@ constexpr const char* kUpsert =
 constexpr const char* kEntry = "SELECT id, score, reached FROM scores WHERE name = ?1";
 constexpr const char* kRank = "SELECT COUNT(*) + 1 FROM scores WHERE score > ?1 OR (score = ?1 AND reached < ?2)";
 constexpr const char* kTop = "SELECT id, name, score FROM scores ORDER BY score DESC, reached ASC, id ASC LIMIT ?1";
+constexpr const char* kAddReplay =
+    "INSERT INTO shared_replays(id, owner_hash, player, body) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(id) DO NOTHING";
+constexpr const char* kReplay = "SELECT body FROM shared_replays WHERE id = ?1";
+constexpr const char* kReplayPlayer = "SELECT player FROM shared_replays WHERE id = ?1";
+constexpr const char* kAddOpen =
+    "INSERT INTO replay_opens(replay, receiver, first_launch) VALUES(?1, ?2, ?3) ON CONFLICT(replay, receiver) DO NOTHING";
+// Handed out and marked in one statement: two sign-ins at once never both get an open.
+constexpr const char* kTakeNews =
+    "UPDATE replay_opens SET delivered = 1 WHERE seq IN ("
+    " SELECT o.seq FROM replay_opens o JOIN shared_replays r ON r.id = o.replay"
+    " WHERE r.owner_hash = ?1 AND o.delivered = 0 ORDER BY o.seq LIMIT ?2)"
+    " RETURNING seq, receiver, first_launch";
+
+std::string columnText(sqlite3_stmt* s, int col) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+}
+
+void bindText(sqlite3_stmt* s, int index, const std::string& text) {
+    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
 
 // Leaves a statement ready for its next use, whatever happened to this one.
 struct Reset {
@@ -57,10 +93,15 @@ SqliteStore::SqliteStore(const std::string& file) {
     entry_ = prepare(kEntry);
     rank_ = prepare(kRank);
     top_ = prepare(kTop);
+    addReplay_ = prepare(kAddReplay);
+    replay_ = prepare(kReplay);
+    replayPlayer_ = prepare(kReplayPlayer);
+    addOpen_ = prepare(kAddOpen);
+    takeNews_ = prepare(kTakeNews);
 }
 
 SqliteStore::~SqliteStore() {
-    for (sqlite3_stmt* s : {upsert_, entry_, rank_, top_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : prepared_) sqlite3_finalize(s);
     sqlite3_close(db_);
 }
 
@@ -68,11 +109,13 @@ sqlite3_stmt* SqliteStore::prepare(const char* sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
         std::string why = sqlite3_errmsg(db_);
-        for (sqlite3_stmt* done : {upsert_, entry_, rank_, top_}) sqlite3_finalize(done);
+        for (sqlite3_stmt* done : prepared_) sqlite3_finalize(done);
+        prepared_.clear();
         sqlite3_close(db_);
         db_ = nullptr;
         throw StoreError("cannot prepare a statement: " + why);
     }
+    prepared_.push_back(s);
     return s;
 }
 
@@ -116,6 +159,60 @@ std::vector<ScoreEntry> SqliteStore::top(int limit) {
                        sqlite3_column_int(top_, 2)});
     }
     if (rc != SQLITE_DONE) fail("reading the board failed");
+    return out;
+}
+
+bool SqliteStore::addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
+                            const std::string& body) {
+    std::lock_guard lock(mutex_);
+    Reset r{addReplay_};
+    bindText(addReplay_, 1, id);
+    bindText(addReplay_, 2, ownerHash);
+    bindText(addReplay_, 3, player);
+    bindText(addReplay_, 4, body);
+    if (sqlite3_step(addReplay_) != SQLITE_DONE) fail("keeping a shared replay failed");
+    return sqlite3_changes(db_) > 0;
+}
+
+std::optional<std::string> SqliteStore::replay(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    Reset r{replay_};
+    bindText(replay_, 1, id);
+    int rc = sqlite3_step(replay_);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) fail("reading a shared replay failed");
+    return columnText(replay_, 0);
+}
+
+std::optional<bool> SqliteStore::addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) {
+    std::lock_guard lock(mutex_);
+    {
+        Reset r{replayPlayer_};
+        bindText(replayPlayer_, 1, id);
+        int rc = sqlite3_step(replayPlayer_);
+        if (rc == SQLITE_DONE) return std::nullopt;
+        if (rc != SQLITE_ROW) fail("reading a shared replay failed");
+        if (columnText(replayPlayer_, 0) == receiver) return false;  // a player watching their own run
+    }
+    Reset r{addOpen_};
+    bindText(addOpen_, 1, id);
+    bindText(addOpen_, 2, receiver);
+    sqlite3_bind_int(addOpen_, 3, firstLaunch ? 1 : 0);
+    if (sqlite3_step(addOpen_) != SQLITE_DONE) fail("counting an open failed");
+    return sqlite3_changes(db_) > 0;
+}
+
+std::vector<ReplayOpen> SqliteStore::takeNews(const std::string& ownerHash, int limit) {
+    std::lock_guard lock(mutex_);
+    Reset r{takeNews_};
+    bindText(takeNews_, 1, ownerHash);
+    sqlite3_bind_int(takeNews_, 2, limit);
+    std::vector<ReplayOpen> out;
+    int rc;
+    while ((rc = sqlite3_step(takeNews_)) == SQLITE_ROW)
+        out.push_back({sqlite3_column_int64(takeNews_, 0), columnText(takeNews_, 1), sqlite3_column_int(takeNews_, 2) != 0});
+    if (rc != SQLITE_DONE) fail("reading the share news failed");
+    std::sort(out.begin(), out.end(), [](const ReplayOpen& a, const ReplayOpen& b) { return a.seq < b.seq; });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/ScoreStore.h"
 
@@ -19,6 +20,11 @@ public:
 
     SaveResult save(const std::string& name, int32_t score) override;
     std::vector<ScoreEntry> top(int limit) override;
+    bool addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
+                   const std::string& body) override;
+    std::optional<std::string> replay(const std::string& id) override;
+    std::optional<bool> addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) override;
+    std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) override;
 
 private:
     sqlite3_stmt* prepare(const char* sql);
@@ -29,6 +35,12 @@ private:
     sqlite3_stmt* entry_ = nullptr;
     sqlite3_stmt* rank_ = nullptr;
     sqlite3_stmt* top_ = nullptr;
+    sqlite3_stmt* addReplay_ = nullptr;
+    sqlite3_stmt* replay_ = nullptr;
+    sqlite3_stmt* replayPlayer_ = nullptr;
+    sqlite3_stmt* addOpen_ = nullptr;
+    sqlite3_stmt* takeNews_ = nullptr;
+    std::vector<sqlite3_stmt*> prepared_;  // every statement above, for the clean-up
     std::mutex mutex_;  // one connection, one statement set: one request at a time
 };
 

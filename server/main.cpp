@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "server/ReplayApi.h"
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
 #include "server/ScoreStore.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     }
     vss::ScoreServer server;
     vss::addScoreRoutes(server.router(), *store);
+    vss::addReplayRoutes(server.router(), *store);
     std::string error;
     int bound = server.bind(bind, port, error);
     if (bound < 0) {

@@ -1,5 +1,5 @@
 // The engine's HTTP client in a web page: the browser's fetch (through emscripten's fetch API)
-// carries the GETs that libcurl carries on the desktop, behind the same HttpClient interface.
+// carries the GETs and POSTs that libcurl carries on the desktop, behind the same HttpClient interface.
 // Browser rules differ: redirects are the browser's to follow, a server on another origin must
 // allow the page (CORS), and a page cannot wait, so finishAll() delivers what has arrived.
 #include "engine/net/HttpClient.h"
@@ -30,7 +30,11 @@ struct Pending {
     std::shared_ptr<Inbox> inbox;
     size_t cap = 0;
     HttpClient::Done done;
+    std::string body;  // a POST's body stays until the fetch ends
 };
+
+// Text, not JSON: a page may send it to another origin without a preflight the server would refuse.
+const char* const kPostHeaders[] = {"Content-Type", "text/plain", nullptr};
 
 // Both outcomes land here: the browser calls a reply with a 4xx or 5xx status an error too.
 void onFetchEnd(emscripten_fetch_t* fetch) {
@@ -79,6 +83,14 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::start(const std::string& url, const HttpLimits& limits, Done done) {
+    begin(url, nullptr, limits, std::move(done));
+}
+
+void HttpClient::startPost(const std::string& url, const std::string& body, const HttpLimits& limits, Done done) {
+    begin(url, &body, limits, std::move(done));
+}
+
+void HttpClient::begin(const std::string& url, const std::string* body, const HttpLimits& limits, Done done) {
     if (!url.starts_with("http://") && !url.starts_with("https://")) {
         auto failed = std::make_shared<Done>(std::move(done));
         post([failed] { (*failed)(HttpReply{false, 0, {}, "only http and https addresses are fetched"}); });
@@ -86,10 +98,16 @@ void HttpClient::start(const std::string& url, const HttpLimits& limits, Done do
     }
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
+    auto* pending = new Pending{impl_->inbox, limits.maxReplyBytes, std::move(done), body ? *body : std::string()};
+    std::strcpy(attr.requestMethod, body ? "POST" : "GET");
+    if (body) {
+        attr.requestHeaders = kPostHeaders;
+        attr.requestData = pending->body.data();
+        attr.requestDataSize = pending->body.size();
+    }
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.timeoutMSecs = milliseconds(limits.totalSeconds);
-    attr.userData = new Pending{impl_->inbox, limits.maxReplyBytes, std::move(done)};
+    attr.userData = pending;
     attr.onsuccess = onFetchEnd;
     attr.onerror = onFetchEnd;
     ++impl_->inbox->inFlight;

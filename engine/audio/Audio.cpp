@@ -12,16 +12,27 @@ namespace vs {
 
 namespace {
 constexpr int kChannels = 16;
+
+// Opens SDL's audio and the mixer on that driver (nullptr: SDL's own choice). On failure nothing
+// stays open and SDL's error says why.
+bool openMixer(const char* driver) {
+    // A hint rather than the environment: the choice holds for this opening only.
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    const bool audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!audioUp) return false;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
 }
+}  // namespace
 
 Audio::Audio(bool headless) {
     if (headless) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (!openMixer(nullptr)) {
         // A machine with no sound device still plays, silently.
         log::line(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return;
+        if (!openMixer("dummy")) return;
     }
     device_ = true;
     Mix_AllocateChannels(kChannels);
@@ -33,10 +44,20 @@ Audio::Audio(bool headless) {
 Audio::~Audio() {
     if (device_) Mix_HaltChannel(-1);
     clips_.clear();  // the samples go before the mixer closes
-    if (device_) {
+    if (device_ || measuring_ == Measuring::Open) {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+}
+
+bool Audio::measuringMixer(std::string& why) {
+    if (device_) return true;
+    if (measuring_ == Measuring::Untried) {
+        measuring_ = openMixer("dummy") ? Measuring::Open : Measuring::Failed;
+        if (measuring_ == Measuring::Failed) measuringProblem_ = std::string("no mixer to measure it with: ") + SDL_GetError();
+    }
+    if (measuring_ == Measuring::Failed) why = measuringProblem_;
+    return measuring_ == Measuring::Open;
 }
 
 void Audio::setVolume(float v) {

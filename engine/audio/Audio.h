@@ -29,6 +29,10 @@ public:
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
     bool device() const { return device_; }
+    // A mixer that sound files can be loaded into and measured with: the device's, or with no
+    // device a silent one on SDL's "dummy" driver, opened on first ask (never played on, so a
+    // headless run stays frame for frame the same). False, with the reason in `why`, when none opens.
+    bool measuringMixer(std::string& why);
     float volume() const { return volume_; }  // the global listener volume, 0..1
     void setVolume(float v);                  // 0 mutes every sound
     // The player's two sliders, 0..1, under the global volume: music sources and all others.
@@ -52,6 +56,8 @@ private:
     bool owns(Voice voice) const;
     void applyVolume(int channel);
     bool device_ = false;
+    enum class Measuring { Untried, Open, Failed } measuring_ = Measuring::Untried;
+    std::string measuringProblem_;
     float volume_ = 1;
     std::map<std::string, std::unique_ptr<AudioClipData>> clips_;
     std::vector<uint64_t> channelSerial_;  // which play owns each channel

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include <optional>
+
 #include <SDL_mixer.h>
 
 #include "engine/audio/Audio.h"
@@ -29,7 +31,12 @@ void AudioClipData::ensureRead() {
         if (!chunk) log::warn("sound '" + file.string() + "' cannot be played (" + Mix_GetError() + ")");
     }
     std::string why;
-    if (auto s = soundFileSeconds(file, why))
+    std::optional<float> s;
+    if (isWavFile(file))
+        s = wavFileSeconds(file, why);
+    else if (audio && audio->measuringMixer(why))
+        s = musicFileSeconds(file, why);
+    if (s)
         seconds = *s;
     else
         log::warn("sound '" + file.string() + "' cannot be read (" + why + "): it plays as silence");

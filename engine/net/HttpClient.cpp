@@ -24,7 +24,9 @@ struct Transfer {
     size_t cap = 0;
     bool overCap = false;
     HttpClient::Done done;
+    curl_slist* headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
+    ~Transfer() { curl_slist_free_all(headers); }
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -100,6 +102,14 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::start(const std::string& url, const HttpLimits& limits, Done done) {
+    begin(url, nullptr, limits, std::move(done));
+}
+
+void HttpClient::startPost(const std::string& url, const std::string& body, const HttpLimits& limits, Done done) {
+    begin(url, &body, limits, std::move(done));
+}
+
+void HttpClient::begin(const std::string& url, const std::string* body, const HttpLimits& limits, Done done) {
     auto t = std::make_unique<Transfer>();
     t->cap = limits.maxReplyBytes;
     t->done = std::move(done);
@@ -112,7 +122,16 @@ void HttpClient::start(const std::string& url, const HttpLimits& limits, Done do
     t->easy = easy;
     bool secure = url.starts_with("https:");
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body->data());
+        // "Expect:" off: a server that does not answer 100-continue would cost a second's wait.
+        t->headers = curl_slist_append(t->headers, "Content-Type: text/plain");
+        t->headers = curl_slist_append(t->headers, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, limits.maxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(limits.maxRedirects, 0)));

@@ -25,7 +25,7 @@ struct HttpReply {
     std::string error;       // why it did not complete (refused, timed out, too long, reset...)
 };
 
-// HTTP GETs carried out beside the game: start() returns at once; as an engine module it is
+// HTTP GETs (and POSTs) carried out beside the game: start() returns at once; as an engine module it is
 // polled once per frame, which moves every transfer on without waiting and delivers the finished
 // ones. Callbacks run on the main thread inside poll(), never inside start(). When the engine
 // ends, what is still under way is finished first, each request up to its own time limit, so a
@@ -39,6 +39,9 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     void start(const std::string& url, const HttpLimits& limits, Done done);
+    // A POST of this body as text/plain (which a web page may send to another address without
+    // asking first); otherwise as start().
+    void startPost(const std::string& url, const std::string& body, const HttpLimits& limits, Done done);
     // Runs fn at the next poll(): an answer known at once still arrives later, like any other.
     void post(std::function<void()> fn);
     // Never blocks: advances the transfers and delivers what has finished.
@@ -52,6 +55,7 @@ public:
     static std::string escapeSegment(std::string_view text);
 
 private:
+    void begin(const std::string& url, const std::string* body, const HttpLimits& limits, Done done);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -8,7 +8,8 @@ namespace vs {
 void Camera::describe(Schema<Camera>& s) {
     s.field("orthographicSize", &Camera::orthographicSize)
         .field("viewport", &Camera::viewport)
-        .field("background", &Camera::background);
+        .field("background", &Camera::background)
+        .field("pixelPerfect", &Camera::pixelPerfect);
 }
 
 Camera* Camera::main(Engine& engine) { return engine.findComponent<Camera>(); }

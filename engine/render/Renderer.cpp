@@ -12,23 +12,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/ScreenViewport.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace vs {
 
 namespace {
-constexpr int kMaxTargetSide = 4096;  // a camera zoomed far out must not ask for a giant texture
-
 Uint8 channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
-
-// Viewport fractions (from the bottom-left) to SDL pixels (from the top-left), kept on screen.
-SDL_Rect viewportPixels(const Rect& v, int width, int height) {
-    auto px = [](float f, int size) { return std::clamp(static_cast<int>(std::lround(f * size)), 0, size); };
-    int x0 = px(v.x, width), x1 = px(v.x + v.w, width);
-    int y0 = px(v.y, height), y1 = px(v.y + v.h, height);
-    return {x0, height - y1, x1 - x0, y1 - y0};
-}
 
 float snap(double v) { return static_cast<float>(std::floor(v + 0.5)); }
 }  // namespace
@@ -82,10 +73,10 @@ void Renderer::draw(Engine& engine) {
 
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_Rect viewport{0, 0, width, height};
     Camera* camera = Camera::main(engine);
-    if (camera) viewport = viewportPixels(camera->viewport, width, height);
-    if (camera && viewport.w > 0 && viewport.h > 0) {
+    const ScreenViewport fit = fitScreenViewport(camera, width, height);
+    const SDL_Rect viewport{fit.x, fit.y, fit.w, fit.h};
+    if (camera && !fit.empty()) {
         // The world covers its viewport: only the letterbox bands around it are cleared (a
         // whole-screen clear costs as much as the world's scaled copy in software).
         const SDL_Rect bands[4] = {{0, 0, width, viewport.y},
@@ -94,7 +85,7 @@ void Renderer::draw(Engine& engine) {
                                    {viewport.x + viewport.w, viewport.y, width - viewport.x - viewport.w, viewport.h}};
         for (const SDL_Rect& band : bands)
             if (band.w > 0 && band.h > 0) SDL_RenderFillRect(renderer_, &band);
-        drawWorld(engine, *camera, viewport);
+        drawWorld(engine, *camera, fit);
     } else {
         SDL_RenderClear(renderer_);
     }
@@ -161,16 +152,15 @@ SDL_Texture* Renderer::textureFor(const SheetImage& image) {
     return texture;
 }
 
-void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& viewport) {
+void Renderer::drawWorld(Engine& engine, const Camera& camera, const ScreenViewport& fit) {
+    const SDL_Rect viewport{fit.x, fit.y, fit.w, fit.h};
     const Color& bg = camera.background;
     const float alpha = engine.time().stepAlpha();
     const double ppu = kPixelsPerUnit;
 
     // The view in world pixels; the target is one pixel larger each way so that the fractional
     // part of the camera position can be applied in the final scaled copy.
-    int viewH = std::clamp(static_cast<int>(std::lround(2.0 * camera.orthographicSize * ppu)), 1, kMaxTargetSide - 1);
-    int viewW = std::clamp(static_cast<int>(std::lround(static_cast<double>(viewH) * viewport.w / viewport.h)), 1,
-                           kMaxTargetSide - 1);
+    const int viewW = fit.viewW, viewH = fit.viewH;
     int targetW = viewW + 1, targetH = viewH + 1;
     // Moving bodies are drawn between their last two steps; without physics, where they are.
     const Physics* physics = engine.findModule<Physics>();
@@ -256,10 +246,15 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& v
     float scaleY = static_cast<float>(viewport.h) / static_cast<float>(viewH);
     // Edges rounded to whole pixels: renderers that truncate float rects would otherwise leave a
     // gap at the viewport's edge. Rounding keeps the viewport covered: it starts at or before the
-    // viewport and ends at or past it.
+    // viewport and ends at or past it. At a whole scale only the start is rounded, so every world
+    // pixel stays the same square.
     double x0 = viewport.x - fracX * scaleX, y0 = viewport.y - (1 - fracY) * scaleY;
     float left0 = snap(x0), top0 = snap(y0);
     float right0 = snap(x0 + targetW * scaleX), bottom0 = snap(y0 + targetH * scaleY);
+    if (fit.wholeScale > 0) {
+        right0 = left0 + static_cast<float>(targetW * fit.wholeScale);
+        bottom0 = top0 + static_cast<float>(targetH * fit.wholeScale);
+    }
     SDL_FRect dst{left0, top0, right0 - left0, bottom0 - top0};
     SDL_RenderSetClipRect(renderer_, &viewport);
     SDL_RenderCopyF(renderer_, target_, nullptr, &dst);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/ScreenViewport.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -20,10 +21,11 @@ class Engine;
 struct SheetImage;
 
 // Draws the main camera's view the pixel-art way: every sprite at 1:1 into a small target of
-// 16 pixels per world unit, then that target scaled once into the camera's viewport.
+// 16 pixels per world unit, then that target scaled once into the camera's viewport (by a whole
+// number where the camera asks for it and the screen allows it; see fitScreenViewport).
 class Renderer {
 public:
-    static constexpr int kPixelsPerUnit = 16;
+    static constexpr int kPixelsPerUnit = kWorldPixelsPerUnit;
 
     // On a window: accelerated if available, else software; vsync.
     explicit Renderer(SDL_Window* window);
@@ -54,7 +56,7 @@ public:
     bool worldTinted() const { return worldTinted_; }
 
 private:
-    void drawWorld(Engine& engine, const Camera& camera, const SDL_Rect& viewportPx);
+    void drawWorld(Engine& engine, const Camera& camera, const ScreenViewport& fit);
     SDL_Texture* textureFor(const SheetImage& image);
     bool ensureTarget(int width, int height);
     SDL_Texture* tintTexture(int width, int height, uint32_t rgba);  // made when any of them changes

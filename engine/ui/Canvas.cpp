@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Schema.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ScreenViewport.h"
 #include "engine/ui/Widget.h"
 
 namespace vs {
@@ -26,15 +27,9 @@ Canvas* Canvas::of(const Object& object) {
 }
 
 Rect Canvas::viewportPixels(Engine& engine, Vec2 screenSizePx) {
-    Rect v{0, 0, 1, 1};
-    if (Camera* camera = Camera::main(engine)) v = camera->viewport;
-    const int width = static_cast<int>(std::lround(screenSizePx.x));
-    const int height = static_cast<int>(std::lround(screenSizePx.y));
-    auto px = [](float f, int side) { return std::clamp(static_cast<int>(std::lround(f * side)), 0, side); };
-    const int x0 = px(v.x, width), x1 = px(v.x + v.w, width);
-    const int y0 = px(v.y, height), y1 = px(v.y + v.h, height);
-    return {static_cast<float>(x0), static_cast<float>(height - y1), static_cast<float>(x1 - x0),
-            static_cast<float>(y1 - y0)};
+    const ScreenViewport fit = fitScreenViewport(Camera::main(engine), static_cast<int>(std::lround(screenSizePx.x)),
+                                                 static_cast<int>(std::lround(screenSizePx.y)));
+    return {static_cast<float>(fit.x), static_cast<float>(fit.y), static_cast<float>(fit.w), static_cast<float>(fit.h)};
 }
 
 float Canvas::fitScale(const Rect& viewportPx) const {

@@ -30,8 +30,8 @@ public:
 
     // The nearest canvas at or above this object, or nullptr.
     static Canvas* of(const Object& object);
-    // The main camera's viewport on a screen of this size, in whole pixels from the top-left,
-    // rounded the way the renderer rounds it.
+    // The main camera's viewport on a screen of this size, in whole pixels from the top-left:
+    // the rectangle the renderer draws the world into (fitScreenViewport).
     static Rect viewportPixels(Engine& engine, Vec2 screenSizePx);
     // A widget placed by its canvas fitted into viewportPx; empty when no canvas holds it.
     static WidgetPlacement place(const Widget& widget, const Rect& viewportPx);

@@ -4,6 +4,11 @@
 
 namespace vs {
 
+void ShakeStrength::describe(Schema<ShakeStrength>& s) {
+    s.field("intensity", &ShakeStrength::intensity).field("shakes", &ShakeStrength::shakes);
+    s.field("speed", &ShakeStrength::speed);
+}
+
 void CameraControl::describe(Schema<CameraControl>& s) {
     s.field("MoveSpeed", &CameraControl::MoveSpeed).field("SnapDistance", &CameraControl::SnapDistance);
     s.field("MainAxis", &CameraControl::MainAxis).field("ShakeAxis", &CameraControl::ShakeAxis);

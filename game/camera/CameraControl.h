@@ -4,6 +4,16 @@
 
 namespace vs {
 
+// How hard one kind of shake is, as a template sets it: the arguments of CameraControl::Shake,
+// e.g. "shotShake": { "intensity": 0.05, "shakes": 5, "speed": 25 }.
+struct ShakeStrength {
+    float intensity = 0;  // largest offset of a leg, in units
+    int shakes = 0;       // legs, the last one back to rest
+    float speed = 0;      // units per second
+
+    static void describe(Schema<ShakeStrength>& s);
+};
+
 // Shakes the view (a light shake at every shot, a hard one at every hit) by moving a shake
 // axis in its parent's coordinates, and glides or sets a main axis. Its frame update runs only
 // while a glide or a shake is under way.

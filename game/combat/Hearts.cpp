@@ -18,7 +18,7 @@ void Hearts::describe(Schema<Hearts>& s) {
     s.field("heartLosingCooldown", &Hearts::heartLosingCooldown).field("canLoseHeart", &Hearts::canLoseHeart);
     s.field("characterController2D", &Hearts::characterController2D);
     s.field("splatter", &Hearts::splatter).field("hitPe", &Hearts::hitPe).field("hitSound", &Hearts::hitSound);
-    s.field("hitSource", &Hearts::hitSource);
+    s.field("hitSource", &Hearts::hitSource).field("hitShake", &Hearts::hitShake);
     s.op("addHearts", &Hearts::addHearts);
 }
 
@@ -39,7 +39,7 @@ void Hearts::onTriggerEnter(Collider& other) {
     if (currentHearts > 0) --currentHearts;
     // The jetpack knight has no shot controller: he is hit all the same, without the kick.
     if (controller) {
-        if (CameraControl* cam = controller->cameraControl.get()) cam->Shake(0.5f, 4, 80);
+        if (CameraControl* cam = controller->cameraControl.get()) cam->Shake(hitShake.intensity, hitShake.shakes, hitShake.speed);
         if (Animator* a = controller->animator.get()) a->setBool("Damaged", true);
     }
     redrawImages();

@@ -6,9 +6,9 @@
 #include "engine/core/Component.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Schema.h"
+#include "game/camera/CameraControl.h"
 
 namespace vs {
-
 
 class Bullet;
 class CharacterController2D;
@@ -31,6 +31,7 @@ public:
     AudioClip hitSound;  // played at each hit
     // A voice of its own, so a hit and a shot never cut each other off; the object's source when unset.
     Ref<AudioSource> hitSource;
+    ShakeStrength hitShake{0.5f, 4, 80};  // the hard kick of every hit
 
     void addHearts(int num);
     Routine heartLoseCd();

@@ -6,7 +6,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Animator.h"
-#include "game/camera/CameraControl.h"
 #include "game/combat/Bullet.h"
 #include "game/run/Ui.h"
 
@@ -14,6 +13,8 @@ namespace vs {
 
 void CharacterController2D::describe(Schema<CharacterController2D>& s) {
     s.field("m_JumpForce", &CharacterController2D::m_JumpForce).field("m_AirControl", &CharacterController2D::m_AirControl);
+    s.field("runCycleSpeed", &CharacterController2D::runCycleSpeed);
+    s.field("sideForceShare", &CharacterController2D::sideForceShare).field("shotShake", &CharacterController2D::shotShake);
     s.field("m_WhatIsGround", &CharacterController2D::m_WhatIsGround);
     s.field("m_GroundCheck", &CharacterController2D::m_GroundCheck).field("m_Grounded", &CharacterController2D::m_Grounded);
     s.field("m_FacingRight", &CharacterController2D::m_FacingRight).field("shotTimer", &CharacterController2D::shotTimer);
@@ -22,7 +23,11 @@ void CharacterController2D::describe(Schema<CharacterController2D>& s) {
     s.field("cameraControl", &CharacterController2D::cameraControl);
     s.field("pressingLeft", &CharacterController2D::pressingLeft).field("pressingRight", &CharacterController2D::pressingRight);
     s.field("shootFlame", &CharacterController2D::shootFlame).field("flamePrefab", &CharacterController2D::flamePrefab);
+    s.field("flameOffset", &CharacterController2D::flameOffset).field("flameSpeed", &CharacterController2D::flameSpeed);
     s.field("bulletChain", &CharacterController2D::bulletChain).field("canMove", &CharacterController2D::canMove);
+    s.field("projectileLifeStep", &CharacterController2D::projectileLifeStep);
+    s.field("projectileForce", &CharacterController2D::projectileForce);
+    s.field("loseCheckDelay", &CharacterController2D::loseCheckDelay);
     s.field("inLosingScreen", &CharacterController2D::inLosingScreen);
     s.field("staticVelocity", &CharacterController2D::staticVelocity).field("OnLandEvent", &CharacterController2D::OnLandEvent);
     s.op("PressingLeft", &CharacterController2D::PressingLeft).op("PressingRight", &CharacterController2D::PressingRight);
@@ -100,7 +105,7 @@ void CharacterController2D::Move(float move, bool jump) {
                 a->speed = 1;
             } else {
                 a->setBool("Running", true);
-                a->speed = std::fabs(vx) / 3;
+                a->speed = std::fabs(vx) / runCycleSpeed;
             }
         } else {
             a->speed = 1;
@@ -111,8 +116,8 @@ void CharacterController2D::Move(float move, bool jump) {
     if (move != 0 && jump) {
         rb.setVelocity({0, 0});
         m_Grounded = false;
-        rb.addForce({m_JumpForce * 0.5f * move, m_JumpForce});
-        if (CameraControl* cam = cameraControl.get()) cam->Shake(0.05f, 5, 25);
+        rb.addForce({m_JumpForce * sideForceShare * move, m_JumpForce});
+        if (CameraControl* cam = cameraControl.get()) cam->Shake(shotShake.intensity, shotShake.shakes, shotShake.speed);
         ShootProjectile(move);
     }
 }
@@ -129,8 +134,8 @@ void CharacterController2D::ShootProjectile(float move) {
     if (projectile.valid()) {
         for (int i = 0; i < n; ++i) {
             Object* shot = engine().spawn(*projectile.templ, {p.x + static_cast<float>((i - 1) * h), p.y, p.z});
-            if (auto* rb = shot->get<RigidBody>()) rb->addForce({0, -200});
-            engine().destroy(shot, static_cast<float>(bulletChain) * kProjectileLifeStep);
+            if (auto* rb = shot->get<RigidBody>()) rb->addForce(projectileForce);
+            engine().destroy(shot, static_cast<float>(bulletChain) * projectileLifeStep);
         }
     }
     if (shootFlame) GenerateFlame(move);
@@ -139,10 +144,10 @@ void CharacterController2D::ShootProjectile(float move) {
 void CharacterController2D::GenerateFlame(float move) {
     if (!flamePrefab.valid()) return;
     Vec3 p = transform().position();
-    float d = move > 0 ? -0.4f : 0.4f;
+    float d = move > 0 ? -flameOffset : flameOffset;
     Object* flame = engine().spawn(*flamePrefab.templ, {p.x + d, p.y, 0});
     if (move > 0) flame->transform.setLocalScale({-1, 1, 0});
-    if (auto* rb = flame->get<RigidBody>()) rb->setVelocity({move > 0 ? 8.0f : -8.0f, 0});
+    if (auto* rb = flame->get<RigidBody>()) rb->setVelocity({move > 0 ? flameSpeed : -flameSpeed, 0});
 }
 
 void CharacterController2D::Flip() {
@@ -152,7 +157,7 @@ void CharacterController2D::Flip() {
 }
 
 Routine CharacterController2D::checkLose() {
-    co_await seconds(1.0f);
+    co_await seconds(loseCheckDelay);
     Bullet& b = *bullet;
     if (b.lost) co_return;
     if (m_Grounded && b.bullets <= 0) {

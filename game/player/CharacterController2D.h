@@ -4,13 +4,13 @@
 #include "engine/data/Assets.h"
 #include "engine/data/Event.h"
 #include "engine/data/Schema.h"
+#include "game/camera/CameraControl.h"
 
 namespace vs {
 
 class Animator;
 class AudioSource;
 class Bullet;
-class CameraControl;
 class RigidBody;
 
 // The knight's controller. He has no jump button: while a control is held and the shot timer
@@ -19,9 +19,10 @@ class CharacterController2D : public Component {
 public:
     static void describe(Schema<CharacterController2D>& s);
     static constexpr float k_GroundedRadius = 0.2f;
-    static constexpr float kProjectileLifeStep = 0.405f;  // seconds of life per bulletChain
 
     float m_JumpForce = 400;
+    float runCycleSpeed = 3;      // sideways units per second that play the run cycle at speed 1
+    float sideForceShare = 0.5f;  // the shot's sideways force, as a share of m_JumpForce
     bool m_AirControl = false;
     LayerMask m_WhatIsGround;
     ObjectRef m_GroundCheck;
@@ -36,11 +37,17 @@ public:
     AudioClip jumpSound;
     Ref<AudioSource> source;
     Ref<CameraControl> cameraControl;
+    ShakeStrength shotShake{0.05f, 5, 25};  // the light kick of every shot
     bool pressingLeft = false;
     bool pressingRight = false;
     bool shootFlame = true;
     TemplateRef flamePrefab;
+    float flameOffset = 0.4f;  // the flame starts this far behind the knight, opposite the shot
+    float flameSpeed = 8;      // units per second, away from the shot's side
     int bulletChain = 1;
+    float loseCheckDelay = 1;           // seconds an empty gun waits before the ground check
+    float projectileLifeStep = 0.405f;  // seconds of projectile life per bulletChain
+    Vec2 projectileForce{0, -200};      // pushes each projectile of the fan down at the next step
     bool canMove = false;
     bool inLosingScreen = false;
     Vec2 staticVelocity{};

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/camera/CameraControl.h"
 
@@ -88,6 +89,8 @@ void SettingsScreen::apply() {
         audio.setGroupVolume(Audio::Group::Effects, static_cast<float>(value("effectsVolume")) / 100.0f);
     if (find("shake"))
         for (CameraControl* cam : engine().findComponents<CameraControl>()) cam->shakeMoves = value("shake") == 1;
+    if (find("pixelPerfect"))
+        for (Camera* camera : engine().findComponents<Camera>()) camera->pixelPerfect = value("pixelPerfect") == 1;
     float size = find("controlSize") ? static_cast<float>(value("controlSize")) / 100.0f : 1.0f;
     float opacity = find("controlOpacity") ? static_cast<float>(value("controlOpacity")) / 100.0f : 1.0f;
     for (Control& c : controls_)

@@ -11,9 +11,9 @@ namespace vs {
 class Text;
 
 // The player's settings screen: music and effects volume, screen shake, reduced flashes,
-// fullscreen, and the size and opacity of the on-screen controls. Each option is a whole number
-// in stored settings under its key; a missing, damaged or out-of-range value reads as the
-// option's default, with one warning. Sits beside World; the window applies "fullscreen".
+// fullscreen, pixel-perfect scaling, and the size and opacity of the on-screen controls. Each
+// option is a whole number in stored settings under its key; a missing, damaged or out-of-range
+// value reads as the option's default, with one warning. Sits beside World; the window applies "fullscreen".
 class SettingsScreen : public Component {
 public:
     struct Option {

@@ -11,6 +11,7 @@
 #include "game/scores/Backend.h"
 #include "game/scores/Leaderboard.h"
 #include "game/scores/ScoreServerSettings.h"
+#include "game/services/ReplayShare.h"
 
 namespace vs {
 
@@ -41,6 +42,8 @@ void LocalGameServices::signIn(std::function<void(bool)> done) {
                        Backend::parseScores(reply.body, ignored).has_value();
         auto services = self.lock();
         if (!services) return;  // the engine is ending: nobody waits for the answer
+        // Signed in to the server: the opens of our shared replays since the last time are news.
+        if (answers) replayshare::askNews(services->engine_);
         bool named = !services->engine_.settings().getString("name").empty();
         // Asked on the start menu only: a slow answer must not cover a run already under way.
         const World* world = services->engine_.findComponent<World>();

@@ -25,6 +25,18 @@ std::string playerId(Settings& settings) {
     return text;
 }
 
+std::string shareSecret(Settings& settings) {
+    std::string secret = existingShareSecret(settings);
+    if (!secret.empty()) return secret;
+    std::random_device device;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", device(), device(), device(), device());
+    settings.setString(kShareSecretKey, text);
+    return text;
+}
+
+std::string existingShareSecret(const Settings& settings) { return settings.getString(kShareSecretKey); }
+
 bool firstLaunch(Settings& settings) {
     std::string id = playerId(settings);
     return id == madeHere();

@@ -53,6 +53,7 @@ void Recorder::sceneLoading(const std::string& path) {
     tape_.random = engine.random().state();
     tape_.clock = engine.time().state();
     tape_.settings = engine.settings().values();
+    tape_.settings.erase(kShareSecretKey);  // a replay is shared with anyone: the secret stays here
     tape_.screenWidth = engine.screenSize().x;
     tape_.screenHeight = engine.screenSize().y;
     tape_.fps = fixedFps_;

@@ -5,7 +5,9 @@
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/LaunchSelf.h"
 #include "engine/ui/Text.h"
+#include "game/scores/ScoreServerSettings.h"
 #include "game/services/Recorder.h"
+#include "game/services/ReplayShare.h"
 #include "game/services/ReferralService.h"
 
 namespace vs {
@@ -13,6 +15,7 @@ namespace vs {
 void ShareReferralHandler::describe(Schema<ShareReferralHandler>& s) {
     s.field("sharePanel", &ShareReferralHandler::sharePanel);
     s.field("shareFileText", &ShareReferralHandler::shareFileText);
+    s.field("shareAddressText", &ShareReferralHandler::shareAddressText);
     s.field("shareStatusText", &ShareReferralHandler::shareStatusText);
     s.op("Refer", &ShareReferralHandler::Refer).op("CloseShare", &ShareReferralHandler::CloseShare);
     s.op("WatchReplay", &ShareReferralHandler::WatchReplay);
@@ -38,24 +41,76 @@ void ShareReferralHandler::onStart() {
 // The service has no loop of its own: its events reach the game here, on the main thread.
 void ShareReferralHandler::onFrame() { ReferralService::get().deliver(); }
 
-std::string ShareReferralHandler::shareText(int height, const std::string& file) {
-    return "I climbed " + std::to_string(height) + "m in Vaultspire! Watch my run: vaultspire replay " + file;
+std::string ShareReferralHandler::shareText(int height, const std::string& where) {
+    return "I climbed " + std::to_string(height) + "m in Vaultspire! Watch my run: vaultspire replay " + where;
 }
 
+namespace {
+// The last replay uploaded and its address: sharing it again needs no second upload.
+struct LastUpload {
+    std::filesystem::path file;
+    std::string address;
+    std::filesystem::path uploading;  // a second press while it goes waits for the same upload
+};
+LastUpload& lastUpload() {
+    static LastUpload last;
+    return last;
+}
+
+void setText(const Ref<Text>& text, const std::string& value) {
+    if (Text* t = text.get()) t->text = value;
+}
+
+// An address shown in two lines, the replay's id on the second: one line of it is too small to read.
+std::string shownAddress(const std::string& address) {
+    size_t id = address.rfind('/');
+    return id == std::string::npos ? address : address.substr(0, id + 1) + "\n" + address.substr(id + 1);
+}
+}  // namespace
+
 void ShareReferralHandler::Refer() {
-    const std::filesystem::path& file = Recorder::get().lastReplay();
-    std::string where, status;
-    if (file.empty()) {
-        where = "No replay yet";
-        status = "Lose a run to record one";
-    } else {
-        where = file.string();
-        copyToClipboard(engine(), shareText(Recorder::get().lastHeight(), file.string()));
-        status = "Share text copied to the clipboard";
-    }
-    if (Text* t = shareFileText.get()) t->text = where;
-    if (Text* t = shareStatusText.get()) t->text = status;
+    const std::filesystem::path file = Recorder::get().lastReplay();
     if (Object* panel = sharePanel.get()) panel->setActive(true);
+    if (file.empty()) {
+        setText(shareFileText, "No replay yet");
+        setText(shareAddressText, "");
+        setText(shareStatusText, "Lose a run to record one");
+        return;
+    }
+    const int height = Recorder::get().lastHeight();
+    setText(shareFileText, file.string());
+    setText(shareStatusText, "Share text copied to the clipboard");
+    if (lastUpload().file == file) {
+        setText(shareAddressText, shownAddress(lastUpload().address));
+        copyToClipboard(engine(), shareText(height, lastUpload().address));
+        return;
+    }
+    // The file at once; the address replaces it on the clipboard when the upload is done.
+    copyToClipboard(engine(), shareText(height, file.string()));
+    if (ScoreServerSettings::load(engine()).offline()) {
+        setText(shareAddressText, "Not uploaded: no score server is set");
+        return;
+    }
+    setText(shareAddressText, "Uploading the replay...");
+    if (lastUpload().uploading == file) return;
+    lastUpload().uploading = file;
+    Engine* game = &engine();
+    ObjectRef panel = sharePanel;
+    Ref<Text> fileText = shareFileText, addressText = shareAddressText;
+    replayshare::upload(engine(), file, [file, height, game, panel, fileText, addressText](ReplayUpload up) {
+        lastUpload().uploading.clear();
+        if (!up.address.empty()) lastUpload() = {file, up.address, {}};
+        // Only the dialog still open on this replay is changed: the player may have moved on.
+        Object* open = panel.get();
+        Text* shown = fileText.get();
+        if (!open || !open->active() || !shown || shown->text != file.string()) return;
+        if (up.address.empty()) {
+            setText(addressText, "Not uploaded: " + up.error);
+            return;
+        }
+        setText(addressText, shownAddress(up.address));
+        copyToClipboard(*game, shareText(height, up.address));
+    });
 }
 
 void ShareReferralHandler::CloseShare() {

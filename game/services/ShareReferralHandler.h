@@ -10,7 +10,8 @@ class Text;
 struct ReferralEvent;
 
 // Starts the recording and sharing service and logs its referral events; offers the player the
-// last replay: our share dialog (where the file is, a share text on the clipboard) and watching it.
+// last replay: our share dialog (where the file is, its address once uploaded to the score server,
+// a share text on the clipboard) and watching it.
 // It lives on the gameplay scene's World object and comes again with every load; its two handlers
 // are made once and the service hears each only once, so every event is logged once.
 class ShareReferralHandler : public Component {
@@ -19,6 +20,7 @@ public:
 
     ObjectRef sharePanel;       // the share dialog
     Ref<Text> shareFileText;    // where the replay file is
+    Ref<Text> shareAddressText; // its address on the score server, or why it has none
     Ref<Text> shareStatusText;  // what was copied, or why there is nothing to share
 
     void Refer();
@@ -27,8 +29,8 @@ public:
 
     static void onReceivedShareOpened(const ReferralEvent& e);
     static void onSentShareOpened(const ReferralEvent& e);
-    // The text a friend gets for a replay of this height.
-    static std::string shareText(int height, const std::string& file);
+    // The text a friend gets for a replay of this height: where to open it (an address or a file).
+    static std::string shareText(int height, const std::string& where);
 
     void onStart() override;
     void onFrame() override;

@@ -18,6 +18,7 @@ void PlayerStore::describe(Schema<PlayerStore>& s) {
     s.field("rb", &PlayerStore::rb).field("storeWidth", &PlayerStore::storeWidth);
     s.field("powerUpHandler", &PlayerStore::powerUpHandler).field("controller2D", &PlayerStore::controller2D);
     s.field("bullet", &PlayerStore::bullet).field("hearts", &PlayerStore::hearts);
+    s.field("offerDelay", &PlayerStore::offerDelay);
     s.op("doneSelecting", &PlayerStore::doneSelecting);
 }
 
@@ -62,7 +63,7 @@ void PlayerStore::onTriggerEnter(Collider& other) {
 }
 
 Routine PlayerStore::generatePowerUps() {
-    co_await seconds(kOfferDelay);
+    co_await seconds(offerDelay);
     if (Bullet* b = bullet.get(); b && (b->lost || (controller2D && controller2D->inLosingScreen))) {
         // Lost during the wait: no offer over the lose screen and nothing for the lost knight.
         isBrowsingStore = false;

@@ -16,7 +16,6 @@ class SmoothFollow2D;
 class PlayerStore : public Component {
 public:
     static void describe(Schema<PlayerStore>& s);
-    static constexpr float kOfferDelay = 1.5f;  // seconds between the entry and the offer
 
     Ref<SmoothFollow2D> smoothFollow2d;
     bool isBrowsingStore = false;
@@ -26,6 +25,7 @@ public:
     Ref<CharacterController2D> controller2D;
     Ref<Bullet> bullet;
     Ref<Hearts> hearts;
+    float offerDelay = 1.5f;  // seconds of game time between the entry and the offer
 
     Routine generatePowerUps();
     void doneSelecting();

@@ -22,6 +22,7 @@ void PowerUpHandler::PowerUp::describe(Schema<PowerUp>& s) {
     s.field("id", &PowerUp::id).field("powerUpName", &PowerUp::powerUpName);
     s.field("powerUpDescription", &PowerUp::powerUpDescription).field("image", &PowerUp::image);
     s.field("limit", &PowerUp::limit).field("currentTotalSelected", &PowerUp::currentTotalSelected);
+    s.field("effect", &PowerUp::effect);
 }
 
 void PowerUpHandler::describe(Schema<PowerUpHandler>& s) {
@@ -138,27 +139,13 @@ void PowerUpHandler::ConfirmPowerUp(int id) {
 }
 
 void PowerUpHandler::CalculateSelectedPowerUp(PowerUp& powerUp) {
-    switch (powerUp.id) {
-        case 0:
-            if (Bullet* b = required(bullet, "bullet")) b->AddMaxBullets(2, false);
-            break;
-        case 1:
-            if (auto* c = required(controller2D, "controller2D")) c->ReduceShootCooldown(0.1f);
-            break;
-        case 2:
-            if (Bullet* b = required(bullet, "bullet")) b->AddAdditionalProjectile(1);
-            break;
-        case 3:
-            if (auto* p = required(playerActivePowerUps, "playerActivePowerUps")) p->touchOfDeath = true;
-            break;
-        case 4:
-            if (auto* c = required(controller2D, "controller2D")) c->shootFlame = true;
-            break;
-        case 5:
-            if (auto* c = required(controller2D, "controller2D")) c->bulletChain += 1;
-            break;
-        default:
-            break;
+    if (powerUp.effect.kind == PowerUpEffect::Kind::None) {
+        log::warn("PowerUpHandler: power-up " + std::to_string(powerUp.id) + " ('" + powerUp.powerUpName +
+                  "') has no effect in the catalogue; confirming it changes nothing");
+    } else {
+        const std::string problem = applyPowerUpEffect(
+            powerUp.effect, {bullet.get(), controller2D.get(), playerActivePowerUps.get()});
+        if (!problem.empty()) log::warn("PowerUpHandler: " + problem);
     }
     powerUp.currentTotalSelected += 1;
     PowerUpReachedLimit(powerUp);

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/data/Schema.h"
 #include "engine/render/Sprite.h"
+#include "game/shop/PowerUpEffect.h"
 
 namespace vs {
 
@@ -29,6 +30,7 @@ public:
         Sprite image;
         int limit = 0;
         int currentTotalSelected = 1;  // counts from 1, so a limit L allows L - 1 confirmations
+        PowerUpEffect effect;          // what a confirmation does; none changes nothing
 
         static void describe(Schema<PowerUp>& s);
     };
@@ -48,7 +50,7 @@ public:
     void GeneratePowerUpsInButtons();
     void SelectPowerUp(int id, int buttonNumber);
     void ConfirmPowerUp(int id);
-    // Applies the entry's effect, counts it, and removes it from the catalogue at its limit.
+    // Applies the entry's catalogue effect, counts it, and removes it from the catalogue at its limit.
     void CalculateSelectedPowerUp(PowerUp& powerUp);
     void PowerUpReachedLimit(const PowerUp& powerUp);
 

@@ -7,7 +7,9 @@
 
 namespace vs {
 
-void StoreLanding::describe(Schema<StoreLanding>& s) { s.field("controller2D", &StoreLanding::controller2D); }
+void StoreLanding::describe(Schema<StoreLanding>& s) {
+    s.field("controller2D", &StoreLanding::controller2D).field("walkSpeed", &StoreLanding::walkSpeed);
+}
 
 namespace {
 
@@ -25,7 +27,7 @@ void StoreLanding::onTriggerEnter(Collider& other) {
         float vy = c->m_Rigidbody2D ? c->m_Rigidbody2D->velocity().y : 0.0f;
         float direction = landing.tag == "StoreLandingRight" ? 1.0f : -1.0f;
         c->canMove = false;
-        c->staticVelocity = {direction * kWalkSpeed, vy};
+        c->staticVelocity = {direction * walkSpeed, vy};
     }
     Object* store = landing.transform.parent();
     if (!store) {

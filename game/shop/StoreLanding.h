@@ -11,9 +11,9 @@ class CharacterController2D;
 class StoreLanding : public Component {
 public:
     static void describe(Schema<StoreLanding>& s);
-    static constexpr float kWalkSpeed = 2;  // units per second
 
     Ref<CharacterController2D> controller2D;
+    float walkSpeed = 2;  // units per second, into the store
 
     void onStart() override;
     void onTriggerEnter(Collider& other) override;

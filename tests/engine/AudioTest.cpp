@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/LoadContext.h"
+#include "tests/engine/OggVorbisFile.h"
 #include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -42,29 +43,6 @@ void writeWav(const fs::path& file, int rate, int channels, int bits, int frames
     putLe(b, dataBytes, 4);
     b.append(dataBytes, bits == 8 ? '\x80' : '\0');
     std::ofstream(file, std::ios::binary) << b;
-}
-
-// The two Ogg pages a length is read from: the Vorbis identification header and a last page
-// whose granule position counts the samples (the audio packets between do not matter).
-void writeOggHeaders(const fs::path& file, uint32_t rate, uint64_t samples) {
-    auto page = [](uint64_t granule, const std::string& body) {
-        std::string p = "OggS";
-        p += '\0';
-        p += '\0';
-        putLe(p, granule, 8);
-        putLe(p, 0x5EED, 4);  // stream serial
-        putLe(p, 0, 4);
-        putLe(p, 0, 4);       // checksum: not checked for a length
-        p += '\1';
-        p += static_cast<char>(body.size());
-        return p + body;
-    };
-    std::string id = "\1vorbis";
-    putLe(id, 0, 4);
-    id += '\1';
-    putLe(id, rate, 4);
-    id.append(16, '\0');
-    std::ofstream(file, std::ios::binary) << page(0, id) << page(~uint64_t{0}, "audio") << page(samples, "audio");
 }
 
 class AudioTest : public ::testing::Test {
@@ -122,6 +100,17 @@ TEST_F(AudioTest, WithoutADeviceASoundPlaysForItsLengthInUnscaledTime) {
     EXPECT_FALSE(s.isPlaying());
 }
 
+TEST_F(AudioTest, WithoutADeviceAnOggSoundPlaysForItsMeasuredLength) {
+    ASSERT_TRUE(test::writeOggVorbis(dir_ / "audio" / "theme.ogg", 22050, 1, 22050 / 2));
+    AudioSource& s = source("theme");
+    s.play();
+    engine_->frame(0.4f);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_FALSE(engine_->module<Audio>().device()) << "measuring opens no device to play on";
+    engine_->frame(0.2f);
+    EXPECT_FALSE(s.isPlaying());
+}
+
 TEST_F(AudioTest, ALoopingSoundPlaysUntilStopped) {
     AudioSource& s = source("jump", true);
     s.playOnStart = true;
@@ -144,8 +133,10 @@ TEST_F(AudioTest, ClipLengthsComeFromTheFilesWithoutADevice) {
     };
     writeWav(dir_ / "audio" / "shot.wav", 8000, 1, 8, 2000);
     writeWav(dir_ / "audio" / "music.wav", 44100, 2, 16, 44100 * 3 / 2);
-    writeOggHeaders(dir_ / "audio" / "theme.ogg", 22050, 22050 * 2);
-    const std::vector<Case> cases = {{"jump", 0.5f}, {"shot", 0.25f}, {"music", 1.5f}, {"theme", 2.0f}};
+    ASSERT_TRUE(test::writeOggVorbis(dir_ / "audio" / "theme.ogg", 22050, 1, 22050 * 2));
+    ASSERT_TRUE(test::writeOggVorbis(dir_ / "audio" / "chime.ogg", 44100, 2, 44100 * 3 / 4));
+    const std::vector<Case> cases = {{"jump", 0.5f},  {"shot", 0.25f},     {"music", 1.5f},
+                                     {"theme", 2.0f}, {"chime.ogg", 0.75f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AudioClip clip = readClip(c.name);
@@ -174,11 +165,17 @@ TEST_F(AudioTest, MissingOrBrokenSoundsFailClearly) {
     }
 
     std::ofstream(dir_ / "audio" / "broken.wav", std::ios::binary) << "RIFF not really";
-    AudioSource& s = source("broken");
-    EXPECT_NO_THROW(s.play());
-    EXPECT_FALSE(s.isPlaying()) << "an unreadable sound plays as silence of no length";
-    ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_NE(lines_[0].find("broken.wav"), std::string::npos) << lines_[0];
+    std::ofstream(dir_ / "audio" / "cracked.ogg", std::ios::binary) << "OggS and then nothing a decoder can use";
+    for (const char* name : {"broken", "cracked"}) {
+        SCOPED_TRACE(name);
+        lines_.clear();
+        AudioSource& s = source(name);
+        EXPECT_NO_THROW(s.play());
+        EXPECT_FALSE(s.isPlaying()) << "an unreadable sound plays as silence of no length";
+        ASSERT_EQ(lines_.size(), 1u);
+        EXPECT_TRUE(lines_[0].starts_with("warning: sound '")) << lines_[0];
+        EXPECT_NE(lines_[0].find(name), std::string::npos) << lines_[0];
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/render/RegisterRender.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenViewport.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/support/LogCapture.h"
@@ -420,6 +421,66 @@ TEST(Renderer, ACameraBetweenWorldPixelsShiftsThePictureByScreenPixels) {
     EXPECT_EQ(pixelAt(renderer, 143, 160), kRed);
     EXPECT_EQ(pixelAt(renderer, 174, 160), kGreen);
     EXPECT_EQ(pixelAt(renderer, 175, 160), kBlue);
+}
+
+// ---- where the picture lands
+
+TEST(ScreenViewport, WholeScalesWhereTheScreenAllowsAndTheBestFitBelowOneToOne) {
+    struct Case {
+        const char* what;
+        bool camera, pixelPerfect;
+        Rect fraction;
+        int screenW, screenH;
+        int x, y, w, h, viewW, viewH, wholeScale;
+    };
+    const Rect all{0, 0, 1, 1};
+    const Case cases[] = {
+        {"no camera: the whole screen", false, false, all, 300, 200, 0, 0, 300, 200, 0, 0, 0},
+        {"an exact fit is whole even when not asked", true, false, all, 320, 320, 0, 0, 320, 320, 160, 160, 2},
+        {"filled, fractional", true, false, all, 500, 500, 0, 0, 500, 500, 160, 160, 0},
+        {"3x, bands round it", true, true, all, 500, 500, 10, 10, 480, 480, 160, 160, 3},
+        {"an odd screen in a letterbox", true, true, {0, 0.1f, 1, 0.8f}, 333, 501, 33, 90, 266, 320, 133, 160, 2},
+        {"exactly 1x", true, true, all, 160, 160, 0, 0, 160, 160, 160, 160, 1},
+        {"below 1x: the best fit", true, true, all, 100, 100, 0, 0, 100, 100, 160, 160, 0},
+        {"no room at all", true, true, {0, 0, 0, 1}, 100, 100, 0, 0, 0, 100, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FullEngine engine(fixtureConfig());
+        Camera* camera = nullptr;
+        if (c.camera) {
+            camera = &addCamera(engine, 5, c.fraction);
+            camera->pixelPerfect = c.pixelPerfect;
+        }
+        const ScreenViewport v = fitScreenViewport(camera, c.screenW, c.screenH);
+        EXPECT_EQ((std::array{v.x, v.y, v.w, v.h}), (std::array{c.x, c.y, c.w, c.h}));
+        EXPECT_EQ((std::array{v.viewW, v.viewH, v.wholeScale}), (std::array{c.viewW, c.viewH, c.wholeScale}));
+    }
+}
+
+TEST(Renderer, AtAWholeScaleEveryWorldPixelIsOneSquareAndBandsTakeTheRest) {
+    FullEngine engine(fixtureConfig());
+    addCamera(engine, 5).pixelPerfect = true;  // a 160x160 view
+    addSprite(engine, "halves", {0, 0, 0});    // 16 px: red left half, green right half
+    Renderer renderer(500, 500);               // 3x: 480x480 from (10, 10)
+    renderer.draw(engine);
+    for (int i : {0, 9, 490, 499}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pixelAt(renderer, i, 250), kBlack);
+        EXPECT_EQ(pixelAt(renderer, 250, i), kBlack);
+    }
+    for (int i : {10, 489}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pixelAt(renderer, i, 250), kBlue);
+        EXPECT_EQ(pixelAt(renderer, 250, i), kBlue);
+    }
+    // World pixels 72..87 across: screen 10 + 3 x 72 = 226 up to 273, 24 red then 24 green.
+    EXPECT_EQ(pixelAt(renderer, 225, 250), kBlue);
+    EXPECT_EQ(pixelAt(renderer, 226, 250), kRed);
+    EXPECT_EQ(pixelAt(renderer, 249, 250), kRed);
+    EXPECT_EQ(pixelAt(renderer, 250, 250), kGreen);
+    EXPECT_EQ(pixelAt(renderer, 273, 250), kGreen);
+    EXPECT_EQ(pixelAt(renderer, 274, 250), kBlue);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/play/Picture.h"
 #include "tests/play/PlayRun.h"
 
 namespace {
@@ -22,7 +23,11 @@ TEST_F(InstallPlayTest, TheInstalledProgramStartsWithTheAssetsBesideIt) {
     ASSERT_EQ(std::system(("cd " + quoted(dir_.string()) + " && " + install).c_str()), 0)
         << readFile(dir_ / "install.txt");
     EXPECT_TRUE(fs::exists(prefix / "share/applications/vaultspire.desktop"));
-    EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/32x32/apps/vaultspire.png"));
+    // The desktop picks icons by their folder's size: the picture must be what the folder says.
+    vs::play::Picture icon(prefix / "share/icons/hicolor/32x32/apps/vaultspire.png");
+    ASSERT_TRUE(icon.ok()) << IMG_GetError();
+    EXPECT_EQ(icon.width(), 32);
+    EXPECT_EQ(icon.height(), 32);
     fs::path program = prefix / "bin" / "vaultspire";
     ASSERT_TRUE(fs::exists(program));
 

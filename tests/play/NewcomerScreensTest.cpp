@@ -37,7 +37,10 @@ protected:
     Picture shot(const std::string& name, const std::string& input, int frame, bool tutorialSeen = true,
                  const std::string& size = "1080x1920") {
         fs::create_directories(dir_ / name);
-        if (tutorialSeen) std::ofstream(dir_ / name / "settings.json") << R"({"tutorialShown": 1})";
+        // The picture fills the screen (no whole-number scaling), so pixels sit at the layout's own
+        // 1080x1920 coordinates.
+        std::ofstream(dir_ / name / "settings.json")
+            << (tutorialSeen ? R"({"tutorialShown": 1, "pixelPerfect": 0})" : R"({"pixelPerfect": 0})");
         std::ofstream(dir_ / (name + ".txt"), std::ios::binary) << input;
         std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " run --data-dir " + name +
                           " --seed 5 --frames " + std::to_string(frame + 1) + " --size " + size + " --input " + name +

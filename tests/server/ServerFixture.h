@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include "server/ReplayApi.h"
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
 #include "server/ScoreStore.h"
@@ -73,6 +74,7 @@ protected:
             store = openStore((dir_ / "scores.sqlite").string());
         }
         addScoreRoutes(server.router(), *store);
+        addReplayRoutes(server.router(), *store);
         std::string error;
         port = server.bind("127.0.0.1", 0, error);
         ASSERT_GT(port, 0) << error;
@@ -94,6 +96,13 @@ protected:
     // GET of a raw target; status and body.
     std::pair<int, std::string> get(const std::string& target) {
         auto res = client->Get(target.c_str());
+        if (!res) return {0, ""};
+        return {res->status, res->body};
+    }
+
+    // POST of a body to a raw target; status and body.
+    std::pair<int, std::string> post(const std::string& target, const std::string& body) {
+        auto res = client->Post(target.c_str(), body, "text/plain");
         if (!res) return {0, ""};
         return {res->status, res->body};
     }

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase{"Negative", R"({"controlSize": -30})", "controlSize", 100, 1},
                       StoredCase{"Text", R"({"shake": "yes"})", "shake", 1, 1},
                       StoredCase{"NotABool", R"({"reducedFlashes": 3})", "reducedFlashes", 0, 1},
-                      StoredCase{"Fraction", R"({"controlOpacity": 55.5})", "controlOpacity", 100, 1}),
+                      StoredCase{"Fraction", R"({"controlOpacity": 55.5})", "controlOpacity", 100, 1},
+                      StoredCase{"PixelPerfectOff", R"({"pixelPerfect": 0})", "pixelPerfect", 0, 0},
+                      StoredCase{"PixelPerfectNotABool", R"({"pixelPerfect": 2})", "pixelPerfect", 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsScreenTest, StepsStayInRangeAndSurviveARestart) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "server/ReplayApi.h"
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
 #include "server/SqliteStore.h"
@@ -17,6 +18,7 @@ class RealScoreServer {
 public:
     explicit RealScoreServer(const std::filesystem::path& file) : store_(file.string()) {
         vss::addScoreRoutes(server_.router(), store_);
+        vss::addReplayRoutes(server_.router(), store_);
         std::string error;
         port_ = server_.bind("127.0.0.1", 0, error);
         if (port_ > 0) thread_ = std::thread([this] { server_.run(); });

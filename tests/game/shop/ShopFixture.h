@@ -32,6 +32,7 @@ protected:
         engine->startPending();
         world().GameStart();
         settle();
+        sceneCatalogue_ = handler().powerUps;
     }
 
     PowerUpHandler& handler() { return *object("World").get<PowerUpHandler>(); }
@@ -57,9 +58,12 @@ protected:
         return -1;
     }
 
-    static PowerUp entry(int id, int limit) {
+    // An entry of this id with the effect the fixture scene's catalogue gives it (none for other ids).
+    PowerUp entry(int id, int limit) const {
         PowerUp p;
         p.id = id;
+        for (const PowerUp& scene : sceneCatalogue_)
+            if (scene.id == id) p.effect = scene.effect;
         p.powerUpName = "name " + std::to_string(id);
         p.powerUpDescription = "description " + std::to_string(id);
         p.limit = limit;
@@ -96,6 +100,9 @@ protected:
     Collider& colliderOf(const char* name) { return *object(name).get<Collider>(); }
     void touch(Object& o) { store().onTriggerEnter(*o.get<Collider>()); }
     void wait(float seconds) { step(static_cast<int>(std::lround(seconds / kFrame))); }
+
+private:
+    std::vector<PowerUp> sceneCatalogue_;  // as the fixture scene loaded it
 };
 
 }  // namespace vs::test

@@ -19,7 +19,7 @@ protected:
     // Through the wait and the offer, confirming the power-up of this id.
     void browseAndConfirm(int id) {
         enter();
-        wait(PlayerStore::kOfferDelay + 0.1f);
+        wait(store().offerDelay + 0.1f);
         ASSERT_TRUE(panelShown());
         handler().ConfirmPowerUp(id);
     }
@@ -117,7 +117,7 @@ TEST_F(StoreVisit, AnEntranceWorksOnceAndIsIgnoredWhileAnotherVisitIsBrowsing) {
     EXPECT_FALSE(other.get<PortalEntrance>()->hasEntered) << "ignored while browsing, still available";
     EXPECT_EQ(camera().off_Target.get(), &object("RightStore"));
 
-    wait(PlayerStore::kOfferDelay + 0.1f);
+    wait(store().offerDelay + 0.1f);
     handler().ConfirmPowerUp(handler().powerUps[0].id);
     ASSERT_FALSE(store().isBrowsingStore);
     touch(entrance());
@@ -240,7 +240,7 @@ TEST_F(StoreVisit, ARunLostDuringTheWaitGetsNoOfferAndNoPowerUp) {
     enter();
     wait(0.5f);
     bullet().Lose();  // a clean-up zone, say, while the store holds him
-    wait(PlayerStore::kOfferDelay);
+    wait(store().offerDelay);
     EXPECT_FALSE(panelShown()) << "no offer over the lose screen";
     EXPECT_FALSE(store().isBrowsingStore);
     handler().ConfirmPowerUp(0);  // a stale confirm button
@@ -256,7 +256,7 @@ TEST_F(StoreVisit, PauseAndResumeGiveControlBackOnlyWhereTheRunHadIt) {
     world().Pause(false);
     world().GameStart();  // the pause menu's RESUME
     EXPECT_FALSE(controller().canMove) << "the store still holds him";
-    wait(PlayerStore::kOfferDelay);
+    wait(store().offerDelay);
     ASSERT_TRUE(panelShown());
     world().Pause(false);
     world().GameStart();

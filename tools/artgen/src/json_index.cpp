@@ -1,19 +1,6 @@
 #include "json_index.h"
 
-#include <charconv>
-
-namespace {
-
-// Shortest round-trip form, always with a decimal point so readers see a fraction (0.0, not 0).
-std::string formatFraction(double value) {
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text = error == std::errc() ? std::string(buffer, end) : std::string("0");
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    return text;
-}
-
-}  // namespace
+#include "engine/core/NumberText.h"
 
 std::string formatSheetIndex(const Sheet& sheet, const PackedSheet& packed, int pixelsPerUnit) {
     std::string json = "{ \"pixelsPerUnit\": " + std::to_string(pixelsPerUnit) + ", \"frames\": {\n";
@@ -22,7 +9,7 @@ std::string formatSheetIndex(const Sheet& sheet, const PackedSheet& packed, int 
         const PixelRect& rect = packed.rects[index];
         json += "  \"" + frame.name + "\": { \"rect\": [" + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
                 std::to_string(rect.width) + ", " + std::to_string(rect.height) + "], \"pivot\": [" +
-                formatFraction(frame.pivotX) + ", " + formatFraction(frame.pivotY) + "] }";
+                vs::fractionText(frame.pivotX) + ", " + vs::fractionText(frame.pivotY) + "] }";
         json += index + 1 < sheet.frames.size() ? ",\n" : "\n";
     }
     json += "} }\n";

@@ -18,5 +18,6 @@ struct PackedSheet {
 };
 
 // Left to right in file order, wrapping into a new row past maxRowWidth; 1 px of transparent
-// space around every frame so neighbours never bleed into each other when sampled.
+// space around every frame so neighbours never bleed into each other when sampled. A sheet of
+// one frame has no neighbours and no spacing.
 PackedSheet packFrames(const Sheet& sheet, int maxRowWidth);

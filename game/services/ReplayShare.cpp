@@ -1,0 +1,118 @@
+#include "game/services/ReplayShare.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/net/HttpClient.h"
+#include "game/scores/ScoreServerSettings.h"
+#include "game/services/PlayerId.h"
+#include "game/services/ReferralService.h"
+#include "game/services/Replay.h"
+
+namespace vs::replayshare {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kReplaysPath = "/vaultspire-php/public/replays";
+constexpr const char* kNewsPath = "/vaultspire-php/public/shares/news";
+
+// The ids the server makes: 32 lowercase hexadecimal digits. Anything else is not followed.
+bool plausibleId(const std::string& id) {
+    if (id.size() != 32) return false;
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// A receiver's id as the game makes them (and the server keeps them): letters, digits, - and _.
+bool plausiblePlayer(const std::string& id) {
+    if (id.empty() || id.size() > Replay::kMaxNameLength) return false;
+    for (char c : id)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+std::string failure(const HttpReply& reply) {
+    if (!reply.completed) return reply.error;
+    return "HTTP " + std::to_string(reply.status);
+}
+
+bool ok(const HttpReply& reply) { return reply.completed && reply.status >= 200 && reply.status <= 299; }
+
+bool& asking() {
+    static bool inFlight = false;
+    return inFlight;
+}
+
+}  // namespace
+
+std::string address(const std::string& base, const std::string& id) { return base + kReplaysPath + "/" + id; }
+
+bool isAddress(const std::string& text) { return text.starts_with("http://") || text.starts_with("https://"); }
+
+void upload(Engine& engine, const std::filesystem::path& file, std::function<void(ReplayUpload)> done) {
+    HttpClient& http = engine.module<HttpClient>();
+    ScoreServerSettings server = ScoreServerSettings::load(engine);
+    auto fail = [&http, done](std::string why) { http.post([done, why] { done({{}, why}); }); };
+    if (server.offline()) return fail("no score server is set");
+    std::string body;
+    try {
+        json replay = Replay::load(file).toJson();
+        if (replay.dump().size() > kMaxReplayBytes) return fail("the replay is too long to share");
+        body = json{{"secret", shareSecret(engine.settings())}, {"replay", std::move(replay)}}.dump();
+    } catch (const ReplayError& e) {
+        return fail(std::string("the replay file cannot be read (") + e.what() + ")");
+    }
+    std::string base = server.base;
+    http.startPost(base + kReplaysPath, body, server.limits, [done, base](HttpReply reply) {
+        if (!ok(reply)) return done({{}, failure(reply)});
+        json answer = json::parse(reply.body, nullptr, false);
+        auto id = answer.is_object() ? answer.find("id") : answer.end();
+        if (answer.is_object() && id != answer.end() && id->is_string() && plausibleId(id->get<std::string>()))
+            return done({address(base, id->get<std::string>()), {}});
+        done({{}, "the server gave no replay id"});
+    });
+}
+
+void reportOpen(HttpClient& http, const std::string& address, const std::string& receiver, bool firstLaunch,
+                const HttpLimits& limits) {
+    std::string body = json{{"receiver", receiver}, {"firstLaunch", firstLaunch}}.dump();
+    http.startPost(address + "/opens", body, limits, [address](HttpReply reply) {
+        if (!ok(reply)) log::warn("replay: the open of " + address + " was not counted (" + failure(reply) + ")");
+    });
+}
+
+void askNews(Engine& engine) {
+    ScoreServerSettings server = ScoreServerSettings::load(engine);
+    std::string secret = existingShareSecret(engine.settings());
+    if (server.offline() || secret.empty() || asking()) return;
+    asking() = true;
+    std::string body = json{{"secret", secret}}.dump();
+    engine.module<HttpClient>().startPost(server.base + kNewsPath, body, server.limits, [](HttpReply reply) {
+        asking() = false;
+        if (!ok(reply)) return log::warn("sharing: no news of the shared replays (" + failure(reply) + ")");
+        json answer = json::parse(reply.body, nullptr, false);
+        auto opens = answer.is_object() ? answer.find("opens") : answer.end();
+        if (!answer.is_object() || opens == answer.end() || !opens->is_array())
+            return log::warn("sharing: the news of the shared replays is not a list of opens");
+        size_t skipped = 0;
+        for (const json& o : *opens) {
+            auto receiver = o.is_object() ? o.find("receiver") : o.end();
+            auto first = o.is_object() ? o.find("firstLaunch") : o.end();
+            if (!o.is_object() || receiver == o.end() || first == o.end() || !receiver->is_string() ||
+                !first->is_boolean() || !plausiblePlayer(receiver->get<std::string>())) {
+                ++skipped;
+                continue;
+            }
+            ReferralService::get().post({ReferralEvent::Kind::SentShareOpened, first->get<bool>(), receiver->get<std::string>()});
+        }
+        if (skipped) log::warn("sharing: " + std::to_string(skipped) + " opens in the news were not readable");
+    });
+}
+
+}  // namespace vs::replayshare

@@ -1,0 +1,16 @@
+#pragma once
+#include "server/Router.h"
+#include "server/ScoreStore.h"
+
+namespace vss {
+
+// Shared replays, by address:
+//   POST /vaultspire-php/public/replays              {"secret": S, "replay": {...}} -> 201 {"id": ID}
+//   GET  /vaultspire-php/public/replays/{id}         the replay as it was shared
+//   POST /vaultspire-php/public/replays/{id}/opens   {"receiver": ID, "firstLaunch": B} -> {"counted": B}
+//   POST /vaultspire-php/public/shares/news          {"secret": S} -> {"opens": [{"receiver","firstLaunch"}]}
+// The player id inside a replay is public, so the news of a sharer is read with the secret its
+// uploads carried; the store keeps only the secret's hash.
+void addReplayRoutes(Router& router, ScoreStore& store);
+
+}  // namespace vss

@@ -1,0 +1,74 @@
+// A whole run played with a controller through the real window loop (SDL's offscreen video
+// driver and a virtual controller): A starts it, the stick fires the knight up, unplugging pauses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <SDL.h>
+
+#include "app/Window.h"
+#include "engine/core/Engine.h"
+#include "engine/data/Path.h"
+#include "tests/play/PlayRun.h"
+
+namespace {
+
+using ControllerPlayTest = vs::play::PlayRun;
+using nlohmann::json;
+
+TEST_F(ControllerPlayTest, AVirtualControllerStartsTheRunFiresTheKnightUpAndPausesWhenUnplugged) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The offscreen window never holds the keyboard focus, and SDL drops a background program's
+    // controller events: here the window counts as in front.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    vs::play::fs::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "settings.json") << R"({"tutorialShown": 1, "scoreServer": ""})";
+    vs::StartOptions options;
+    options.dataDir = (dir_ / "data").string();
+    options.seed = 3;
+    vs::WindowGame game(options);
+    vs::Engine& engine = game.engine();
+    auto read = [&](const char* path) { return vs::readPath(engine, path); };
+    // Frames at the real frame time until the game shows what is wanted (or about 3 s went by).
+    auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 180; ++i) {
+            EXPECT_TRUE(game.frame());
+            if (done()) return true;
+        }
+        return false;
+    };
+
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    for (int i = 0; i < 3; ++i) game.frame();  // plugged in: the game opens it
+    SDL_Joystick* pad = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_TRUE(pad) << "opened by the game";
+    ASSERT_EQ(read("Knight.CharacterController2D.canMove"), false) << "on the start menu";
+
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    game.frame();
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+    EXPECT_TRUE(until([&] { return read("Knight.CharacterController2D.canMove") == true; })) << "A pressed START";
+    const float startY = read("Knight.position")[1].get<float>();
+
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    EXPECT_TRUE(until([&] { return read("Knight.position")[1].get<float>() > startY + 2; }))
+        << "the stick held right fires him upward";
+    EXPECT_LT(read("Player.Bullet.bullets").get<int>(), read("Player.Bullet.maxBullets").get<int>()) << "shots were fired";
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    game.frame();
+    ASSERT_EQ(read("World.World.isPaused"), false);
+
+    SDL_JoystickDetachVirtual(index);
+    EXPECT_TRUE(until([&] { return read("World.World.isPaused") == true; })) << "unplugged mid-run: paused";
+    EXPECT_EQ(read("PauseMenu.active"), true);
+    for (int i = 0; i < 10; ++i) game.frame();
+    EXPECT_EQ(read("World.World.isPaused"), true) << "and it stays paused for the player to resume";
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Shared replays over HTTP on each store: kept under unguessable ids, served by address, opens
+// counted once per receiver and handed to the sharer (who proves it with the secret) once.
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ServerFixture.h"
+#include "server/ShareRules.h"
+
+namespace vss::test {
+namespace {
+
+using nlohmann::json;
+
+const std::string kReplays = "/vaultspire-php/public/replays";
+const std::string kNews = "/vaultspire-php/public/shares/news";
+const std::string kSecret = "sender-secret-0123456789";
+
+json replayOf(const std::string& player) {
+    return {{"format", "vaultspire-replay"}, {"version", 1}, {"scene", "gameplay"}, {"seed", 7},
+            {"player", {{"name", "Ada"}, {"id", player}}}, {"frames", 120}, {"events", json::array()}};
+}
+
+class ReplayServerTest : public ServerFixture {
+protected:
+    // Shares a replay; its id.
+    std::string share(const json& replay, const std::string& secret = kSecret) {
+        auto [status, body] = post(kReplays, json{{"secret", secret}, {"replay", replay}}.dump());
+        EXPECT_EQ(status, 201) << body;
+        return json::parse(body, nullptr, false).value("id", "");
+    }
+    int open(const std::string& id, const std::string& receiver, bool first, bool* counted = nullptr) {
+        auto [status, body] = post(kReplays + "/" + id + "/opens", json{{"receiver", receiver}, {"firstLaunch", first}}.dump());
+        if (counted && status == 200) *counted = json::parse(body)["counted"].get<bool>();
+        return status;
+    }
+    json news(const std::string& secret = kSecret) {
+        auto [status, body] = post(kNews, json{{"secret", secret}}.dump());
+        EXPECT_EQ(status, 200) << body;
+        return json::parse(body, nullptr, false)["opens"];
+    }
+};
+
+TEST_P(ReplayServerTest, ASharedReplayIsServedByItsAddressUnderARandomId) {
+    json replay = replayOf("sender1");
+    std::set<std::string> ids;
+    for (int i = 0; i < 5; ++i) ids.insert(share(replay));
+    ASSERT_EQ(ids.size(), 5u) << "every share gets an id of its own";
+    for (const std::string& id : ids) {
+        EXPECT_TRUE(validReplayId(id)) << id;
+        auto [status, body] = get(kReplays + "/" + id);
+        ASSERT_EQ(status, 200);
+        EXPECT_EQ(json::parse(body), replay);
+    }
+    for (const std::string& unknown : {std::string(32, '0'), std::string("nope"), std::string("..%2F..%2Fetc")})
+        EXPECT_EQ(get(kReplays + "/" + unknown).first, 404) << unknown;
+    EXPECT_EQ(open(std::string(32, 'a'), "bo", false), 404);
+}
+
+TEST_P(ReplayServerTest, HostileOrOversizedUploadsAreRefusedAndNothingIsStored) {
+    json deep = json::array();
+    for (int i = 0; i < 100; ++i) deep = json::array({deep});
+    auto with = [](const char* key, json value) {
+        json r = replayOf("sender1");
+        r[key] = std::move(value);
+        return json{{"secret", kSecret}, {"replay", r}}.dump();
+    };
+    json big = replayOf("sender1");
+    big["events"] = json::array({std::string(kMaxReplayBytes, 'x')});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"not json", "secret=x&replay=y"},
+        {"an array", "[1,2]"},
+        {"no secret", json{{"replay", replayOf("s")}}.dump()},
+        {"a short secret", json{{"secret", "abc"}, {"replay", replayOf("s")}}.dump()},
+        {"a secret with quotes", json{{"secret", "'); DROP TABLE shared_replays;--"}, {"replay", replayOf("s")}}.dump()},
+        {"no replay", json{{"secret", kSecret}}.dump()},
+        {"a replay that is text", json{{"secret", kSecret}, {"replay", "hello"}}.dump()},
+        {"another format", with("format", "other")},
+        {"a newer version", with("version", 2)},
+        {"version as text", with("version", "1")},
+        {"no player id", with("player", {{"name", "x"}})},
+        {"a player id with a newline", with("player", {{"id", "a\nb"}})},
+        {"too many frames", with("frames", 1u << 30)},
+        {"events not a list", with("events", 5)},
+        {"deeply nested", with("events", deep)},
+        {"oversized", json{{"secret", kSecret}, {"replay", big}}.dump()},
+    };
+    for (const auto& [what, body] : cases) {
+        auto [status, reply] = post(kReplays, body);
+        EXPECT_TRUE(status == 400 || status == 413) << what << ": " << status << " " << reply;
+        if (status == 400) {
+            EXPECT_TRUE(json::parse(reply, nullptr, false).contains("error")) << what << ": " << reply;
+        }
+    }
+    EXPECT_EQ(news().size(), 0u);
+    // The tables are still there: a good share goes in after the hostile ones.
+    EXPECT_TRUE(validReplayId(share(replayOf("sender1"))));
+}
+
+TEST_P(ReplayServerTest, EachReceiverCountsOnceAndTheSharerHearsEachOpenOnceWithTheSecretOnly) {
+    std::string id = share(replayOf("sender1"));
+    struct Open {
+        const char* receiver;
+        bool first;
+        bool counted;
+    };
+    const Open opens[] = {
+        {"bo", true, true},
+        {"bo", false, false},       // the same receiver again
+        {"cy", false, true},
+        {"sender1", false, false},  // the sharer watching their own run
+        {"bo", true, false},
+    };
+    for (const Open& o : opens) {
+        bool counted = !o.counted;
+        EXPECT_EQ(open(id, o.receiver, o.first, &counted), 200) << o.receiver;
+        EXPECT_EQ(counted, o.counted) << o.receiver;
+    }
+    for (const std::string& bad : {std::string(R"({"receiver":"a b","firstLaunch":true})"),
+                                   std::string(R"({"receiver":"bo","firstLaunch":"yes"})"), std::string(R"({"receiver":""})"),
+                                   std::string("receiver=bo")})
+        EXPECT_EQ(post(kReplays + "/" + id + "/opens", bad).first, 400) << bad;
+
+    // The player id is public; only the secret the share carried reads its news.
+    EXPECT_EQ(news("someone-elses-secret-000").size(), 0u);
+    EXPECT_EQ(post(kNews, json{{"player", "sender1"}}.dump()).first, 400);
+    EXPECT_EQ(news(), json::array({{{"receiver", "bo"}, {"firstLaunch", true}}, {{"receiver", "cy"}, {"firstLaunch", false}}}));
+    EXPECT_EQ(news().size(), 0u) << "each open is handed out once";
+    EXPECT_EQ(open(id, "dee", false), 200);
+    EXPECT_EQ(news(), json::array({{{"receiver", "dee"}, {"firstLaunch", false}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReplayServerTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace vss::test
