@@ -106,7 +106,7 @@ struct Physics::Impl {
     std::unordered_map<const Object*, std::unique_ptr<SharedBody>> shared;  // by owner
     std::vector<BodyEntry*> dirty;                // waiting for flush()
     std::vector<BodyEntry*> flushing;             // flush()'s list, kept for its room
-    std::map<uint64_t, Collider*> colliders;      // by id: creation order
+    std::unordered_map<uint64_t, Collider*> colliders;  // by id: looked up again before each trigger call
     uint64_t nextColliderId = 1;
     uint64_t nextEntryOrder = 1;
     std::vector<OverlapPair> overlapping;         // after the last step, sorted
