@@ -31,6 +31,7 @@ protected:
     b2Fixture* fixture_ = nullptr;
     uint64_t id_ = 0;
     BodyEntry* entry_ = nullptr;  // its object's physics bookkeeping, while registered
+    bool sensor_ = false;         // what its fixture was last told about isTrigger
 };
 
 class BoxCollider : public Collider {

@@ -14,7 +14,6 @@ constexpr float kDefaultGravity = -9.81f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-bool moving(const BodyEntry& e) { return e.rigidBody && e.rigidBody->bodyType != BodyType::Static; }
 
 b2BodyType box2dType(const BodyEntry& e) {
     if (!e.rigidBody) return b2_staticBody;
@@ -101,6 +100,7 @@ const Object* partOf(const b2Fixture& f) {
 }  // namespace
 
 void partsChanged() { ++partsStamp; }
+uint64_t partsVersion() { return partsStamp; }
 
 bool samePart(const b2Fixture& a, const b2Fixture& b) {
     const Object* pa = partOf(a);
@@ -155,6 +155,7 @@ void Physics::Impl::destroyBody(BodyEntry& e) {
         leaveShared(e);
         return;
     }
+    touch(e);
     for (Collider* c : e.colliders) c->fixture_ = nullptr;
     if (e.rigidBody) e.rigidBody->body_ = nullptr;
     world.DestroyBody(e.body);
@@ -167,6 +168,7 @@ void Physics::Impl::dropIfEmpty(BodyEntry& e) {
     destroyBody(e);
     e.object->setWatched(false);
     if (e.queued) dirty.erase(std::find(dirty.begin(), dirty.end(), &e));
+    touchedEntries.erase(std::remove(touchedEntries.begin(), touchedEntries.end(), &e), touchedEntries.end());
     byObject.erase(e.object);
     watchedStale = true;
     entries.erase(e.order);  // e is gone from here on
@@ -222,6 +224,7 @@ bool Physics::Impl::joinShared(BodyEntry& e, const Object& owner) {
 }
 
 void Physics::Impl::leaveShared(BodyEntry& e) {
+    touch(e);
     SharedBody* sb = e.shared;
     for (Collider* c : e.colliders) {
         if (c->fixture_) sb->body->DestroyFixture(c->fixture_);
@@ -257,6 +260,9 @@ void Physics::Impl::buildBody(BodyEntry& e) {
     def.allowSleep = false;
     def.enabled = o.active();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
+    e.syncedType = def.type;
+    e.syncedGravity = def.gravityScale;
+    e.syncedFixedRotation = def.fixedRotation;
     if (rb && finite(rb->pendingVelocity_)) def.linearVelocity.Set(rb->pendingVelocity_.x, rb->pendingVelocity_.y);
     e.body = world.CreateBody(&def);
     e.needsBody = false;
@@ -272,6 +278,7 @@ void Physics::Impl::buildBody(BodyEntry& e) {
     }
     e.previousStepPosition = e.stepPosition = {pose.position.x, pose.position.y};
     e.interpolated = moving(e) && rb->interpolate;
+    touch(e);
 }
 
 namespace {
@@ -280,6 +287,7 @@ bool withinShapeLimit(Vec2 v) { return std::fabs(v.x) <= 2e4f && std::fabs(v.y) 
 }  // namespace
 
 void Physics::Impl::buildFixtures(BodyEntry& e) {
+    touch(e);
     if (e.shared) {
         // Only its own shapes: the body carries its siblings' too.
         for (Collider* c : e.colliders) {
@@ -299,6 +307,7 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
         e.shapeFrame = poseOf(*e.object).shapeFrame;
     }
     const Affine2& frame = e.shapeFrame;
+    e.syncedLayer = e.object->layer;
     for (Collider* c : e.colliders) {
         c->fixture_ = nullptr;
         b2FixtureDef def;
@@ -359,6 +368,7 @@ void Physics::Impl::buildFixtures(BodyEntry& e) {
             continue;
         }
         c->fixture_ = e.body->CreateFixture(&def);
+        c->sensor_ = def.isSensor;
     }
     applyMass(e);
     e.needsFixtures = false;
@@ -394,6 +404,7 @@ void Physics::Impl::applyMove(BodyEntry& e) {
     bool teleport = e.teleported;
     e.moved = e.teleported = false;
     if (!e.body) return;
+    touch(e);
     Object& o = *e.object;
     BodyPose pose = poseOf(o);
     if (!finitePose(pose)) {
@@ -419,8 +430,10 @@ void Physics::Impl::applyMove(BodyEntry& e) {
 
 void Physics::Impl::flush() {
     if (dirty.empty() || world.IsLocked()) return;
-    std::vector<BodyEntry*> list = std::move(dirty);
-    dirty.clear();
+    // Swapped, not moved: both lists keep their room, and a walker's move each step allocates nothing.
+    std::vector<BodyEntry*>& list = flushing;
+    list.clear();
+    list.swap(dirty);
     std::sort(list.begin(), list.end(), [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
     for (BodyEntry* e : list) e->queued = false;
     for (BodyEntry* e : list) {
@@ -432,6 +445,7 @@ void Physics::Impl::flush() {
         }
         if (e->activeChanged) {
             e->activeChanged = false;
+            touch(*e);
             if (e->shared) buildFixtures(*e);
             else if (e->body) e->body->SetEnabled(e->object->active());
         }
@@ -458,28 +472,39 @@ void Physics::Impl::syncFields() {
         if (!e.body) continue;
         if (RigidBody* rb = e.rigidBody) {
             bool massStale = rb->mass != e.appliedMass;
-            if (e.body->GetType() != box2dType(e)) {
-                e.body->SetType(box2dType(e));
+            b2BodyType type = box2dType(e);
+            if (e.syncedType != type) {
+                e.body->SetType(type);
+                e.syncedType = type;
                 e.interpolated = moving(e) && rb->interpolate;
                 massStale = true;
             }
-            if (e.body->GetGravityScale() != rb->gravityScale) e.body->SetGravityScale(rb->gravityScale);
-            if (e.body->IsFixedRotation() != rb->freezeRotation) {
+            if (e.syncedGravity != rb->gravityScale) {
+                e.body->SetGravityScale(rb->gravityScale);
+                e.syncedGravity = rb->gravityScale;
+            }
+            if (e.syncedFixedRotation != rb->freezeRotation) {
                 e.body->SetFixedRotation(rb->freezeRotation);
+                e.syncedFixedRotation = rb->freezeRotation;
                 massStale = true;
             }
             if (massStale) applyMass(e);
         }
         if (moving(e)) movers.push_back(&e);
-        uint16_t category = categoryBits(e.object->layer);
+        bool layerChanged = e.syncedLayer != e.object->layer;
+        e.syncedLayer = e.object->layer;
         for (Collider* c : e.colliders) {
             b2Fixture* f = c->fixture_;
             if (!f) continue;
-            if (f->IsSensor() != c->isTrigger) f->SetSensor(c->isTrigger);
+            if (c->sensor_ != c->isTrigger) {
+                f->SetSensor(c->isTrigger);
+                c->sensor_ = c->isTrigger;
+                touch(e);
+            }
             if (c->isTrigger) sensors.push_back(c);
-            if (f->GetFilterData().categoryBits != category) {
+            if (layerChanged) {
                 b2Filter filter = f->GetFilterData();
-                filter.categoryBits = category;
+                filter.categoryBits = categoryBits(e.syncedLayer);
                 f->SetFilterData(filter);
             }
         }
@@ -507,7 +532,10 @@ void Physics::Impl::holdFrozenAxes(bool afterStep) {
         e.body->SetLinearVelocity(v);
         if (afterStep) {
             b2Vec2 held(e.heldX ? rb->frozenPosition_.x : p.x, e.heldY ? rb->frozenPosition_.y : p.y);
-            if (held != p) e.body->SetTransform(held, e.body->GetAngle());
+            if (held != p) {
+                e.body->SetTransform(held, e.body->GetAngle());
+                touch(e);  // put back after Box2D paired its shapes
+            }
         }
     }
 }
@@ -515,11 +543,14 @@ void Physics::Impl::holdFrozenAxes(bool afterStep) {
 // Bodies that moved write their pose into their transforms, parents before children; children
 // with bodies of their own that the step did not move are carried along with their parent.
 void Physics::Impl::writeBack() {
-    std::vector<std::pair<int, BodyEntry*>> byDepth;
+    std::vector<std::pair<int, BodyEntry*>>& byDepth = writeOrder;
+    byDepth.clear();
     for (BodyEntry* entry : movers)
         if (entry->body && moving(*entry) && entry->body->IsEnabled())
             byDepth.emplace_back(depthOf(*entry->object), entry);
-    std::stable_sort(byDepth.begin(), byDepth.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    auto shallower = [](auto& a, auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(byDepth.begin(), byDepth.end(), shallower))  // most bodies have no parent
+        std::stable_sort(byDepth.begin(), byDepth.end(), shallower);
 
     for (auto& [depth, e] : byDepth) {
         Object& o = *e->object;
@@ -533,6 +564,7 @@ void Physics::Impl::writeBack() {
         o.transform.setWorldPose({p.x, p.y}, degrees(angle));
         writingBack = false;
         e->moved = e->teleported = false;
+        if (o.transform.children().empty()) continue;
         std::vector<Object*> stack(o.transform.children().begin(), o.transform.children().end());
         while (!stack.empty()) {
             Object* child = stack.back();

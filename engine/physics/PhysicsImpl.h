@@ -45,9 +45,15 @@ struct BodyEntry {
     bool queued = false;               // in Impl::dirty
     bool heldX = false, heldY = false; // a frozen axis was held last step
     float appliedMass = 0;             // the RigidBody mass the body was given
+    // What the body and its fixtures were last given, so each step compares fields, not Box2D's state.
+    b2BodyType syncedType = b2_staticBody;
+    float syncedGravity = 1;
+    bool syncedFixedRotation = true;
+    int syncedLayer = 0;
     const Object* part = nullptr;      // the object of the nearest RigidBody at or above (or its own)
     uint64_t partStamp = 0;            // partsStamp() when `part` was found; 0 to find it again
     bool interpolated = false;         // drawn between its last two step positions
+    uint64_t touched = 0;              // the trigger search that first sees its shapes built, moved or switched
     Vec2 previousStepPosition{};
     Vec2 stepPosition{};
     Affine2 shapeFrame{};              // body frame the fixtures were built in (own body: world scale and mirror)
@@ -71,6 +77,23 @@ public:
 
 using ColliderPair = std::pair<uint64_t, uint64_t>;  // collider ids, lower first
 
+// Two overlapping colliders by id, lower first, with the colliders themselves: a collider that
+// goes is forgotten from every pair at once, so the pointers hold while the pair is kept.
+struct OverlapPair {
+    uint64_t first = 0, second = 0;
+    Collider* a = nullptr;  // the one with id `first`
+    Collider* b = nullptr;
+    OverlapPair(Collider& x, Collider& y) {
+        bool xFirst = x.id() < y.id();
+        a = xFirst ? &x : &y;
+        b = xFirst ? &y : &x;
+        first = a->id();
+        second = b->id();
+    }
+    bool operator<(const OverlapPair& o) const { return first != o.first ? first < o.first : second < o.second; }
+    bool operator==(const OverlapPair& o) const { return first == o.first && second == o.second; }
+};
+
 struct Physics::Impl {
     explicit Impl(Engine& e);
 
@@ -82,20 +105,25 @@ struct Physics::Impl {
     std::unordered_map<const Object*, BodyEntry*> byObject;
     std::unordered_map<const Object*, std::unique_ptr<SharedBody>> shared;  // by owner
     std::vector<BodyEntry*> dirty;                // waiting for flush()
+    std::vector<BodyEntry*> flushing;             // flush()'s list, kept for its room
     std::map<uint64_t, Collider*> colliders;      // by id: creation order
     uint64_t nextColliderId = 1;
     uint64_t nextEntryOrder = 1;
-    std::vector<ColliderPair> overlapping;        // after the last step, sorted
+    std::vector<OverlapPair> overlapping;         // after the last step, sorted
     std::vector<ColliderPair> begun;              // waiting for deliverTriggers()
     bool delivering = false;
     std::unordered_set<uint64_t> warnedColliders;  // shape warnings are said once per collider
     // Found by syncFields() each step, so the rest of the step skips the many static tiles.
     std::vector<BodyEntry*> movers;               // kinematic and dynamic bodies, by order
     std::vector<Collider*> sensors;               // trigger colliders with a fixture
-    std::vector<ColliderPair> found;              // findTriggerPairs()' buffer, kept to save allocations
+    std::vector<OverlapPair> found;               // findTriggerPairs()' buffer, kept to save allocations
+    uint64_t searchRound = 1;                     // the trigger search to come
+    uint64_t searchedParts = 0;                   // partsVersion() at the last search
+    std::vector<BodyEntry*> touchedEntries;       // touched for the search to come
     // Entries whose fields syncFields() checks each step: a RigidBody or a trigger. A fixed
     // collider's trigger flag or layer set later by code is picked up when it is rebuilt.
     std::vector<BodyEntry*> watched;
+    std::vector<std::pair<int, BodyEntry*>> writeOrder;  // writeBack()'s buffer
     bool watchedStale = true;
 
     BodyEntry& entryFor(Object& o);
@@ -118,11 +146,19 @@ struct Physics::Impl {
     void holdFrozenAxes(bool afterStep);
     void writeBack();
     void recordDrawPositions();
+    // Its shapes changed for the trigger search to come: pairs with it are found again.
+    void touch(BodyEntry& e) {
+        if (e.touched == searchRound) return;
+        e.touched = searchRound;
+        touchedEntries.push_back(&e);
+    }
     void findTriggerPairs();
     void forgetCollider(uint64_t id);
 };
 
 
+// Kinematic and dynamic bodies: Box2D may move them in any step.
+inline bool moving(const BodyEntry& e) { return e.rigidBody && e.rigidBody->bodyType != BodyType::Static; }
 uint16_t categoryBits(int layer);
 // Both belong to one rigid thing: the nearest RigidBody at or above each object is the same one
 // (an object with no RigidBody at or above it is a thing of its own). Fixtures carry their body's
@@ -130,6 +166,7 @@ uint16_t categoryBits(int layer);
 bool samePart(const b2Fixture& a, const b2Fixture& b);
 // A RigidBody came or went somewhere: every part is found again.
 void partsChanged();
+uint64_t partsVersion();
 Collider* colliderOf(const b2Fixture* f);
 bool inMask(const Collider& c, uint32_t mask);
 bool finite(Vec2 v);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -15,9 +16,10 @@
 namespace vs {
 namespace {
 
+// The pairs a trigger's shape makes with every other collider it overlaps.
 class OverlapQuery : public b2QueryCallback {
 public:
-    OverlapQuery(const b2Fixture& trigger, const Collider& self, std::vector<ColliderPair>& out)
+    OverlapQuery(const b2Fixture& trigger, Collider& self, std::vector<OverlapPair>& out)
         : trigger_(trigger), self_(self), shape_(worldShape(trigger)), out_(out) {}
 
     const WorldShape& shape() const { return shape_; }
@@ -26,38 +28,111 @@ public:
         Collider* other = colliderOf(f);
         // Its own object's shapes, and the rest of one rigid thing, are not news.
         if (!other || other->entry() == self_.entry() || samePart(trigger_, *f)) return true;
-        if (overlaps(shape_, worldShape(*f))) out_.emplace_back(std::min(self_.id(), other->id()), std::max(self_.id(), other->id()));
+        if (overlaps(shape_, worldShape(*f))) out_.emplace_back(self_, *other);
         return true;
     }
 
 private:
     const b2Fixture& trigger_;
-    const Collider& self_;
+    Collider& self_;
     WorldShape shape_;
-    std::vector<ColliderPair>& out_;
+    std::vector<OverlapPair>& out_;
+};
+
+template <class Fn>
+class EachFixture : public b2QueryCallback {
+public:
+    explicit EachFixture(Fn& fn) : fn_(fn) {}
+    bool ReportFixture(b2Fixture* f) override {
+        fn_(*f);
+        return true;
+    }
+
+private:
+    Fn& fn_;
 };
 
 bool receives(const Object& o) { return !o.destroyPending() && o.active(); }
 
 }  // namespace
 
+// Only what changed is searched: a pair of two colliders whose shapes neither moved nor changed
+// since the last search overlaps as it did then. A trigger that changed searches around itself;
+// a plain collider that changed looks for the triggers that stood still, through Box2D's own
+// contacts where Box2D has made them (a dynamic body it moved itself) and by a search otherwise.
 void Physics::Impl::findTriggerPairs() {
-    std::vector<ColliderPair>& now = found;
+    const uint64_t round = searchRound++;
+    const bool everything = searchedParts != partsVersion();  // a RigidBody came or went: parts differ
+    searchedParts = partsVersion();
+    auto changed = [&](const Collider& c) {
+        const BodyEntry* e = c.entry();
+        return everything || !e || e->touched == round || moving(*e);
+    };
+    std::vector<OverlapPair>& now = found;
     now.clear();
+    for (const OverlapPair& pair : overlapping)
+        if (!changed(*pair.a) && !changed(*pair.b)) now.push_back(pair);
     for (Collider* collider : sensors) {
         b2Fixture* f = collider->fixture_;
-        if (!f || !f->IsSensor() || !f->GetBody()->IsEnabled()) continue;
+        if (!f || !f->IsSensor() || !f->GetBody()->IsEnabled() || !changed(*collider)) continue;
         OverlapQuery query(*f, *collider, now);
         world.QueryAABB(&query, bounds(query.shape()));
     }
+
+    // Plain colliders that changed, against the triggers that did not.
+    auto still = [&](const b2Fixture& f) {
+        Collider* c = colliderOf(&f);
+        return c && f.IsSensor() && !changed(*c);
+    };
+    auto pairWith = [&](const b2Fixture& mine, Collider& self, const WorldShape& shape, const b2Fixture& f) {
+        Collider* other = colliderOf(&f);
+        if (other->entry() == self.entry() || samePart(mine, f) || !overlaps(shape, worldShape(f))) return;
+        now.emplace_back(self, *other);
+    };
+    auto searchPlain = [&](BodyEntry& e) {
+        if (!e.body || !e.body->IsEnabled()) return;
+        // Box2D paired a dynamic body it moved itself with every shape near it, triggers included.
+        bool contacts = e.body->GetType() == b2_dynamicBody && e.touched != round && !everything;
+        for (Collider* c : e.colliders) {
+            b2Fixture* mine = c->fixture_;
+            if (!mine || mine->IsSensor()) continue;
+            if (contacts) {
+                std::optional<WorldShape> shape;  // worked out at the first trigger that stood still
+                for (b2ContactEdge* edge = e.body->GetContactList(); edge; edge = edge->next) {
+                    b2Contact* k = edge->contact;
+                    const b2Fixture* f = k->GetFixtureA() == mine ? k->GetFixtureB() : k->GetFixtureB() == mine ? k->GetFixtureA() : nullptr;
+                    if (!f || !still(*f)) continue;
+                    if (!shape) shape = worldShape(*mine);
+                    pairWith(*mine, *c, *shape, *f);
+                }
+            } else {
+                WorldShape shape = worldShape(*mine);
+                auto report = [&](const b2Fixture& f) {
+                    if (still(f)) pairWith(*mine, *c, shape, f);
+                };
+                EachFixture<decltype(report)> query(report);
+                world.QueryAABB(&query, bounds(shape));
+            }
+        }
+    };
+    for (BodyEntry* e : movers) searchPlain(*e);
+    for (BodyEntry* e : touchedEntries)
+        if (!moving(*e)) searchPlain(*e);
+    touchedEntries.clear();
+
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
-    std::set_difference(now.begin(), now.end(), overlapping.begin(), overlapping.end(), std::back_inserter(begun));
+    // Begun: in now, not in the last search's pairs (both sorted).
+    auto before = overlapping.begin();
+    for (const OverlapPair& pair : now) {
+        while (before != overlapping.end() && *before < pair) ++before;
+        if (before == overlapping.end() || !(*before == pair)) begun.emplace_back(pair.first, pair.second);
+    }
     overlapping.swap(now);
 }
 
 void Physics::Impl::forgetCollider(uint64_t id) {
-    auto has = [id](const ColliderPair& p) { return p.first == id || p.second == id; };
+    auto has = [id](const auto& p) { return p.first == id || p.second == id; };
     overlapping.erase(std::remove_if(overlapping.begin(), overlapping.end(), has), overlapping.end());
     begun.erase(std::remove_if(begun.begin(), begun.end(), has), begun.end());
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vs {
 namespace {
@@ -40,6 +42,17 @@ bool circleOverlapsPolygon(const WorldShape& circle, const WorldShape& poly) {
     return distance < circle.radius - kOverlapSlop;
 }
 
+// (±1, ±0) or (±0, ±1) exactly, by their bits: one test per normal instead of six comparisons.
+bool axisUnit(b2Vec2 n) {
+    uint32_t x, y;
+    std::memcpy(&x, &n.x, sizeof x);
+    std::memcpy(&y, &n.y, sizeof y);
+    x &= 0x7fffffffu;
+    y &= 0x7fffffffu;
+    constexpr uint32_t kOne = 0x3f800000u;
+    return (x == 0 && y == kOne) || (y == 0 && x == kOne);
+}
+
 }  // namespace
 
 WorldShape worldShape(const b2Fixture& fixture) {
@@ -54,9 +67,17 @@ WorldShape worldShape(const b2Fixture& fixture) {
     }
     auto* p = static_cast<const b2PolygonShape*>(fixture.GetShape());
     out.count = p->m_count;
+    bool upright = p->m_count == 4;
     for (int i = 0; i < p->m_count; ++i) {
         out.vertices[i] = b2Mul(xf, p->m_vertices[i]);
         out.normals[i] = b2Mul(xf.q, p->m_normals[i]);
+        upright = upright && axisUnit(out.normals[i]);
+    }
+    out.upright = upright;
+    out.box.lowerBound = out.box.upperBound = out.vertices[0];
+    for (int i = 1; i < out.count; ++i) {
+        out.box.lowerBound = b2Min(out.box.lowerBound, out.vertices[i]);
+        out.box.upperBound = b2Max(out.box.upperBound, out.vertices[i]);
     }
     return out;
 }
@@ -77,12 +98,7 @@ b2AABB bounds(const WorldShape& shape) {
         box.upperBound = shape.center + r;
         return box;
     }
-    box.lowerBound = box.upperBound = shape.vertices[0];
-    for (int i = 1; i < shape.count; ++i) {
-        box.lowerBound = b2Min(box.lowerBound, shape.vertices[i]);
-        box.upperBound = b2Max(box.upperBound, shape.vertices[i]);
-    }
-    return box;
+    return shape.box;
 }
 
 bool overlaps(const WorldShape& a, const WorldShape& b) {
@@ -92,6 +108,15 @@ bool overlaps(const WorldShape& a, const WorldShape& b) {
     }
     if (a.circle) return circleOverlapsPolygon(a, b);
     if (b.circle) return circleOverlapsPolygon(b, a);
+    if (a.upright && b.upright) {
+        // The separation along each axis normal is the gap between the boxes' sides: the same
+        // numbers the general test works out, without its products by 0 and 1.
+        const b2AABB& p = a.box;
+        const b2AABB& q = b.box;
+        float gap = std::max(std::max(q.lowerBound.x - p.upperBound.x, p.lowerBound.x - q.upperBound.x),
+                             std::max(q.lowerBound.y - p.upperBound.y, p.lowerBound.y - q.upperBound.y));
+        return gap < -kOverlapSlop;
+    }
     return maxSeparation(a, b) < -kOverlapSlop && maxSeparation(b, a) < -kOverlapSlop;
 }
 

@@ -9,6 +9,8 @@ struct WorldShape {
     b2Vec2 center{0, 0};
     float radius = 0;
     int count = 0;
+    bool upright = false;  // a box whose edge normals are exactly the axes (an unturned tile, zone or crate)
+    b2AABB box{};          // a polygon's bounds
     b2Vec2 vertices[b2_maxPolygonVertices];
     b2Vec2 normals[b2_maxPolygonVertices];
 };

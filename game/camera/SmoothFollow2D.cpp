@@ -12,6 +12,8 @@ void SmoothFollow2D::describe(Schema<SmoothFollow2D>& s) {
     s.field("off_Target", &SmoothFollow2D::off_Target).field("m_XOffset", &SmoothFollow2D::m_XOffset);
     s.field("m_YOffset", &SmoothFollow2D::m_YOffset).field("real_YOffset", &SmoothFollow2D::real_YOffset);
     s.field("maxPosition", &SmoothFollow2D::maxPosition).field("margin", &SmoothFollow2D::margin);
+    s.field("lowTowerHeight", &SmoothFollow2D::lowTowerHeight).field("lowTowerYOffset", &SmoothFollow2D::lowTowerYOffset);
+    s.field("fallAllowance", &SmoothFollow2D::fallAllowance);
 }
 
 void SmoothFollow2D::onStart() {
@@ -20,8 +22,8 @@ void SmoothFollow2D::onStart() {
 }
 
 void SmoothFollow2D::onPhysicsStep() {
-    // Near the bottom of the tower the camera looks 7 units above the knight.
-    if (Object* t = m_Target.get()) m_YOffset = t->transform.position().y < 7 ? 7.0f : real_YOffset;
+    if (Object* t = m_Target.get())
+        m_YOffset = t->transform.position().y < lowTowerHeight ? lowTowerYOffset : real_YOffset;
 }
 
 void SmoothFollow2D::onFrame() {
@@ -32,7 +34,7 @@ void SmoothFollow2D::onFrame() {
     float gx = store ? store->transform.position().x + m_XOffset : 0.0f;
     float gy = ty + m_YOffset;
     if (ty > maxPosition) maxPosition = ty;
-    if (!store && gy <= maxPosition - 2) return;
+    if (!store && gy <= maxPosition - fallAllowance) return;
     Vec3 c = transform().position();
     float factor = std::min(m_DampTime * engine().time().frameDelta(), 1.0f);
     float nx = std::fabs(c.x - gx) <= margin ? gx : lerp(c.x, gx, factor);

@@ -18,6 +18,9 @@ public:
     float real_YOffset = 0;
     float maxPosition = 0;
     float margin = 0.1f;
+    float lowTowerHeight = 7;   // below this target height the view uses lowTowerYOffset
+    float lowTowerYOffset = 7;  // near the bottom the camera looks this far above the knight
+    float fallAllowance = 2;    // the view stops following once its goal sinks this far below the highest
 
     void onStart() override;
     void onFrame() override;

@@ -21,7 +21,7 @@ namespace vs {
 void Bullet::describe(Schema<Bullet>& s) {
     s.field("bullets", &Bullet::bullets).field("maxBullets", &Bullet::maxBullets);
     s.field("numberOfProjectiles", &Bullet::numberOfProjectiles).field("slider", &Bullet::slider);
-    s.field("loseDelay", &Bullet::loseDelay);
+    s.field("loseDelay", &Bullet::loseDelay).field("continueFallSpeed", &Bullet::continueFallSpeed);
     s.field("scoring", &Bullet::scoring).field("world", &Bullet::world).field("lost", &Bullet::lost);
     s.field("ui", &Bullet::ui).field("continueButton", &Bullet::continueButton).field("Ads", &Bullet::ads);
     s.field("BulletAnimators", &Bullet::BulletAnimators).field("characterController2D", &Bullet::characterController2D);
@@ -129,7 +129,7 @@ void Bullet::ContinueGame() {
     controller.inLosingScreen = false;
     RigidBody& rb = *controller.m_Rigidbody2D;
     rb.setConstraints({false, false, true});
-    rb.setVelocity({0, -9.0f * engine().time().frameDelta()});
+    rb.setVelocity({0, -continueFallSpeed * engine().time().frameDelta()});
 }
 
 }  // namespace vs

@@ -24,6 +24,7 @@ public:
     int bullets = 0;
     int maxBullets = 0;
     int numberOfProjectiles = 0;
+    float continueFallSpeed = 9;  // × the frame time: how fast a continued knight starts to sink
     float loseDelay = 0.4f;  // seconds of game time the frozen knight waits before the lose screen
     Ref<Slider> slider;
     Ref<Scoring> scoring;

@@ -6,13 +6,9 @@
 
 namespace vs {
 
-namespace {
-constexpr float kFlameStartOffset = 2;
-constexpr float kFlameSpeed = 3;
-}
-
 void FireThrower::describe(Schema<FireThrower>& s) {
     s.field("time", &FireThrower::time).field("flamePrefab", &FireThrower::flamePrefab);
+    s.field("flameOffset", &FireThrower::flameOffset).field("flameSpeed", &FireThrower::flameSpeed);
     s.op("GenerateFlame", &FireThrower::GenerateFlame);
 }
 
@@ -34,14 +30,14 @@ void FireThrower::GenerateFlame() {
     Vec3 at = transform().position();
     bool leftHalf = at.x < 0;  // x = 0 counts as the right-hand side
     Object* flame = engine().spawn(*flamePrefab.templ,
-                                   {leftHalf ? at.x - kFlameStartOffset : at.x + kFlameStartOffset, at.y, 0});
+                                   {leftHalf ? at.x - flameOffset : at.x + flameOffset, at.y, 0});
     if (leftHalf) flame->transform.setLocalScale({-1, 1, 0});  // the flame art faces left
     RigidBody* body = flame->get<RigidBody>();
     if (!body) {
         log::warn("FireThrower on '" + object().name + "': flame '" + flame->name + "' has no RigidBody; it stays put");
         return;
     }
-    body->setVelocity({leftHalf ? kFlameSpeed : -kFlameSpeed, 0});
+    body->setVelocity({leftHalf ? flameSpeed : -flameSpeed, 0});
 }
 
 }  // namespace vs

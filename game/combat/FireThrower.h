@@ -14,8 +14,10 @@ public:
 
     float time = 2.5f;  // seconds between flames
     TemplateRef flamePrefab;
+    float flameOffset = 2;  // units from the thrower, on its outer side, where a flame starts
+    float flameSpeed = 3;   // units per second towards the middle of the tower
 
-    // A flame 2 units on the outer side of the thrower, heading for the middle of the tower.
+    // A flame flameOffset units on the outer side of the thrower, heading for the middle of the tower.
     void GenerateFlame();
 
     void onStart() override;

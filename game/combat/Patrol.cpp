@@ -62,11 +62,12 @@ void Patrol::onPhysicsStep() {
     Physics& physics = engine().module<Physics>();
     Vec2 at = probe->transform.position().xy();
     uint32_t mask = static_cast<uint32_t>(layerMask);
-    bool ground = physics.raycast(at, {0, -1}, kGroundProbeLength, mask).has_value();
     // A zero-length probe is a point test: right and left both ask whether the point is inside a
-    // collider (a wall walked into), so one question answers both.
+    // collider (a wall walked into), so one question answers both. Inside a collider the ground
+    // probe would hit it at once, so it is only cast from a free point, and never for a flyer.
     bool blocked = physics.raycast(at, {1, 0}, 0, mask).has_value();
-    if ((!ground && !isFlying) || blocked) turn();
+    bool ledge = !blocked && !isFlying && !physics.raycast(at, {0, -1}, kGroundProbeLength, mask).has_value();
+    if (blocked || ledge) turn();
 }
 
 void Patrol::turn() {

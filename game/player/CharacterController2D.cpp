@@ -13,6 +13,7 @@ namespace vs {
 
 void CharacterController2D::describe(Schema<CharacterController2D>& s) {
     s.field("m_JumpForce", &CharacterController2D::m_JumpForce).field("m_AirControl", &CharacterController2D::m_AirControl);
+    s.field("runCycleSpeed", &CharacterController2D::runCycleSpeed);
     s.field("sideForceShare", &CharacterController2D::sideForceShare).field("shotShake", &CharacterController2D::shotShake);
     s.field("m_WhatIsGround", &CharacterController2D::m_WhatIsGround);
     s.field("m_GroundCheck", &CharacterController2D::m_GroundCheck).field("m_Grounded", &CharacterController2D::m_Grounded);
@@ -104,7 +105,7 @@ void CharacterController2D::Move(float move, bool jump) {
                 a->speed = 1;
             } else {
                 a->setBool("Running", true);
-                a->speed = std::fabs(vx) / 3;
+                a->speed = std::fabs(vx) / runCycleSpeed;
             }
         } else {
             a->speed = 1;

@@ -21,6 +21,7 @@ public:
     static constexpr float k_GroundedRadius = 0.2f;
 
     float m_JumpForce = 400;
+    float runCycleSpeed = 3;      // sideways units per second that play the run cycle at speed 1
     float sideForceShare = 0.5f;  // the shot's sideways force, as a share of m_JumpForce
     bool m_AirControl = false;
     LayerMask m_WhatIsGround;

@@ -50,6 +50,7 @@ namespace {
 struct LastUpload {
     std::filesystem::path file;
     std::string address;
+    std::filesystem::path uploading;  // a second press while it goes waits for the same upload
 };
 LastUpload& lastUpload() {
     static LastUpload last;
@@ -58,6 +59,12 @@ LastUpload& lastUpload() {
 
 void setText(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.get()) t->text = value;
+}
+
+// An address shown in two lines, the replay's id on the second: one line of it is too small to read.
+std::string shownAddress(const std::string& address) {
+    size_t id = address.rfind('/');
+    return id == std::string::npos ? address : address.substr(0, id + 1) + "\n" + address.substr(id + 1);
 }
 }  // namespace
 
@@ -74,7 +81,7 @@ void ShareReferralHandler::Refer() {
     setText(shareFileText, file.string());
     setText(shareStatusText, "Share text copied to the clipboard");
     if (lastUpload().file == file) {
-        setText(shareAddressText, lastUpload().address);
+        setText(shareAddressText, shownAddress(lastUpload().address));
         copyToClipboard(engine(), shareText(height, lastUpload().address));
         return;
     }
@@ -85,11 +92,14 @@ void ShareReferralHandler::Refer() {
         return;
     }
     setText(shareAddressText, "Uploading the replay...");
+    if (lastUpload().uploading == file) return;
+    lastUpload().uploading = file;
     Engine* game = &engine();
     ObjectRef panel = sharePanel;
     Ref<Text> fileText = shareFileText, addressText = shareAddressText;
-    replayshare::upload(engine(), file, [=](ReplayUpload up) {
-        if (!up.address.empty()) lastUpload() = {file, up.address};
+    replayshare::upload(engine(), file, [file, height, game, panel, fileText, addressText](ReplayUpload up) {
+        lastUpload().uploading.clear();
+        if (!up.address.empty()) lastUpload() = {file, up.address, {}};
         // Only the dialog still open on this replay is changed: the player may have moved on.
         Object* open = panel.get();
         Text* shown = fileText.get();
@@ -98,7 +108,7 @@ void ShareReferralHandler::Refer() {
             setText(addressText, "Not uploaded: " + up.error);
             return;
         }
-        setText(addressText, up.address);
+        setText(addressText, shownAddress(up.address));
         copyToClipboard(*game, shareText(height, up.address));
     });
 }

@@ -27,7 +27,7 @@ struct KindRow {
 
 int count(double amount) { return static_cast<int>(amount); }
 
-// Counts are read as whole numbers within int range and seconds as finite floats, so these casts are exact.
+// The reader admits only whole counts within int range and seconds finite as floats: these casts stay in range.
 constexpr KindRow kKinds[] = {
     {Kind::AddMaxBullets, "AddMaxBullets", Amount::Count, Target::Bullet,
      [](const PowerUpTargets& t, double a) { t.bullet->AddMaxBullets(count(a), false); }},

@@ -313,6 +313,59 @@ TEST_F(PhysicsTest, LeavingAndEnteringAgainBeginsASecondTime) {
     EXPECT_EQ(heard(neighbour), std::vector<std::string>{"Knight"});
 }
 
+TEST_F(PhysicsTest, ATriggerThatStandsStillHearsEveryKindOfVisitorOncePerVisit) {
+    // A fixed trigger is not searched again while it stands still: whatever moves finds it.
+    struct Case {
+        const char* name;
+        std::optional<BodyType> type;
+        bool trigger;
+        bool byVelocity;  // else moved by code
+    };
+    for (const Case& c : {Case{"dynamic, moved by the physics", BodyType::Dynamic, false, true},
+                          Case{"kinematic, moved by velocity", BodyType::Kinematic, false, true},
+                          Case{"kinematic, moved by code", BodyType::Kinematic, false, false},
+                          Case{"no body, moved by code", std::nullopt, false, false},
+                          Case{"a trigger itself, moved by code", std::nullopt, true, false}}) {
+        SCOPED_TRACE(c.name);
+        FullEngine local{EngineConfig{{}, {}, 1, true}};
+        Object& stage = local.create("Stage");
+        Object& gate = local.create("Gate", &stage);
+        gate.transform.setLocalPosition({0, 5, 0});
+        auto& gateBox = gate.add<BoxCollider>();
+        gateBox.size = {2, 2};
+        gateBox.isTrigger = true;
+        gate.add<TriggerLog>();
+        local.created(stage);
+        Object& visitor = local.create("Visitor");
+        visitor.transform.setPosition({-3, 5, 0});
+        auto& shape = visitor.add<CircleCollider>();
+        shape.radius = 0.25f;
+        shape.isTrigger = c.trigger;
+        if (c.type) {
+            auto& rb = visitor.add<RigidBody>();
+            rb.bodyType = *c.type;
+            rb.gravityScale = 0;
+        }
+        visitor.add<TriggerLog>();
+        local.created(visitor);
+        // Across the gate to x 3, back to x -3, and across again: two visits, each heard once.
+        const float speed = 0.1f / kStep;
+        float x = -3;
+        for (float target : {3.0f, -3.0f, 3.0f}) {
+            float dir = target > x ? 1.0f : -1.0f;
+            if (c.byVelocity) visitor.get<RigidBody>()->setVelocity({dir * speed, 0});
+            while ((target - x) * dir > 0.05f) {
+                x += dir * 0.1f;
+                if (!c.byVelocity) visitor.transform.setPosition({x, 5, 0});
+                local.frame(kStep);
+            }
+        }
+        EXPECT_NEAR(at(visitor).x, 3, 0.06f);
+        EXPECT_EQ(heard(gate), (std::vector<std::string>{"Visitor", "Visitor", "Visitor"}));
+        EXPECT_EQ(heard(visitor), (std::vector<std::string>{"Gate", "Gate", "Gate"}));
+    }
+}
+
 TEST_F(PhysicsTest, AHandlerThatThrowsIsLoggedAndTheOthersStillHear) {
     std::optional<test::LogCapture> log(std::in_place);
     Object& coin = engine.create("Coin");

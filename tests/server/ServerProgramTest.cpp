@@ -5,6 +5,7 @@
 #include <regex>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "ServerProgram.h"
 
@@ -32,6 +33,10 @@ protected:
 };
 
 TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard) {
+    const char* const kShare =
+        R"({"secret":"0123456789abcdef0123","replay":{"format":"vaultspire-replay","version":1,"scene":"gameplay",)"
+        R"("seed":1,"player":{"name":"Ada","id":"ada1"},"frames":3,"events":[]}})";
+    std::string replayId;
     {
         ServerProgram server(dir_.string(), {"--port", "0"});
         std::string line = server.firstLine();
@@ -41,6 +46,11 @@ TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard)
         auto saved = c.Get("/vaultspire-php/public/scores/Ada/31");
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->status, 200);
+        // The program serves shared replays too, and keeps them in the same file.
+        auto shared = c.Post("/vaultspire-php/public/replays", kShare, "text/plain");
+        ASSERT_TRUE(shared);
+        ASSERT_EQ(shared->status, 201) << shared->body;
+        replayId = nlohmann::json::parse(shared->body)["id"].get<std::string>();
         EXPECT_EQ(server.stop(), 0);
     }
     EXPECT_TRUE(fs::exists(dir_ / "scores.sqlite")) << "the default file is in the current folder";
@@ -50,6 +60,10 @@ TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard)
     auto board = httplib::Client("127.0.0.1", port).Get("/vaultspire-php/public/scores");
     ASSERT_TRUE(board);
     EXPECT_EQ(board->body, R"([{"id":1,"name":"Ada","score":31}])");
+    auto replay = httplib::Client("127.0.0.1", port).Get(("/vaultspire-php/public/replays/" + replayId).c_str());
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(replay->body), nlohmann::json::parse(kShare)["replay"]);
     EXPECT_EQ(again.stop(), 0);
 }
 

@@ -203,6 +203,8 @@ struct FlameCase {
     float side;   // where it starts, from the knight
     float scaleX;
     float speed;
+    float flameOffset = 0.4f;  // the knight template's values, unless a row retunes them
+    float flameSpeed = 8;
 };
 void PrintTo(const FlameCase& c, std::ostream* os) { *os << c.name; }
 
@@ -212,6 +214,8 @@ TEST_P(ShotFlame, StartsOppositeTheShotAndFliesWithIt) {
     startRun();
     settle();
     controller().shootFlame = true;
+    controller().flameOffset = GetParam().flameOffset;
+    controller().flameSpeed = GetParam().flameSpeed;
     hold(GetParam().control);
     step();
     Vec3 at = knightAt();
@@ -227,7 +231,9 @@ TEST_P(ShotFlame, StartsOppositeTheShotAndFliesWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ShotFlame,
                          ::testing::Values(FlameCase{"Right", "right", -0.4f, -1, 8},
-                                           FlameCase{"Left", "left", 0.4f, 1, -8}),
+                                           FlameCase{"Left", "left", 0.4f, 1, -8},
+                                           FlameCase{"RightRetuned", "right", -1.5f, -1, 3, 1.5f, 3},
+                                           FlameCase{"LeftRetuned", "left", 1.5f, 1, -3, 1.5f, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

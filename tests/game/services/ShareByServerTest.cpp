@@ -2,6 +2,7 @@
 // install opens it by its address, and the sharer's next sign-in hears of each open once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
@@ -83,18 +84,31 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
     const std::string sender = playerId(engine->settings());
 
     auto* handler = object("World").get<ShareReferralHandler>();
+    // The sign-in and the lost run's score are answered first, so that what goes out below is the share's alone.
+    ASSERT_TRUE(playUntil([&] { return engine->module<HttpClient>().inFlight() == 0; }));
     std::string address;
     {
         LogCapture log;
         handler->Refer();
         EXPECT_EQ(text("FileText"), Recorder::get().lastReplay().string()) << "the file is shown all along";
         EXPECT_EQ(text("AddressText"), "Uploading the replay...");
+        handler->Refer();  // pressed again while it goes: the same upload
+        EXPECT_EQ(engine->module<HttpClient>().inFlight(), 1u);
         ASSERT_TRUE(playUntil([&] { return text("AddressText") != "Uploading the replay..."; }));
         address = text("AddressText");
+        ASSERT_EQ(std::count(address.begin(), address.end(), '\n'), 1) << "the id on a line of its own";
+        address.erase(std::remove(address.begin(), address.end(), '\n'), address.end());
         EXPECT_TRUE(std::regex_match(address, std::regex(server.base() + "/vaultspire-php/public/replays/[0-9a-f]{32}")))
             << address;
-        EXPECT_EQ(log.countStartingWith("clipboard: I climbed "), 2);
+        EXPECT_EQ(log.countStartingWith("clipboard: I climbed "), 3);
         EXPECT_EQ(log.lines.back(), "clipboard: " + ShareReferralHandler::shareText(Recorder::get().lastHeight(), address));
+    }
+    {
+        LogCapture log;
+        handler->CloseShare();
+        handler->Refer();  // shared again: the same address, no second upload
+        EXPECT_EQ(engine->module<HttpClient>().inFlight(), 0u);
+        EXPECT_EQ(log.lines, std::vector<std::string>{"clipboard: " + ShareReferralHandler::shareText(Recorder::get().lastHeight(), address)});
     }
     const std::string secret = existingShareSecret(engine->settings());
     ASSERT_EQ(secret.size(), 32u);
