@@ -470,7 +470,11 @@ void Physics::Impl::syncFields() {
     for (BodyEntry* entry : watched) {
         BodyEntry& e = *entry;
         if (!e.body) continue;
-        if (RigidBody* rb = e.rigidBody) {
+        RigidBody* rb = e.rigidBody;
+        // A body that stays static needs only its type and trigger flags watched: its mass, gravity,
+        // turning and layer move nothing, and are synced in the step it stops being static.
+        bool staysStatic = e.syncedType == b2_staticBody && (!rb || rb->bodyType == BodyType::Static);
+        if (rb && !staysStatic) {
             bool massStale = rb->mass != e.appliedMass;
             b2BodyType type = box2dType(e);
             if (e.syncedType != type) {
@@ -491,8 +495,8 @@ void Physics::Impl::syncFields() {
             if (massStale) applyMass(e);
         }
         if (moving(e)) movers.push_back(&e);
-        bool layerChanged = e.syncedLayer != e.object->layer;
-        e.syncedLayer = e.object->layer;
+        bool layerChanged = !staysStatic && e.syncedLayer != e.object->layer;
+        if (layerChanged) e.syncedLayer = e.object->layer;
         for (Collider* c : e.colliders) {
             b2Fixture* f = c->fixture_;
             if (!f) continue;

@@ -35,6 +35,13 @@ struct BodyEntry {
     RigidBody* rigidBody = nullptr;    // none: a static body placed by the transform
     std::vector<Collider*> colliders;  // creation order
     b2Body* body = nullptr;            // its own, or the shared one it has fixtures on
+    // What the body and its fixtures were last given, so each step compares fields, not Box2D's
+    // state (next to the fields above: the per-step check reads one cache line of a static tile).
+    b2BodyType syncedType = b2_staticBody;
+    float appliedMass = 0;             // the RigidBody mass the body was given
+    float syncedGravity = 1;
+    bool syncedFixedRotation = true;
+    int syncedLayer = 0;
     SharedBody* shared = nullptr;      // set when its fixtures live on its parent's shared body
     uint64_t order = 0;                // when the object joined, for a stable iteration order
     bool needsBody = true;             // the body is to be (re)built
@@ -44,12 +51,6 @@ struct BodyEntry {
     bool activeChanged = false;
     bool queued = false;               // in Impl::dirty
     bool heldX = false, heldY = false; // a frozen axis was held last step
-    float appliedMass = 0;             // the RigidBody mass the body was given
-    // What the body and its fixtures were last given, so each step compares fields, not Box2D's state.
-    b2BodyType syncedType = b2_staticBody;
-    float syncedGravity = 1;
-    bool syncedFixedRotation = true;
-    int syncedLayer = 0;
     const Object* part = nullptr;      // the object of the nearest RigidBody at or above (or its own)
     uint64_t partStamp = 0;            // partsStamp() when `part` was found; 0 to find it again
     bool interpolated = false;         // drawn between its last two step positions
@@ -106,7 +107,7 @@ struct Physics::Impl {
     std::unordered_map<const Object*, std::unique_ptr<SharedBody>> shared;  // by owner
     std::vector<BodyEntry*> dirty;                // waiting for flush()
     std::vector<BodyEntry*> flushing;             // flush()'s list, kept for its room
-    std::map<uint64_t, Collider*> colliders;      // by id: creation order
+    std::unordered_map<uint64_t, Collider*> colliders;  // by id: looked up again before each trigger call
     uint64_t nextColliderId = 1;
     uint64_t nextEntryOrder = 1;
     std::vector<OverlapPair> overlapping;         // after the last step, sorted
