@@ -24,6 +24,14 @@ bool onSomeScreen(const SDL_Rect& r) {
     return false;
 }
 
+// The frame around the client area as far as SDL knows it (all 0 without a window manager,
+// or before the window manager has framed the window).
+SDL_Rect frameBorders(SDL_Window* window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return {0, 0, 0, 0};
+    return {left, top, right, bottom};
+}
+
 }  // namespace
 
 void restoreWindow(SDL_Window* window, Settings& settings) {
@@ -41,7 +49,10 @@ void restoreWindow(SDL_Window* window, Settings& settings) {
         bool sane = all && r.w >= kSmallest && r.h >= kSmallest && r.w <= kLargest && r.h <= kLargest;
         if (sane && onSomeScreen(r)) {
             SDL_SetWindowSize(window, r.w, r.h);
-            SDL_SetWindowPosition(window, r.x, r.y);
+            // The place kept is the frame's corner: SDL takes the client area's, and takes the known
+            // borders off again; an unframed window is framed by the window manager at this corner.
+            const SDL_Rect border = frameBorders(window);
+            SDL_SetWindowPosition(window, r.x + border.x, r.y + border.y);
         } else {
             log::warn("settings: the stored window place is damaged or off every screen; using the default");
         }
@@ -55,6 +66,11 @@ void rememberWindow(SDL_Window* window, Settings& settings) {
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &w, &h);
+    // The frame's corner, where a window manager puts a new window asked for at this place: else
+    // each launch would come back lower and to the right by the title bar and border.
+    const SDL_Rect border = frameBorders(window);
+    x -= border.x;
+    y -= border.y;
     const std::pair<const char*, int> values[] = {{"windowX", x}, {"windowY", y}, {"windowWidth", w}, {"windowHeight", h}};
     for (auto [key, value] : values)
         if (settings.tryInt(key) != value) settings.setInt(key, value);

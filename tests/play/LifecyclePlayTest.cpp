@@ -1,8 +1,10 @@
 // The window's comings and goings, as input files drive them in the built game.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/play/PlayRun.h"
@@ -68,6 +70,43 @@ TEST_F(LifecyclePlayTest, TheWindowComesBackWhereItWasLeftAndADamagedPlaceFallsB
         EXPECT_EQ(saved.value("windowWidth", 0), c.width) << saved.dump();
         EXPECT_EQ(saved.value("windowHeight", 0), c.warns ? 960 : 900);
     }
+}
+
+// Under a real window manager the frame's title bar and border lie around the window: the place
+// kept must be the one the window comes back to, launch after launch, not one frame lower each time.
+TEST_F(LifecyclePlayTest, UnderAWindowManagerTheWindowComesBackToTheSamePlace) {
+    if (std::system("command -v Xvfb >/dev/null && command -v openbox >/dev/null") != 0)
+        GTEST_SKIP() << "needs Xvfb and openbox";
+    // A display of its own, and a window manager on it; both are ended by their ids.
+    const std::string dir = vs::play::quoted(dir_.string());
+    ASSERT_EQ(std::system(("cd " + dir + " && (Xvfb -displayfd 3 -screen 0 1080x1920x24 3>display.txt >/dev/null 2>&1 & echo $! >xvfb.pid)").c_str()), 0);
+    std::string display;
+    for (int i = 0; i < 100 && display.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        display = vs::play::readFile(dir_ / "display.txt");
+        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+    }
+    const std::string env = "DISPLAY=:" + display + " HOME=" + dir + " XDG_CONFIG_HOME=" + dir + " ";
+    if (!display.empty())
+        std::system(("cd " + dir + " && (" + env + "openbox >/dev/null 2>&1 & echo $! >openbox.pid)").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    vs::play::fs::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "settings.json") << R"({"windowX": 1, "windowY": 215, "windowWidth": 540, "windowHeight": 960})";
+    std::vector<std::pair<int, int>> places;
+    for (int launch = 0; launch < 2 && !display.empty(); ++launch) {
+        std::string cmd = "cd " + dir + " && " + env + "SDL_AUDIODRIVER=dummy timeout -s INT 3 " +
+                          vs::play::quoted(VS_BINARY) + " play --data-dir data --seed 1 >out.txt 2>err.txt";
+        [[maybe_unused]] int status = std::system(cmd.c_str());
+        json saved = this->saved();
+        places.emplace_back(saved.value("windowX", -1), saved.value("windowY", -1));
+    }
+    for (const char* pidFile : {"openbox.pid", "xvfb.pid"}) {
+        const int pid = std::atoi(vs::play::readFile(dir_ / pidFile).c_str());
+        if (pid > 0) ::kill(pid, SIGTERM);
+    }
+    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+    const std::vector<std::pair<int, int>> expected{{1, 215}, {1, 215}};
+    EXPECT_EQ(places, expected) << vs::play::readFile(dir_ / "err.txt");
 }
 
 }  // namespace
