@@ -66,6 +66,27 @@ std::string shownAddress(const std::string& address) {
     size_t id = address.rfind('/');
     return id == std::string::npos ? address : address.substr(0, id + 1) + "\n" + address.substr(id + 1);
 }
+// Not inside a UTF-8 character: a folder name may be in any script.
+size_t atCharacter(const std::string& s, size_t i) {
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+// The replay file as its folder over its name, a long folder shortened in the middle: the whole
+// path on one line shrinks out of reading in a small window. The clipboard gets the whole path.
+std::string shownFile(const std::filesystem::path& file) {
+    constexpr size_t kLongest = 40, kHead = 14;  // the head keeps the home folder, the tail ".../replays/"
+    const std::string name = file.filename().string();
+    const std::string whole = file.string();
+    if (name.empty() || name.size() == whole.size()) return whole;
+    std::string folder = whole.substr(0, whole.size() - name.size());
+    if (folder.size() > kLongest) {
+        const size_t head = atCharacter(folder, kHead);
+        const size_t tail = atCharacter(folder, folder.size() - (kLongest - kHead - 1));
+        if (head < tail) folder = folder.substr(0, head) + "\xE2\x80\xA6" + folder.substr(tail);
+    }
+    return folder + "\n" + name;
+}
 }  // namespace
 
 void ShareReferralHandler::Refer() {
@@ -78,7 +99,7 @@ void ShareReferralHandler::Refer() {
         return;
     }
     const int height = Recorder::get().lastHeight();
-    setText(shareFileText, file.string());
+    setText(shareFileText, shownFile(file));
     setText(shareStatusText, "Share text copied to the clipboard");
     if (lastUpload().file == file) {
         setText(shareAddressText, shownAddress(lastUpload().address));
@@ -103,7 +124,7 @@ void ShareReferralHandler::Refer() {
         // Only the dialog still open on this replay is changed: the player may have moved on.
         Object* open = panel.get();
         Text* shown = fileText.get();
-        if (!open || !open->active() || !shown || shown->text != file.string()) return;
+        if (!open || !open->active() || !shown || shown->text != shownFile(file)) return;
         if (up.address.empty()) {
             setText(addressText, "Not uploaded: " + up.error);
             return;

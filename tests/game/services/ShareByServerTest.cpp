@@ -59,6 +59,16 @@ protected:
         return ready();
     }
     std::string text(const char* name) { return engine->find(name)->get<Text>()->text; }
+    // The replay file as the dialog shows it: its folder (shortened in the middle when long) over its name.
+    static bool showsFile(const std::string& shown, const fs::path& file) {
+        const std::string folder = file.parent_path().string() + "/";
+        const size_t cut = shown.find('\n');
+        if (cut == std::string::npos || shown.substr(cut + 1) != file.filename().string()) return false;
+        const std::string top = shown.substr(0, cut);
+        const size_t dots = top.find("\xE2\x80\xA6");
+        if (dots == std::string::npos) return top == folder;
+        return top.size() <= 42 && folder.starts_with(top.substr(0, dots)) && folder.ends_with(top.substr(dots + 3));
+    }
 
     // `vaultspire replay WHAT --headless` as another install (its own data folder) runs it.
     std::string openElsewhere(const std::string& what, const fs::path& home, int* code) {
@@ -90,7 +100,7 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
     {
         LogCapture log;
         handler->Refer();
-        EXPECT_EQ(text("FileText"), Recorder::get().lastReplay().string()) << "the file is shown all along";
+        EXPECT_TRUE(showsFile(text("FileText"), Recorder::get().lastReplay())) << text("FileText") << ": the file is shown all along";
         EXPECT_EQ(text("AddressText"), "Uploading the replay...");
         handler->Refer();  // pressed again while it goes: the same upload
         EXPECT_EQ(engine->module<HttpClient>().inFlight(), 1u);
@@ -177,7 +187,9 @@ TEST_F(ShareByServer, OfflineOrRefusedTheDialogSaysSoAndKeepsTheFile) {
         playUntil([&] { return text("AddressText") != "Uploading the replay..."; });
         EXPECT_TRUE(text("AddressText").starts_with(c.says)) << text("AddressText");
         EXPECT_EQ(text("AddressText").find('\n'), std::string::npos);
-        EXPECT_EQ(text("FileText"), file);
+        EXPECT_TRUE(showsFile(text("FileText"), file)) << text("FileText");
+        // As a 540x960 window shows it (half the canvas): big enough to read, not a one-line smear.
+        EXPECT_GE(engine->find("FileText")->get<Text>()->layout({410, 50}, 0.5f).pixelSize, 12);
         EXPECT_EQ(log.countStartingWith("clipboard: "), 1);
         EXPECT_NE(log.lines.back().find(file), std::string::npos) << "the share text names the file";
     }
