@@ -6,6 +6,7 @@
 
 #include "app/AppError.h"
 #include "app/AssetsLocation.h"
+#include "app/ReplayBadge.h"
 #include "app/ReplayPlayer.h"
 #include "app/UiOverlay.h"
 #include "engine/EngineModules.h"
@@ -76,17 +77,6 @@ bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer) {
         }
     }
     return true;
-}
-
-// A small badge below the heads-up display says that this is not live play; its X leaves.
-void addReplayBadge(Engine& engine) {
-    Canvas* canvas = engine.findComponent<Canvas>();
-    if (!canvas) return;
-    try {
-        engine.spawn("replay_badge", {-360, 500, 0}, &canvas->object());
-    } catch (const std::exception& e) {
-        log::warn(std::string("replay: no badge (") + e.what() + ")");
-    }
 }
 
 }  // namespace
