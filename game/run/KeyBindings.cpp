@@ -10,18 +10,22 @@ namespace vs {
 void KeyBindings::Row::describe(Schema<Row>& s) { s.field("action", &Row::action).field("text", &Row::text); }
 
 void KeyBindings::describe(Schema<KeyBindings>& s) {
-    s.field("panel", &KeyBindings::panel).field("rows", &KeyBindings::rows);
+    s.field("panel", &KeyBindings::panel).field("openedFrom", &KeyBindings::openedFrom).field("rows", &KeyBindings::rows);
     s.op("Open", &KeyBindings::Open).op("Close", &KeyBindings::Close).op("Rebind", &KeyBindings::Rebind);
 }
 
 void KeyBindings::Open() {
     if (Object* p = panel.get()) p->setActive(true);
+    if (Object* under = openedFrom.get()) under->setActive(false);
     showKeys();
 }
 
 void KeyBindings::Close() {
     engine().module<Input>().rebinding.clear();
-    if (Object* p = panel.get()) p->setActive(false);
+    if (Object* p = panel.get(); p && p->activeSelf()) {
+        p->setActive(false);
+        if (Object* under = openedFrom.get()) under->setActive(true);
+    }
 }
 
 void KeyBindings::Rebind(std::string action) {

@@ -21,6 +21,7 @@ public:
     static void describe(Schema<KeyBindings>& s);
 
     ObjectRef panel;
+    ObjectRef openedFrom;  // the settings panel: out of sight while the keys stand over it
     std::vector<Row> rows;
 
     void Open();

@@ -142,8 +142,22 @@ void AdService::keepPanel(Engine& engine) {
     setText(panel, "AdCountdown", "Ends in " + std::to_string(static_cast<int>(std::ceil(countdown_))));
 }
 
+// Out of sight while a panel that fills the screen is open: it would lie over the panel's edge.
+void AdService::hideBannerUnderPanels(Engine& engine, Object& banner) const {
+    bool covered = false;
+    if (auto it = config_.find("banner"); it != config_.end() && it->is_object())
+        if (auto under = it->find("hiddenUnder"); under != it->end() && under->is_array())
+            for (const nlohmann::json& name : *under)
+                if (name.is_string() && engine.find(name.get<std::string>())) covered = true;
+    if (banner.activeSelf() == covered) banner.setActive(!covered);
+}
+
 void AdService::keepBanner(Engine& engine) {
-    if (!bannerShown_ || bannerObject_.get()) return;
+    if (!bannerShown_) return;
+    if (Object* shown = bannerObject_.get()) {
+        hideBannerUnderPanels(engine, *shown);
+        return;
+    }
     Canvas* canvas = engine.findComponent<Canvas>();
     if (!canvas) return;
     Vec3 at{0, -875, 0};
@@ -155,6 +169,7 @@ void AdService::keepBanner(Engine& engine) {
     Object* banner = engine.spawn("ad_banner", at, &canvas->object());
     bannerObject_ = ObjectRef(banner);
     if (const nlohmann::json* ad = houseAd()) setText(banner, "AdBannerText", ad->value("banner", ""));
+    if (banner) hideBannerUnderPanels(engine, *banner);
 }
 
 void AdService::update(Engine& engine) {

@@ -68,6 +68,7 @@ private:
     };
     void startShowing(Engine& engine, const std::string& placement);
     void keepBanner(Engine& engine);
+    void hideBannerUnderPanels(Engine& engine, Object& banner) const;
     void keepPanel(Engine& engine);
     const nlohmann::json* houseAd() const;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/combat/Hearts.h"
+#include "game/run/SettingsScreen.h"
 #include "game/services/AdService.h"
 #include "game/services/AdsConfig.h"
 #include "game/services/Ads.h"
@@ -51,6 +52,29 @@ TEST_F(AdsTest, TheBannerShowsOnceAndSurvivesRestarts) {
         EXPECT_EQ(ads().runningRoutines(), 0u) << "no second banner routine after a restart";
         EXPECT_EQ(engine->count<Ads>(), 1);
     }
+}
+
+// The settings and keys panels fill the screen: the banner would lie over their bottom edge, and
+// the settings frame would show around the smaller keys panel.
+TEST_F(AdsTest, TheFullPanelsStandAloneWithoutTheBanner) {
+    startRun();
+    step(kLoad);
+    ASSERT_TRUE(shown("AdBanner"));
+    object("World").get<SettingsScreen>()->Open();
+    step();
+    EXPECT_FALSE(shown("AdBanner")) << "settings open";
+    ASSERT_TRUE(UiInput::clickButton(*engine, "KeysButton"));
+    step();
+    EXPECT_TRUE(shown("KeysPanel"));
+    EXPECT_FALSE(shown("SettingsPanel")) << "nothing of it behind the keys";
+    EXPECT_FALSE(shown("AdBanner")) << "keys open";
+    ASSERT_TRUE(UiInput::clickButton(*engine, "KeysBackButton"));
+    step();
+    EXPECT_TRUE(shown("SettingsPanel")) << "back from the keys to the settings";
+    EXPECT_FALSE(shown("AdBanner"));
+    ASSERT_TRUE(UiInput::clickButton(*engine, "SettingsBackButton"));
+    step();
+    EXPECT_TRUE(shown("AdBanner")) << "the panels closed";
 }
 
 TEST_F(AdsTest, TwoWaitingInterstitialsAskInTheSameFrame) {
