@@ -29,6 +29,7 @@
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/UiFocus.h"
 #include "engine/ui/UiInput.h"
+#include "game/run/World.h"
 #include "game/services/Recorder.h"
 
 namespace vs {
@@ -128,14 +129,26 @@ private:
         }
     }
 
+    // On the start menu, once the player steers the frame, left and right move it too: else the
+    // buttons beside START (Settings, Jetpack...) could never be reached without a pointer.
+    bool framesSideways(const std::string& dir) {
+        if (dir != "left" && dir != "right") return false;
+        const World* world = engine_.findComponent<World>();
+        const Object* menu = world ? world->menu.get() : nullptr;
+        return menu && menu->active() && UiFocus::focused(engine_, screen()) != nullptr;
+    }
+
     // A direction moves the menu focus when no on-screen control of that name is showing
-    // (in play, and for the start menu's left and right, the direction plays instead).
+    // (in play, and for the start menu's left and right before a button is framed, the
+    // direction plays instead).
     bool navigate(const std::string& dir) {
-        for (OnScreenControl* c : engine_.findComponents<OnScreenControl>()) {
-            if (!c->enabled || c->control != dir) continue;
-            Rect r = c->screenRect(screen());
-            // Under a panel (the pause menu's backdrop) it cannot be pressed: the menu has the keys.
-            if (UiInput::widgetAt(engine_, {r.x + r.w / 2, r.y + r.h / 2}, screen()) == c) return false;
+        if (!framesSideways(dir)) {
+            for (OnScreenControl* c : engine_.findComponents<OnScreenControl>()) {
+                if (!c->enabled || c->control != dir) continue;
+                Rect r = c->screenRect(screen());
+                // Under a panel (the pause menu's backdrop) it cannot be pressed: the menu has the keys.
+                if (UiInput::widgetAt(engine_, {r.x + r.w / 2, r.y + r.h / 2}, screen()) == c) return false;
+            }
         }
         Vec2 d = dir == "left" ? Vec2{-1, 0} : dir == "right" ? Vec2{1, 0} : dir == "up" ? Vec2{0, -1} : Vec2{0, 1};
         Vec2 size = screen();

@@ -15,7 +15,15 @@ namespace vs {
 
 void SettingsScreen::Option::describe(Schema<Option>& s) {
     s.field("key", &Option::key).field("min", &Option::min).field("max", &Option::max);
-    s.field("default", &Option::defaultValue).field("step", &Option::step).field("text", &Option::text);
+    s.field("default", &Option::defaultValue).field("browserDefault", &Option::browserDefault);
+    s.field("step", &Option::step).field("text", &Option::text);
+}
+
+int SettingsScreen::Option::startingValue() const {
+#ifdef __EMSCRIPTEN__
+    if (browserDefault != kSameInBrowser) return browserDefault;
+#endif
+    return defaultValue;
 }
 
 void SettingsScreen::describe(Schema<SettingsScreen>& s) {
@@ -34,7 +42,7 @@ int SettingsScreen::value(const std::string& key) {
     const Option* o = find(key);
     if (!o) return 0;
     Settings& settings = engine().settings();
-    if (!settings.has(key)) return o->defaultValue;
+    if (!settings.has(key)) return o->startingValue();
     std::optional<int> stored = settings.tryInt(key);
     if (stored && *stored >= o->min && *stored <= o->max) return *stored;
     // One warning for each bad value, not one per scene load or per read.
@@ -44,8 +52,8 @@ int SettingsScreen::value(const std::string& key) {
         log::warn("settings: \"" + key + "\" " + (stored ? "is " + std::to_string(*stored) + ", outside " +
                                                                std::to_string(o->min) + ".." + std::to_string(o->max)
                                                          : std::string("is not a whole number")) +
-                  "; using " + std::to_string(o->defaultValue));
-    return o->defaultValue;
+                  "; using " + std::to_string(o->startingValue()));
+    return o->startingValue();
 }
 
 void SettingsScreen::set(const Option& option, int v) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,14 @@ public:
         int min = 0;
         int max = 1;
         int defaultValue = 0;
+        // Phones play the browser build: where it differs (a picture filling the screen rather
+        // than whole-scale pixels with bands), the option names its own default there.
+        static constexpr int kSameInBrowser = INT_MIN;
+        int browserDefault = kSameInBrowser;
         int step = 1;
         Ref<Text> text;         // shows the value: "On"/"Off" for 0..1 options, else "N%"
         static void describe(Schema<Option>& s);
+        int startingValue() const;  // the default on this build
     };
 
     static void describe(Schema<SettingsScreen>& s);

@@ -40,7 +40,7 @@ const server = await serve(dir, '127.0.0.1', 0);
 
 // The desktop build's score server, when there is one, on a free port: the page's requests for
 // the configured server (assets/config/services.json) are sent there instead.
-const serverProgram = path.resolve(dir, '..', 'build', 'server', 'vaultspire-server');
+const serverProgram = path.resolve(dir, '..', 'build', 'vaultspire-server');
 let scores = null;
 if (fs.existsSync(serverProgram)) {
   const db = fs.mkdtempSync(path.join(os.tmpdir(), 'vaultspire-scores-'));
@@ -118,6 +118,9 @@ try {
   console.log(`load time: first frame ${load.firstFrame.toFixed(0)} ms after navigation (page loaded in ${load.wall} ms)`);
   // A figure to watch (the goal is under 2 s), not a pass mark: this machine may be busy.
   check(packed < 5e6, `page under 5 MB gzipped (${mb(packed)})`);
+  // Whole-scale pixels with bands are a desktop default; a phone's picture fills its screen.
+  const pixelPerfect = await read(page, 'Lens.Camera.pixelPerfect');
+  check(pixelPerfect === false, `the phone's picture fills the screen (pixelPerfect ${JSON.stringify(pixelPerfect)})`);
   const startBest = await read(page, 'World.Scoring.highscore');
   check(startBest === 0, `a fresh browser starts with no best (${JSON.stringify(startBest)})`);
 
@@ -165,8 +168,10 @@ try {
     }
     check(board.length === 1 && board[0].name === 'Web Knight' && board[0].score === best,
       `the score server got the run through the browser's fetch (${JSON.stringify(board)})`);
+  } else if (process.env.CI) {
+    check(false, `the score server ran beside the page (${serverProgram})`);
   } else {
-    console.log('no score server built beside the page (build/server/vaultspire-server): its check is left out');
+    console.log(`no score server built beside the page (${serverProgram}): its check is left out`);
   }
 
   await open(page);

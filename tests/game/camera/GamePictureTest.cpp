@@ -11,6 +11,9 @@
 #include "engine/render/ScreenViewport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DrawUi.h"
+#include "engine/ui/OnScreenControl.h"
+#include "engine/ui/TextInput.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/UiPainter.h"
 #include "game/run/SettingsScreen.h"
 #include "tests/game/GameFixture.h"
@@ -128,6 +131,34 @@ TEST_F(GamePicture, APointerAtAButtonsDrawnCentrePressesItInOddWindows) {
         for (const char* button : {"JetpackButton", "SettingsButton", "PrivacyButton"}) expectHitsAllOver(button, drawn(button));
         tap(drawn("StartButton").centre());
         EXPECT_TRUE(controller().canMove) << "START pressed: the run is on";
+    }
+}
+
+TEST_F(GamePicture, TheNameFieldAndTheOnScreenControlsAreTouchedWhereTheyAreDrawn) {
+    for (auto [w, h] : {std::array{1001, 1777}, std::array{1919, 1079}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        open(w, h);
+        tap(drawn("ChangeNameButton").centre());
+        ASSERT_TRUE(shown("NameInput")) << "the name panel opened";
+        UiFocus::clear(*engine);
+        const Box field = drawn("NameInput");
+        expectHitsAllOver("NameInput", field);
+        tap(field.centre());
+        EXPECT_EQ(UiInput::focusedTextInput(*engine), object("NameInput").get<TextInput>()) << "the field takes typing";
+        ASSERT_TRUE(UiInput::typeText(*engine, "Ada"));
+        tap(drawn("NameOkButton").centre());
+        EXPECT_FALSE(shown("NameInput")) << "OK closed it";
+
+        world().GameStart();
+        engine->frame(kFrame);
+        for (const char* name : {"LeftControl", "RightControl"}) {
+            const Box box = drawn(name);
+            expectHitsAllOver(name, box);
+            UiInput::pointerDown(*engine, 2, box.centre(), screen());
+            EXPECT_TRUE(object(name).get<OnScreenControl>()->held()) << name << " held by the finger on it";
+            UiInput::pointerUp(*engine, 2, box.centre(), screen());
+            EXPECT_FALSE(object(name).get<OnScreenControl>()->held());
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/services/AdService.h"
 #include "game/services/AdsConfig.h"
 #include "game/services/Ads.h"
+#include "engine/ui/OnScreenControl.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;
@@ -122,6 +123,31 @@ TEST_F(AdsTest, ContinueAfterAWatchedAdvertisementOncePerRun) {
     loseRun();
     step();
     EXPECT_TRUE(shown("ContinueButton")) << "a new run may continue again";
+}
+
+// The banner sits between the on-screen controls in every mode: a finger on a control never
+// lands on the advertisement, whichever of the three controls it is.
+TEST_F(AdsTest, TheBannerCoversNoOnScreenControlInAnyMode) {
+    const Vec2 screen{1080, 1920};
+    engine->settings().setInt("tutorialShown", 1);
+    for (const char* scene : {"gameplay", "shaft", "jetpack"}) {
+        engine->loadSceneNow(scene);
+        engine->startPending();
+        world().GameStart();
+        step(kLoad);
+        const Widget* banner = object("AdBanner").get<Widget>();
+        ASSERT_TRUE(banner) << scene;
+        Rect b = banner->screenRect(screen);
+        int controls = 0;
+        for (OnScreenControl* c : engine->findComponents<OnScreenControl>()) {
+            if (!c->enabled || !c->object().active()) continue;
+            ++controls;
+            Rect r = c->screenRect(screen);
+            bool overlap = r.x < b.x + b.w && b.x < r.x + r.w && r.y < b.y + b.h && b.y < r.y + r.h;
+            EXPECT_FALSE(overlap) << scene << ": the banner covers " << c->object().name;
+        }
+        EXPECT_GE(controls, 2) << scene << ": the run's controls show";
+    }
 }
 
 }  // namespace
