@@ -458,59 +458,87 @@ void Physics::Impl::syncFields() {
     sensors.clear();
     if (watchedStale) {
         // Only bodies with a RigidBody or a trigger can change between steps; the many fixed
-        // tiles are left out of the per-step walk.
+        // tiles are left out of the per-step walk. Static ones with one collider (a tower's tiles)
+        // are kept as a compact record of what the check reads.
         watched.clear();
+        stillWatched.clear();
         for (auto& [order, entry] : entries) {
+            BodyEntry& e = *entry;
             bool trigger = false;
-            for (Collider* c : entry->colliders) trigger = trigger || c->isTrigger;
-            if (entry->rigidBody || trigger) watched.push_back(entry.get());
+            for (Collider* c : e.colliders) trigger = trigger || c->isTrigger;
+            if (!e.rigidBody && !trigger) continue;
+            bool still = e.body && e.syncedType == b2_staticBody && (!e.rigidBody || e.rigidBody->bodyType == BodyType::Static);
+            if (still && e.colliders.size() == 1) stillWatched.push_back({&e, e.rigidBody, e.colliders.front()});
+            else watched.push_back(&e);
         }
         watchedStale = false;
     }
-    for (BodyEntry* entry : watched) {
-        BodyEntry& e = *entry;
-        if (!e.body) continue;
-        RigidBody* rb = e.rigidBody;
-        // A body that stays static needs only its type and trigger flags watched: its mass, gravity,
-        // turning and layer move nothing, and are synced in the step it stops being static.
-        bool staysStatic = e.syncedType == b2_staticBody && (!rb || rb->bodyType == BodyType::Static);
-        if (rb && !staysStatic) {
-            bool massStale = rb->mass != e.appliedMass;
-            b2BodyType type = box2dType(e);
-            if (e.syncedType != type) {
-                e.body->SetType(type);
-                e.syncedType = type;
-                e.interpolated = moving(e) && rb->interpolate;
-                massStale = true;
-            }
-            if (e.syncedGravity != rb->gravityScale) {
-                e.body->SetGravityScale(rb->gravityScale);
-                e.syncedGravity = rb->gravityScale;
-            }
-            if (e.syncedFixedRotation != rb->freezeRotation) {
-                e.body->SetFixedRotation(rb->freezeRotation);
-                e.syncedFixedRotation = rb->freezeRotation;
-                massStale = true;
-            }
-            if (massStale) applyMass(e);
+    for (BodyEntry* entry : watched) syncEntry(*entry);
+    bool startedMoving = false;
+    for (const StillWatch& w : stillWatched) {
+        Collider& c = *w.collider;
+        if (w.rigidBody && w.rigidBody->bodyType != BodyType::Static) {
+            syncEntry(*w.entry);  // no longer static: the full check, and a place in the full list
+            startedMoving = true;
+            continue;
         }
-        if (moving(e)) movers.push_back(&e);
-        bool layerChanged = !staysStatic && e.syncedLayer != e.object->layer;
-        if (layerChanged) e.syncedLayer = e.object->layer;
-        for (Collider* c : e.colliders) {
-            b2Fixture* f = c->fixture_;
-            if (!f) continue;
-            if (c->sensor_ != c->isTrigger) {
-                f->SetSensor(c->isTrigger);
-                c->sensor_ = c->isTrigger;
-                touch(e);
-            }
-            if (c->isTrigger) sensors.push_back(c);
-            if (layerChanged) {
-                b2Filter filter = f->GetFilterData();
-                filter.categoryBits = categoryBits(e.syncedLayer);
-                f->SetFilterData(filter);
-            }
+        b2Fixture* f = c.fixture_;
+        if (!f) continue;
+        if (c.sensor_ != c.isTrigger) {
+            f->SetSensor(c.isTrigger);
+            c.sensor_ = c.isTrigger;
+            touch(*w.entry);
+        }
+        if (c.isTrigger) sensors.push_back(&c);
+    }
+    if (startedMoving) {
+        watchedStale = true;
+        std::sort(movers.begin(), movers.end(), [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
+    }
+}
+
+void Physics::Impl::syncEntry(BodyEntry& e) {
+    if (!e.body) return;
+    RigidBody* rb = e.rigidBody;
+    // A body that stays static needs only its type and trigger flags watched: its mass, gravity,
+    // turning and layer move nothing, and are synced in the step it stops being static.
+    bool staysStatic = e.syncedType == b2_staticBody && (!rb || rb->bodyType == BodyType::Static);
+    if (rb && !staysStatic) {
+        bool massStale = rb->mass != e.appliedMass;
+        b2BodyType type = box2dType(e);
+        if (e.syncedType != type) {
+            e.body->SetType(type);
+            e.syncedType = type;
+            e.interpolated = moving(e) && rb->interpolate;
+            massStale = true;
+        }
+        if (e.syncedGravity != rb->gravityScale) {
+            e.body->SetGravityScale(rb->gravityScale);
+            e.syncedGravity = rb->gravityScale;
+        }
+        if (e.syncedFixedRotation != rb->freezeRotation) {
+            e.body->SetFixedRotation(rb->freezeRotation);
+            e.syncedFixedRotation = rb->freezeRotation;
+            massStale = true;
+        }
+        if (massStale) applyMass(e);
+    }
+    if (moving(e)) movers.push_back(&e);
+    bool layerChanged = !staysStatic && e.syncedLayer != e.object->layer;
+    if (layerChanged) e.syncedLayer = e.object->layer;
+    for (Collider* c : e.colliders) {
+        b2Fixture* f = c->fixture_;
+        if (!f) continue;
+        if (c->sensor_ != c->isTrigger) {
+            f->SetSensor(c->isTrigger);
+            c->sensor_ = c->isTrigger;
+            touch(e);
+        }
+        if (c->isTrigger) sensors.push_back(c);
+        if (layerChanged) {
+            b2Filter filter = f->GetFilterData();
+            filter.categoryBits = categoryBits(e.syncedLayer);
+            f->SetFilterData(filter);
         }
     }
 }
@@ -565,7 +593,13 @@ void Physics::Impl::writeBack() {
         bool turned = std::remainder(angle - current, 2 * b2_pi) != 0;
         if (m.tx == p.x && m.ty == p.y && !turned) continue;
         writingBack = true;
-        o.transform.setWorldPose({p.x, p.y}, degrees(angle));
+        if (!o.transform.parent() && angle == current) {
+            // A root that did not turn: its world position is its local one, nothing to work out.
+            Vec3 local = o.transform.localPosition();
+            o.transform.setLocalPosition({p.x, p.y, local.z});
+        } else {
+            o.transform.setWorldPose({p.x, p.y}, degrees(angle));
+        }
         writingBack = false;
         e->moved = e->teleported = false;
         if (o.transform.children().empty()) continue;

@@ -124,6 +124,12 @@ struct Physics::Impl {
     // Entries whose fields syncFields() checks each step: a RigidBody or a trigger. A fixed
     // collider's trigger flag or layer set later by code is picked up when it is rebuilt.
     std::vector<BodyEntry*> watched;
+    struct StillWatch {                           // a static body with one collider: what its check reads
+        BodyEntry* entry;
+        RigidBody* rigidBody;                     // none: a fixed trigger
+        Collider* collider;
+    };
+    std::vector<StillWatch> stillWatched;
     std::vector<std::pair<int, BodyEntry*>> writeOrder;  // writeBack()'s buffer
     bool watchedStale = true;
 
@@ -144,6 +150,7 @@ struct Physics::Impl {
     void flush();
 
     void syncFields();
+    void syncEntry(BodyEntry& e);
     void holdFrozenAxes(bool afterStep);
     void writeBack();
     void recordDrawPositions();

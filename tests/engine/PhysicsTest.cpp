@@ -152,6 +152,26 @@ TEST_F(PhysicsTest, FrozenAxesKeepTheirPositionAndLoseTheirVelocity) {
     }
 }
 
+TEST_F(PhysicsTest, FieldsSetOnALiveStaticBodyTakeEffectAtTheNextStep) {
+    Object& floating = box("Floating", {0, 5}, {1, 1}, {BodyType::Static});
+    Object& falling = box("Falling", {5, 5}, {1, 1}, {BodyType::Static});
+    Object& gate = box("Gate", {10, 0}, {1, 1}, {BodyType::Static});
+    Object& visitor = box("Visitor", {20, 0}, {0.5f, 0.5f}, {BodyType::Kinematic});
+    run(1);
+    // Set while static, where it moves nothing: it still holds once the body moves.
+    floating.get<RigidBody>()->gravityScale = 0;
+    run(1);
+    floating.get<RigidBody>()->bodyType = BodyType::Dynamic;
+    falling.get<RigidBody>()->bodyType = BodyType::Dynamic;
+    gate.get<BoxCollider>()->isTrigger = true;
+    visitor.transform.setPosition({10.5f, 0, 0});
+    run(10);
+    EXPECT_EQ(at(floating).y, 5);
+    EXPECT_LT(at(falling).y, 4.9f);
+    EXPECT_EQ(heard(gate), std::vector<std::string>{"Visitor"});
+    EXPECT_EQ(heard(visitor), std::vector<std::string>{"Gate"});
+}
+
 TEST_F(PhysicsTest, AColliderOnAScaledMirroredChildSitsAtItsWorldTransform) {
     Object& parent = engine.create("Enemy");
     parent.transform.setPosition({10, 0, 0});
