@@ -56,7 +56,7 @@ TEST_F(ReplayBadgeTest, TheBadgeCoversNothingOfTheGameInAnyScreen) {
             step(3);
             if (std::string(screen) == "pause menu") world().Pause(false);
             if (std::string(screen) == "lose screen") bullet().Lose();
-            step(3);
+            step(100);  // the ad banner is in by now (1.5 s), where the game has one
             Object* badge = addReplayBadge(*engine);
             ASSERT_TRUE(badge) << at;
             step();
