@@ -66,6 +66,7 @@ std::string shownAddress(const std::string& address) {
     size_t id = address.rfind('/');
     return id == std::string::npos ? address : address.substr(0, id + 1) + "\n" + address.substr(id + 1);
 }
+
 // Not inside a UTF-8 character: a folder name may be in any script.
 size_t atCharacter(const std::string& s, size_t i) {
     while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
