@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,12 +41,19 @@ struct FieldIO<bool> {
 template <>
 struct FieldIO<int> {
     static void read(const json& j, int& out, LoadContext& ctx) {
-        if (j.is_number_integer()) { out = j.get<int>(); return; }
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (d == static_cast<double>(static_cast<int>(d))) { out = static_cast<int>(d); return; }
+        // Range first: narrowing a larger number to int would wrap it, or be undefined for a double.
+        constexpr double lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() <= static_cast<uint64_t>(highest)) { out = static_cast<int>(j.get<uint64_t>()); return; }
+        } else if (j.is_number_integer()) {
+            const int64_t v = j.get<int64_t>();
+            if (v >= static_cast<int64_t>(lowest) && v <= static_cast<int64_t>(highest)) { out = static_cast<int>(v); return; }
+        } else if (j.is_number_float()) {
+            const double d = j.get<double>();
+            if (d >= lowest && d <= highest && d == std::trunc(d)) { out = static_cast<int>(d); return; }
         }
-        ctx.fail("expected a whole number, got " + excerpt(j));
+        ctx.fail("expected a whole number from " + std::to_string(std::numeric_limits<int>::min()) + " to " +
+                 std::to_string(std::numeric_limits<int>::max()) + ", got " + excerpt(j));
     }
     static json write(const int& v) { return v; }
 };

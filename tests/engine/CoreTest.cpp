@@ -23,8 +23,10 @@ struct Probe : Component {
     ObjectRef peer;
     TemplateRef spawnOnFirstFrame;
     int frames = 0, steps = 0;
+    int count = 0;
     static void describe(Schema<Probe>& s) {
         s.field("label", &Probe::label).field("peer", &Probe::peer).field("spawn", &Probe::spawnOnFirstFrame);
+        s.field("count", &Probe::count);
     }
     void onCreate() override { events.push_back(label + ":create"); }
     void onStart() override { events.push_back(label + ":start"); }
@@ -165,6 +167,18 @@ TEST_F(CoreTest, ASceneReloadKeepsTheSurvivorAndReplacesTheRest) {
     EXPECT_FALSE(engine->find("Plain")->get<Probe>()->peer);
 }
 
+TEST_F(CoreTest, WholeNumbersLoadUpToTheEdgesOfAnInt) {
+    const std::pair<std::string, int> cases[] = {
+        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"7.0", 7}, {"-0.0", 0}, {"0", 0}};
+    auto file = std::filesystem::temp_directory_path() / "vs_core_whole.json";
+    for (const auto& [text, expected] : cases) {
+        std::ofstream(file) << R"({"objects":[{"name":"A","components":[{"type":"Probe","count":)" << text << "}]}]}";
+        engine->loadSceneNow(file.string());
+        EXPECT_EQ(engine->find("A")->get<Probe>()->count, expected) << text;
+    }
+    std::filesystem::remove(file);
+}
+
 TEST_F(CoreTest, BadScenesFailWithOneLineNamingFileAndKey) {
     struct Case {
         std::string scene;
@@ -202,6 +216,12 @@ TEST_F(CoreTest, BadScenesFailWithOneLineNamingFileAndKey) {
         {R"({"objects":[{"name":"A","components":[{"type":"BoxCollider","size":[0, 1]}]}]})", "'size': a size must be at least"},
         {R"({"objects":[{"name":"A","components":[{"type":"BoxCollider","size":[1, 1e39]}]}]})", "'size': a size must be finite"},
         {R"({"objects":[{"name":"A","components":[{"type":"CircleCollider","radius":1e6}]}]})", "'radius': a radius must be at most"},
+        // Whole numbers past an int's range are refused, not wrapped (or undefined, for a fraction's form).
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":3000000000}]}]})", "'count': expected a whole number from"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":-3000000000}]}]})", "got -3000000000"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":18446744073709551615}]}]})", "'count': expected a whole number"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":3e9}]}]})", "'count': expected a whole number"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":2.5}]}]})", "'count': expected a whole number"},
         {R"({"objects":[{"name":"A","position":[1e999, 0]}]})", "number overflow parsing '1e999'"},
         {R"({"objects":[{"name":"A","template":"huge_number"}]})", "huge_number.json: number overflow"},
         {R"({"objects":[{"name":"A","template":"/etc/passwd"}]})", "'template': invalid template name \"/etc/passwd\""},
