@@ -17,10 +17,16 @@ constexpr const char* kSchema =
     "CREATE SEQUENCE IF NOT EXISTS scores_reached;"
     "CREATE TABLE IF NOT EXISTS scores("
     " id SERIAL PRIMARY KEY,"
-    " name TEXT NOT NULL UNIQUE,"
+    " board TEXT NOT NULL DEFAULT 'tower',"
+    " name TEXT NOT NULL,"
     " score INTEGER NOT NULL,"
     " reached BIGINT NOT NULL DEFAULT nextval('scores_reached'));"
-    "CREATE INDEX IF NOT EXISTS scores_rank ON scores(score DESC, reached ASC);"
+    // A table from before boards: its rows become the tower's, its one-best-per-name rule per board.
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS board TEXT NOT NULL DEFAULT 'tower';"
+    "ALTER TABLE scores DROP CONSTRAINT IF EXISTS scores_name_key;"
+    "DROP INDEX IF EXISTS scores_rank;"
+    "CREATE UNIQUE INDEX IF NOT EXISTS scores_board_name ON scores(board, name);"
+    "CREATE INDEX IF NOT EXISTS scores_board_rank ON scores(board, score DESC, reached ASC);"
     "CREATE TABLE IF NOT EXISTS shared_replays("
     " id TEXT PRIMARY KEY,"
     " owner_hash TEXT NOT NULL,"
@@ -39,18 +45,20 @@ constexpr const char* kSchema =
 // One statement does the whole save, so concurrent saves from many processes stay consistent.
 constexpr const char* kSave =
     "WITH up AS ("
-    " INSERT INTO scores(name, score) VALUES($1, $2::integer)"
-    " ON CONFLICT(name) DO UPDATE SET score = EXCLUDED.score, reached = nextval('scores_reached')"
+    " INSERT INTO scores(board, name, score) VALUES($1, $2, $3::integer)"
+    " ON CONFLICT(board, name) DO UPDATE SET score = EXCLUDED.score, reached = nextval('scores_reached')"
     " WHERE scores.score < EXCLUDED.score"
     " RETURNING id, score, reached),"
     " cur AS ("
     " SELECT id, score, reached, true AS improved FROM up"
     " UNION ALL"
-    " SELECT id, score, reached, false FROM scores WHERE name = $1 AND NOT EXISTS (SELECT 1 FROM up))"
+    " SELECT id, score, reached, false FROM scores WHERE board = $1 AND name = $2 AND NOT EXISTS (SELECT 1 FROM up))"
     " SELECT cur.id, cur.score, cur.improved,"
-    " (SELECT COUNT(*) + 1 FROM scores s WHERE s.score > cur.score OR (s.score = cur.score AND s.reached < cur.reached))"
+    " (SELECT COUNT(*) + 1 FROM scores s"
+    " WHERE s.board = $1 AND (s.score > cur.score OR (s.score = cur.score AND s.reached < cur.reached)))"
     " FROM cur";
-constexpr const char* kTop = "SELECT id, name, score FROM scores ORDER BY score DESC, reached ASC, id ASC LIMIT $1::integer";
+constexpr const char* kTop =
+    "SELECT id, name, score FROM scores WHERE board = $1 ORDER BY score DESC, reached ASC, id ASC LIMIT $2::integer";
 constexpr const char* kAddReplay =
     "INSERT INTO shared_replays(id, owner_hash, player, body) VALUES($1, $2, $3, $4) ON CONFLICT(id) DO NOTHING RETURNING id";
 constexpr const char* kReplay = "SELECT body FROM shared_replays WHERE id = $1";
@@ -101,9 +109,9 @@ void PostgresStore::connect() {
     }
     Result schema(PQexec(conn_, kSchema));
     check(conn_, schema, PGRES_COMMAND_OK, "setting up the score table failed");
-    Result save(PQprepare(conn_, "save", kSave, 2, nullptr));
+    Result save(PQprepare(conn_, "save", kSave, 3, nullptr));
     check(conn_, save, PGRES_COMMAND_OK, "preparing the save failed");
-    Result top(PQprepare(conn_, "top", kTop, 1, nullptr));
+    Result top(PQprepare(conn_, "top", kTop, 2, nullptr));
     check(conn_, top, PGRES_COMMAND_OK, "preparing the listing failed");
     const std::pair<const char*, const char*> shares[] = {
         {"add_replay", kAddReplay}, {"replay", kReplay}, {"add_open", kAddOpen}, {"take_news", kTakeNews}};
@@ -131,15 +139,15 @@ PGresult* PostgresStore::execute(const char* statement, int count, const char* c
     return r;
 }
 
-SaveResult PostgresStore::save(const std::string& name, int32_t score) {
+SaveResult PostgresStore::save(const std::string& board, const std::string& name, int32_t score) {
     std::lock_guard lock(mutex_);
     std::string scoreText = std::to_string(score);
-    const char* values[] = {name.c_str(), scoreText.c_str()};
+    const char* values[] = {board.c_str(), name.c_str(), scoreText.c_str()};
     Result r;
     // A save of the same new name committed by another process a moment ago is not in this
     // statement's snapshot: the second try sees it.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        r.reset(execute("save", 2, values));
+        r.reset(execute("save", 3, values));
         check(conn_, r, PGRES_TUPLES_OK, "saving a score failed");
         if (PQntuples(r.get()) == 1) break;
     }
@@ -151,11 +159,11 @@ SaveResult PostgresStore::save(const std::string& name, int32_t score) {
     return out;
 }
 
-std::vector<ScoreEntry> PostgresStore::top(int limit) {
+std::vector<ScoreEntry> PostgresStore::top(const std::string& board, int limit) {
     std::lock_guard lock(mutex_);
     std::string limitText = std::to_string(limit);
-    const char* values[] = {limitText.c_str()};
-    Result r(execute("top", 1, values));
+    const char* values[] = {board.c_str(), limitText.c_str()};
+    Result r(execute("top", 2, values));
     check(conn_, r, PGRES_TUPLES_OK, "reading the board failed");
     std::vector<ScoreEntry> out;
     for (int i = 0; i < PQntuples(r.get()); ++i)

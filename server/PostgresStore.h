@@ -19,8 +19,8 @@ public:
     PostgresStore(const PostgresStore&) = delete;
     PostgresStore& operator=(const PostgresStore&) = delete;
 
-    SaveResult save(const std::string& name, int32_t score) override;
-    std::vector<ScoreEntry> top(int limit) override;
+    SaveResult save(const std::string& board, const std::string& name, int32_t score) override;
+    std::vector<ScoreEntry> top(const std::string& board, int limit) override;
     bool addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
                    const std::string& body) override;
     std::optional<std::string> replay(const std::string& id) override;

@@ -22,10 +22,16 @@ Reply unavailable(const StoreError& e) {
     return errorReply(503, "the score store is unavailable");
 }
 
+std::string boardRule() {
+    return "board must be 1 to " + std::to_string(kMaxBoardLength) + " characters of a-z, 0-9, '_' and '-'";
+}
+
 }  // namespace
 
 void addScoreRoutes(Router& router, ScoreStore& store) {
     router.add("GET", "/vaultspire-php/public/scores/{name}/{score}", [&store](const RouteRequest& r) {
+        std::optional<std::string> board = parseBoard(r.queryValue("board"));
+        if (!board) return errorReply(400, boardRule());
         const std::string& name = r.params.at("name");
         if (std::string fault = nameFault(name); !fault.empty()) return errorReply(400, fault);
         std::optional<int32_t> score = parseScore(r.params.at("score"));
@@ -33,7 +39,7 @@ void addScoreRoutes(Router& router, ScoreStore& store) {
             return errorReply(400, "score must be a whole number of metres from " + std::to_string(kMinScore) + " to " +
                                        std::to_string(kMaxScore));
         try {
-            SaveResult saved = store.save(name, *score);
+            SaveResult saved = store.save(*board, name, *score);
             json reply = entryJson(saved.entry);
             reply["rank"] = saved.rank;
             reply["improved"] = saved.improved;
@@ -43,11 +49,13 @@ void addScoreRoutes(Router& router, ScoreStore& store) {
         }
     });
     router.add("GET", "/vaultspire-php/public/scores", [&store](const RouteRequest& r) {
+        std::optional<std::string> board = parseBoard(r.queryValue("board"));
+        if (!board) return errorReply(400, boardRule());
         std::optional<int> limit = parseLimit(r.queryValue("limit"));
         if (!limit) return errorReply(400, "limit must be a whole number from 1 to " + std::to_string(kMaxLimit));
         try {
             json list = json::array();
-            for (const ScoreEntry& e : store.top(*limit)) list.push_back(entryJson(e));
+            for (const ScoreEntry& e : store.top(*board, *limit)) list.push_back(entryJson(e));
             return Reply{200, text(list)};
         } catch (const StoreError& e) {
             return unavailable(e);

@@ -62,6 +62,14 @@ std::optional<int> parseLimit(const std::optional<std::string>& text) {
     return value;
 }
 
+std::optional<std::string> parseBoard(const std::optional<std::string>& text) {
+    if (!text) return std::string(kTowerBoard);
+    if (text->empty() || text->size() > kMaxBoardLength) return std::nullopt;
+    for (char c : *text)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return std::nullopt;
+    return *text;
+}
+
 std::optional<std::string> decodeSegment(std::string_view segment) {
     std::string out;
     out.reserve(segment.size());

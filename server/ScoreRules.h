@@ -14,6 +14,9 @@ constexpr int32_t kMinScore = 1;
 constexpr int32_t kMaxScore = 1'000'000;
 constexpr int kDefaultLimit = 10;
 constexpr int kMaxLimit = 100;
+// Each game mode keeps a board of its own; a request that names none means the tower's.
+constexpr const char* kTowerBoard = "tower";
+constexpr size_t kMaxBoardLength = 32;
 
 // Empty when the name is acceptable, else the reason in a few words.
 std::string nameFault(std::string_view name);
@@ -21,6 +24,9 @@ std::string nameFault(std::string_view name);
 std::optional<int32_t> parseScore(std::string_view text);
 // The listing's limit: absent gives the default; a number from 1 to kMaxLimit; nullopt otherwise.
 std::optional<int> parseLimit(const std::optional<std::string>& text);
+// The `board` query value: absent gives the tower's; 1 to kMaxBoardLength of a-z, 0-9, '_', '-';
+// nullopt otherwise.
+std::optional<std::string> parseBoard(const std::optional<std::string>& text);
 // One path segment with its %XX escapes undone ('+' stays '+'); nullopt for a broken escape.
 std::optional<std::string> decodeSegment(std::string_view segment);
 

@@ -34,16 +34,16 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Where the board and the shared replays live. One entry per name holding its best score; ties
-// rank the player who reached that score first above the others. Safe to call from several
-// threads at once.
+// Where the boards and the shared replays live. Each board (a game mode's id) keeps one entry per
+// name holding its best score; ties rank the player who reached that score first above the
+// others. Safe to call from several threads at once.
 class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
-    // Keeps the higher of the stored best and this score. Throws StoreError.
-    virtual SaveResult save(const std::string& name, int32_t score) = 0;
-    // The best `limit` entries, best first. Throws StoreError.
-    virtual std::vector<ScoreEntry> top(int limit) = 0;
+    // Keeps the higher of the name's stored best on this board and this score. Throws StoreError.
+    virtual SaveResult save(const std::string& board, const std::string& name, int32_t score) = 0;
+    // The board's best `limit` entries, best first. Throws StoreError.
+    virtual std::vector<ScoreEntry> top(const std::string& board, int limit) = 0;
 
     // Keeps a shared replay under a new id; false when the id is taken (draw another). `ownerHash`
     // is the hash of the sharer's secret, `player` the player id inside the replay. Throws StoreError.

@@ -8,15 +8,19 @@ namespace vss {
 
 namespace {
 
+// One best per name on each board; rows from before boards existed belong to the tower's.
+#define SCORES_COLUMNS                                        \
+    "(id INTEGER PRIMARY KEY AUTOINCREMENT,"                  \
+    " board TEXT NOT NULL DEFAULT 'tower',"                   \
+    " name TEXT NOT NULL,"                                    \
+    " score INTEGER NOT NULL,"                                \
+    " reached INTEGER NOT NULL,"                              \
+    " UNIQUE(board, name))"
+
 constexpr const char* kSchema =
     "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=NORMAL;"
-    "CREATE TABLE IF NOT EXISTS scores("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " name TEXT NOT NULL UNIQUE,"
-    " score INTEGER NOT NULL,"
-    " reached INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS scores_rank ON scores(score DESC, reached ASC);"
+    "CREATE TABLE IF NOT EXISTS scores" SCORES_COLUMNS ";"
     "CREATE TABLE IF NOT EXISTS shared_replays("
     " id TEXT PRIMARY KEY,"
     " owner_hash TEXT NOT NULL,"
@@ -31,14 +35,29 @@ constexpr const char* kSchema =
     " delivered INTEGER NOT NULL DEFAULT 0,"
     " UNIQUE(replay, receiver));";
 
+// SQLite cannot change a table's UNIQUE rule in place: a board-less table is copied into the new
+// shape, ids and order of arrival kept. Run inside a write transaction.
+constexpr const char* kMigrateToBoards =
+    "CREATE TABLE scores_with_boards" SCORES_COLUMNS ";"
+    "INSERT INTO scores_with_boards(id, board, name, score, reached)"
+    " SELECT id, 'tower', name, score, reached FROM scores;"
+    "DROP TABLE scores;"
+    "ALTER TABLE scores_with_boards RENAME TO scores;";
+constexpr const char* kIndexes = "CREATE INDEX IF NOT EXISTS scores_board_rank ON scores(board, score DESC, reached ASC);";
+
+#undef SCORES_COLUMNS
+
 // `reached` orders ties: it grows with every best that is set, so the first to a height ranks higher.
 constexpr const char* kUpsert =
-    "INSERT INTO scores(name, score, reached) VALUES(?1, ?2, (SELECT COALESCE(MAX(reached), 0) + 1 FROM scores))"
-    " ON CONFLICT(name) DO UPDATE SET score = excluded.score, reached = excluded.reached"
+    "INSERT INTO scores(board, name, score, reached)"
+    " VALUES(?1, ?2, ?3, (SELECT COALESCE(MAX(reached), 0) + 1 FROM scores))"
+    " ON CONFLICT(board, name) DO UPDATE SET score = excluded.score, reached = excluded.reached"
     " WHERE excluded.score > scores.score";
-constexpr const char* kEntry = "SELECT id, score, reached FROM scores WHERE name = ?1";
-constexpr const char* kRank = "SELECT COUNT(*) + 1 FROM scores WHERE score > ?1 OR (score = ?1 AND reached < ?2)";
-constexpr const char* kTop = "SELECT id, name, score FROM scores ORDER BY score DESC, reached ASC, id ASC LIMIT ?1";
+constexpr const char* kEntry = "SELECT id, score, reached FROM scores WHERE board = ?1 AND name = ?2";
+constexpr const char* kRank =
+    "SELECT COUNT(*) + 1 FROM scores WHERE board = ?1 AND (score > ?2 OR (score = ?2 AND reached < ?3))";
+constexpr const char* kTop =
+    "SELECT id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC, id ASC LIMIT ?2";
 constexpr const char* kAddReplay =
     "INSERT INTO shared_replays(id, owner_hash, player, body) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(id) DO NOTHING";
 constexpr const char* kReplay = "SELECT body FROM shared_replays WHERE id = ?1";
@@ -81,10 +100,8 @@ SqliteStore::SqliteStore(const std::string& file) {
         throw StoreError("cannot open '" + file + "': " + why);
     }
     sqlite3_busy_timeout(db_, 5000);  // another server process on the same file may hold the lock a moment
-    char* error = nullptr;
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string why = error ? error : "unknown error";
-        sqlite3_free(error);
+    std::string why;
+    if (!run(kSchema, why) || !addBoards(why) || !run(kIndexes, why)) {
         sqlite3_close(db_);
         db_ = nullptr;
         throw StoreError("'" + file + "' is not a score database: " + why);
@@ -98,6 +115,35 @@ SqliteStore::SqliteStore(const std::string& file) {
     replayPlayer_ = prepare(kReplayPlayer);
     addOpen_ = prepare(kAddOpen);
     takeNews_ = prepare(kTakeNews);
+}
+
+bool SqliteStore::run(const char* sql, std::string& why) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    why = error ? error : "unknown error";
+    sqlite3_free(error);
+    return false;
+}
+
+// Asked again inside the write lock: another server process may have moved the table meanwhile.
+bool SqliteStore::addBoards(std::string& why) {
+    if (!run("BEGIN IMMEDIATE;", why)) return false;
+    sqlite3_stmt* columns = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_info('scores') WHERE name = 'board'", -1, &columns,
+                           nullptr) != SQLITE_OK) {
+        why = sqlite3_errmsg(db_);
+        std::string ignored;
+        run("ROLLBACK;", ignored);
+        return false;
+    }
+    bool hasBoard = sqlite3_step(columns) == SQLITE_ROW;
+    sqlite3_finalize(columns);
+    if (!hasBoard && !run(kMigrateToBoards, why)) {
+        std::string ignored;
+        run("ROLLBACK;", ignored);
+        return false;
+    }
+    return run("COMMIT;", why);
 }
 
 SqliteStore::~SqliteStore() {
@@ -121,36 +167,40 @@ sqlite3_stmt* SqliteStore::prepare(const char* sql) {
 
 void SqliteStore::fail(const char* what) { throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db_)); }
 
-SaveResult SqliteStore::save(const std::string& name, int32_t score) {
+SaveResult SqliteStore::save(const std::string& board, const std::string& name, int32_t score) {
     std::lock_guard lock(mutex_);
     SaveResult result;
     {
         Reset r{upsert_};
-        sqlite3_bind_text(upsert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(upsert_, 2, score);
+        bindText(upsert_, 1, board);
+        bindText(upsert_, 2, name);
+        sqlite3_bind_int(upsert_, 3, score);
         if (sqlite3_step(upsert_) != SQLITE_DONE) fail("saving a score failed");
         result.improved = sqlite3_changes(db_) > 0;
     }
     int64_t reached = 0;
     {
         Reset r{entry_};
-        sqlite3_bind_text(entry_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        bindText(entry_, 1, board);
+        bindText(entry_, 2, name);
         if (sqlite3_step(entry_) != SQLITE_ROW) fail("reading a saved score failed");
         result.entry = {sqlite3_column_int(entry_, 0), name, sqlite3_column_int(entry_, 1)};
         reached = sqlite3_column_int64(entry_, 2);
     }
     Reset r{rank_};
-    sqlite3_bind_int(rank_, 1, result.entry.score);
-    sqlite3_bind_int64(rank_, 2, reached);
+    bindText(rank_, 1, board);
+    sqlite3_bind_int(rank_, 2, result.entry.score);
+    sqlite3_bind_int64(rank_, 3, reached);
     if (sqlite3_step(rank_) != SQLITE_ROW) fail("ranking a saved score failed");
     result.rank = sqlite3_column_int64(rank_, 0);
     return result;
 }
 
-std::vector<ScoreEntry> SqliteStore::top(int limit) {
+std::vector<ScoreEntry> SqliteStore::top(const std::string& board, int limit) {
     std::lock_guard lock(mutex_);
     Reset r{top_};
-    sqlite3_bind_int(top_, 1, limit);
+    bindText(top_, 1, board);
+    sqlite3_bind_int(top_, 2, limit);
     std::vector<ScoreEntry> out;
     int rc;
     while ((rc = sqlite3_step(top_)) == SQLITE_ROW) {

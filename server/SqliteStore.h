@@ -18,8 +18,8 @@ public:
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    SaveResult save(const std::string& name, int32_t score) override;
-    std::vector<ScoreEntry> top(int limit) override;
+    SaveResult save(const std::string& board, const std::string& name, int32_t score) override;
+    std::vector<ScoreEntry> top(const std::string& board, int limit) override;
     bool addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
                    const std::string& body) override;
     std::optional<std::string> replay(const std::string& id) override;
@@ -28,6 +28,9 @@ public:
 
 private:
     sqlite3_stmt* prepare(const char* sql);
+    bool run(const char* sql, std::string& why);
+    // Gives a scores table from before boards its board column, in place.
+    bool addBoards(std::string& why);
     [[noreturn]] void fail(const char* what);
 
     sqlite3* db_ = nullptr;

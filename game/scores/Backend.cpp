@@ -45,18 +45,21 @@ Completion<Nothing> Backend::SaveScore(const std::string& name, int32_t score) {
 
 Completion<ScoreList> Backend::Get(const std::string& uri) { return Get(engine(), uri); }
 
-std::string Backend::saveAddress(const std::string& base, const std::string& name, int32_t score) {
-    return base + "/vaultspire-php/public/scores/" + HttpClient::escapeSegment(name) + "/" + std::to_string(score);
+std::string Backend::saveAddress(const std::string& base, const std::string& name, int32_t score,
+                                 const std::string& board) {
+    return base + "/vaultspire-php/public/scores/" + HttpClient::escapeSegment(name) + "/" + std::to_string(score) +
+           ScoreServerSettings::boardQuery(board, '?');
 }
 
-Completion<Nothing> Backend::SaveScore(Engine& engine, const std::string& name, int32_t score) {
+Completion<Nothing> Backend::SaveScore(Engine& engine, const std::string& name, int32_t score,
+                                       const std::string& board) {
     Completion<Nothing> done;
     ScoreServerSettings settings = ScoreServerSettings::load(engine);
     if (name.empty() || score == 0 || settings.offline()) {
         done.complete({});
         return done;
     }
-    engine.module<HttpClient>().start(saveAddress(settings.base, name, score), settings.limits, [done](HttpReply reply) {
+    engine.module<HttpClient>().start(saveAddress(settings.base, name, score, board), settings.limits, [done](HttpReply reply) {
         // The local best is kept either way and sent again after the next run: say why this one did not arrive.
         if (!reply.completed)
             log::warn("score server: the score was not delivered (" + reply.error + ")");

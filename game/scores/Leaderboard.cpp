@@ -66,7 +66,9 @@ void Leaderboard::Open() {
     Ref<Leaderboard> self(this);
     // The answer may come after the panel closed or the scene reloaded: it then finds no one.
     const int count = std::clamp(rows, 1, 100);  // what the server lists
-    Backend::Get(engine(), settings.listingAddress(count)).then([self, ask](const Completion<ScoreList>& c) {
+    // The mode's own board, so the rows and the best under them are the same mode's.
+    const std::string board = scoring ? scoring->board : std::string();
+    Backend::Get(engine(), settings.listingAddress(count, board)).then([self, ask](const Completion<ScoreList>& c) {
         Leaderboard* board = self.get();
         if (!board || board->asked_ != ask) return;
         board->waiting_ = false;

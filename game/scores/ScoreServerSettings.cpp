@@ -68,8 +68,12 @@ std::string readText(const json& root, const Settings* player, const char* key) 
 
 }  // namespace
 
-std::string ScoreServerSettings::listingAddress(int count) const {
-    return base + "/vaultspire-php/public/scores?limit=" + std::to_string(count);
+std::string ScoreServerSettings::listingAddress(int count, const std::string& board) const {
+    return base + "/vaultspire-php/public/scores?limit=" + std::to_string(count) + boardQuery(board, '&');
+}
+
+std::string ScoreServerSettings::boardQuery(const std::string& board, char separator) {
+    return board.empty() ? std::string() : separator + ("board=" + HttpClient::escapeSegment(board));
 }
 
 ScoreServerSettings ScoreServerSettings::load(const std::filesystem::path& servicesFile, const Settings* player) {

@@ -19,8 +19,11 @@ struct ScoreServerSettings {
     std::string leaderboardId;
 
     bool offline() const { return base.empty(); }
-    // The board's first `count` entries.
-    std::string listingAddress(int count) const;
+    // The first `count` entries of a mode's board; an empty `board` is the tower's.
+    std::string listingAddress(int count, const std::string& board = {}) const;
+    // "?board=..." (or "&board=..." after another query) for a mode's board; empty for the
+    // tower's, so its addresses stay the ones every server version knows.
+    static std::string boardQuery(const std::string& board, char separator);
 
     // A bad value is one warning line (once) and its default; an address that is not http(s)
     // is one warning line and offline.

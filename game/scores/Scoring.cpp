@@ -25,7 +25,7 @@ void Scoring::describe(Schema<Scoring>& s) {
     s.field("PlayCenter", &Scoring::PlayCenter);
     s.op("ShowLeaderboardUI", &Scoring::ShowLeaderboardUI).op("ShowLeaderboard", &Scoring::ShowLeaderboard);
     s.op("ShareToTW", &Scoring::ShareToTW);
-    s.field("highscoreKey", &Scoring::highscoreKey);
+    s.field("highscoreKey", &Scoring::highscoreKey).field("board", &Scoring::board);
 }
 
 void Scoring::onStart() {

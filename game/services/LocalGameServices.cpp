@@ -11,6 +11,7 @@
 #include "game/scores/Backend.h"
 #include "game/scores/Leaderboard.h"
 #include "game/scores/ScoreServerSettings.h"
+#include "game/scores/Scoring.h"
 #include "game/services/ReplayShare.h"
 
 namespace vs {
@@ -59,7 +60,9 @@ void LocalGameServices::signIn(std::function<void(bool)> done) {
 void LocalGameServices::reportScore(int64_t score, const std::string&, std::function<void(bool)> done) {
     std::string name = engine_.settings().getString("name");
     auto metres = static_cast<int32_t>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
-    Backend::SaveScore(engine_, name, metres).then([done](const Completion<Nothing>& c) {
+    // The score is the scene's mode's: it goes to that mode's board.
+    const Scoring* scoring = engine_.findComponent<Scoring>();
+    Backend::SaveScore(engine_, name, metres, scoring ? scoring->board : std::string()).then([done](const Completion<Nothing>& c) {
         if (done) done(!c.failed());
     });
 }

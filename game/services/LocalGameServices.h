@@ -5,8 +5,8 @@ namespace vs {
 
 // Game services over the game's own score server. Signed in means the server answers and the
 // player has a name (asked for once per run, in the name panel, when there is none); a score
-// report is Backend::SaveScore under the stored name; the leaderboard screen is the game's
-// leaderboard panel, filled from the server.
+// report is Backend::SaveScore under the stored name, to the board of the scene's mode; the
+// leaderboard screen is the game's leaderboard panel, filled from the server.
 class LocalGameServices : public GameServices, public std::enable_shared_from_this<LocalGameServices> {
 public:
     explicit LocalGameServices(Engine& engine) : engine_(engine) {}

@@ -56,4 +56,42 @@ TEST_F(ScoreBoardPlayTest, ALostRunIsOnTheBoardAndWithoutAServerTheGameGoesOn) {
     EXPECT_EQ(saved().value("meters", -1), height);
 }
 
+// A jetpack climb goes to the jetpack's board: the tower's board, and the tower's best, keep
+// only tower climbs.
+TEST_F(ScoreBoardPlayTest, AJetpackRunLandsOnTheJetpackBoardNotTheTowers) {
+    const char* const kLoseScreen = "LoseScreen.active";
+    const char* const kHeight = "World.Scoring.maxHeight";
+    vs::test::RealScoreServer server(dir_ / "scores.sqlite");
+    server.store().save(vss::kTowerBoard, "Ada", 8);
+    std::filesystem::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "settings.json") << json{{"scoreServer", server.base()}, {"name", "Ada"}, {"meters", 8}};
+    std::vector<json> trace = play(
+        "0 click StartButton\n"
+        "1 click NextButton\n"
+        "2 click PlayButton\n"
+        "5 press up\n"
+        "150 release up\n"
+        "200 call Knight.Bullet.Lose\n",
+        300, {kLoseScreen, kHeight}, "--scene jetpack");
+    ASSERT_TRUE(trace.back()[kLoseScreen].get<bool>());
+    int height = trace.back()[kHeight].get<int>();
+    ASSERT_GT(height, 8) << "a climb above the tower's best, so mixing the boards would show";
+
+    auto board = [&](const std::string& query) {
+        httplib::Client client("127.0.0.1", server.port());
+        auto reply = client.Get("/vaultspire-php/public/scores?limit=10" + query);
+        std::string error;
+        vs::ScoreList list = reply ? vs::Backend::parseScores(reply->body, error) : std::nullopt;
+        EXPECT_TRUE(list) << error;
+        std::vector<std::pair<std::string, int>> rows;
+        for (const vs::Score& s : list.value_or(std::vector<vs::Score>{})) rows.emplace_back(s.name, s.score);
+        return rows;
+    };
+    using Rows = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(board("&board=jetpack"), (Rows{{"Ada", height}}));
+    EXPECT_EQ(board(""), (Rows{{"Ada", 8}}));
+    EXPECT_EQ(saved().value("jetpackMeters", -1), height);
+    EXPECT_EQ(saved().value("meters", -1), 8);
+}
+
 }  // namespace

@@ -63,7 +63,7 @@ protected:
                 GTEST_SKIP() << "no PostgreSQL: set VS_TEST_POSTGRES=postgresql://... to test that store";
             }
             pg_ = std::make_unique<PostgresScratch>();
-            store = openStore(pg_->address());
+            database_ = pg_->address();
         } else {
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             for (char& c : name)
@@ -71,8 +71,10 @@ protected:
             dir_ = std::filesystem::temp_directory_path() / ("vs_server_" + std::to_string(::getpid()) + "_" + name);
             std::filesystem::remove_all(dir_);
             std::filesystem::create_directories(dir_);
-            store = openStore((dir_ / "scores.sqlite").string());
+            database_ = (dir_ / "scores.sqlite").string();
         }
+        prepare(database_);
+        store = openStore(database_);
         addScoreRoutes(server.router(), *store);
         addReplayRoutes(server.router(), *store);
         std::string error;
@@ -93,6 +95,10 @@ protected:
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
+    // Runs before the store opens `db` (a SQLite file or a PostgreSQL address): a database left
+    // by an older server goes here.
+    virtual void prepare(const std::string& db) { (void)db; }
+
     // GET of a raw target; status and body.
     std::pair<int, std::string> get(const std::string& target) {
         auto res = client->Get(target.c_str());
@@ -108,6 +114,8 @@ protected:
     }
 
     PostgresScratch* postgres() { return pg_.get(); }
+    // The SQLite file or PostgreSQL address the store opened.
+    const std::string& database() const { return database_; }
 
     std::unique_ptr<ScoreStore> store;
     ScoreServer server;
@@ -117,6 +125,7 @@ protected:
 private:
     std::unique_ptr<PostgresScratch> pg_;
     std::filesystem::path dir_;
+    std::string database_;
     std::thread serving_;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "game/scores/Backend.h"
+#include "game/scores/ScoreServerSettings.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/scores/TestServers.h"
 
@@ -51,6 +52,17 @@ TEST_F(BackendTest, TheSaveAddressKeepsTheNameOneSegmentAndTheMinusSign) {
                    Case{"\xF0\x9F\x98\x80", -3, "B/vaultspire-php/public/scores/%F0%9F%98%80/-3"},
                    Case{"x-y_z.~", 5, "B/vaultspire-php/public/scores/x-y_z.~/5"}})
         EXPECT_EQ(Backend::saveAddress("B", c.name, c.score), c.address) << c.name;
+}
+
+TEST_F(BackendTest, AModesBoardIsAQueryAndTheTowersAddressesStayAsTheyWere) {
+    ScoreServerSettings settings;
+    settings.base = "B";
+    EXPECT_EQ(Backend::saveAddress("B", "Ada", 12, ""), "B/vaultspire-php/public/scores/Ada/12");
+    EXPECT_EQ(settings.listingAddress(10, ""), "B/vaultspire-php/public/scores?limit=10");
+    EXPECT_EQ(Backend::saveAddress("B", "Ada", 12, "jetpack"), "B/vaultspire-php/public/scores/Ada/12?board=jetpack");
+    EXPECT_EQ(settings.listingAddress(3, "shaft"), "B/vaultspire-php/public/scores?limit=3&board=shaft");
+    // A scene's board with odd characters stays one query value; the server refuses it.
+    EXPECT_EQ(settings.listingAddress(1, "a&b c"), "B/vaultspire-php/public/scores?limit=1&board=a%26b%20c");
 }
 
 TEST_F(BackendTest, NothingIsSentForAnEmptyNameAZeroScoreOrWhileOffline) {
@@ -143,7 +155,7 @@ TEST_F(BackendTest, AScoreSentJustBeforeTheEndStillArrives) {
     EXPECT_FALSE(save.done());
     engine.reset();  // the program ends at once, without another frame
     EXPECT_TRUE(save.done());
-    std::vector<vss::ScoreEntry> top = server.store().top(10);
+    std::vector<vss::ScoreEntry> top = server.store().top(vss::kTowerBoard, 10);
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].name, "Quitter");
     EXPECT_EQ(top[0].score, 64);

@@ -34,9 +34,9 @@ std::string closedAddress() {
 
 class LeaderboardTest : public GameFixture {
 protected:
-    void openMenu(const std::string& server) {
+    void openMenu(const std::string& server, const char* scene = "gameplay") {
         engine->settings().setString("scoreServer", server);
-        engine->loadSceneNow("gameplay");
+        engine->loadSceneNow(scene);
         engine->startPending();
     }
     Leaderboard& board() { return *object("World").get<Leaderboard>(); }
@@ -73,11 +73,41 @@ protected:
     }
 };
 
+// A board that mixed the modes showed a jetpack climb over the tower's best: each mode's panel
+// lists its own board, and its own best under it.
+TEST_F(LeaderboardTest, EachModeShowsItsOwnBoardAndItsOwnBest) {
+    RealScoreServer server(dataDir() / "scores.sqlite");
+    server.store().save(vss::kTowerBoard, "Ada", 8);
+    server.store().save("jetpack", "Ada", 10);
+    server.store().save("shaft", "Bob", 30);
+    engine->settings().setString("name", "Ada");
+    engine->settings().setInt("meters", 8);
+    engine->settings().setInt("jetpackMeters", 10);
+    struct Mode {
+        const char* scene;
+        const char* name;
+        const char* metres;
+        const char* best;
+    };
+    for (const Mode& mode : {Mode{"gameplay", "Ada", "8m", "8m"}, Mode{"jetpack", "Ada", "10m", "10m"},
+                             Mode{"shaft", "Bob", "30m", "0m"}}) {
+        SCOPED_TRACE(mode.scene);
+        openMenu(server.base(), mode.scene);
+        click("LeaderboardButton");
+        waitForBoard();
+        ASSERT_EQ(board().shownRows(), 1);
+        step();  // the rows spawned have started
+        EXPECT_EQ(row(0).name, mode.name);
+        EXPECT_EQ(row(0).metres, mode.metres);
+        EXPECT_EQ(object("PlayerBest").get<Text>()->text, mode.best);
+    }
+}
+
 TEST_F(LeaderboardTest, ShowsLoadingThenTheBoardWithThePlayersOwnRowMarked) {
     RealScoreServer server(dataDir() / "scores.sqlite");
     for (auto [name, score] : std::vector<std::pair<std::string, int>>{
              {"Bob", 90}, {"Ada", 70}, {"a/b? \"c\"", 80}, {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 60}, {"x');DROP TABLE scores;--", 50}, {"abcdefghijklmnopqrstuvwx", 40}})
-        server.store().save(name, score);
+        server.store().save(vss::kTowerBoard, name, score);
     engine->settings().setString("name", "Ada");
     engine->settings().setInt("meters", 70);
     openMenu(server.base());

@@ -8,6 +8,7 @@
 
 #include "server/ReplayApi.h"
 #include "server/ScoreApi.h"
+#include "server/ScoreRules.h"
 #include "server/ScoreServer.h"
 #include "server/SqliteStore.h"
 #include "tests/game/scores/HostileServer.h"
