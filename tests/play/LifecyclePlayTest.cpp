@@ -75,8 +75,11 @@ TEST_F(LifecyclePlayTest, TheWindowComesBackWhereItWasLeftAndADamagedPlaceFallsB
 // Under a real window manager the frame's title bar and border lie around the window: the place
 // kept must be the one the window comes back to, launch after launch, not one frame lower each time.
 TEST_F(LifecyclePlayTest, UnderAWindowManagerTheWindowComesBackToTheSamePlace) {
-    if (std::system("command -v Xvfb >/dev/null && command -v openbox >/dev/null") != 0)
+    if (std::system("command -v Xvfb >/dev/null && command -v openbox >/dev/null") != 0) {
+        // dev.sh installs both; only a build made some other way may lack them, and never CI's.
+        if (std::getenv("CI")) FAIL() << "needs Xvfb and openbox (packages.txt)";
         GTEST_SKIP() << "needs Xvfb and openbox";
+    }
     // A display of its own, and a window manager on it; both are ended by their ids.
     const std::string dir = vs::play::quoted(dir_.string());
     ASSERT_EQ(std::system(("cd " + dir + " && (Xvfb -displayfd 3 -screen 0 1080x1920x24 3>display.txt >/dev/null 2>&1 & echo $! >xvfb.pid)").c_str()), 0);
