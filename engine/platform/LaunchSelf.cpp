@@ -13,6 +13,14 @@ extern char** environ;
 
 namespace vs {
 
+bool canLaunchSelf() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return access("/proc/self/exe", X_OK) == 0;
+#endif
+}
+
 bool launchSelf(Engine& engine, const std::vector<std::string>& arguments) {
     std::string line = "launch:";
     for (const std::string& a : arguments) line += " " + a;

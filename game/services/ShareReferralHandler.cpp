@@ -14,6 +14,7 @@ namespace vs {
 
 void ShareReferralHandler::describe(Schema<ShareReferralHandler>& s) {
     s.field("sharePanel", &ShareReferralHandler::sharePanel);
+    s.field("watchReplayButton", &ShareReferralHandler::watchReplayButton);
     s.field("shareFileText", &ShareReferralHandler::shareFileText);
     s.field("shareAddressText", &ShareReferralHandler::shareAddressText);
     s.field("shareStatusText", &ShareReferralHandler::shareStatusText);
@@ -32,6 +33,7 @@ void ShareReferralHandler::onSentShareOpened(const ReferralEvent& e) {
 }
 
 void ShareReferralHandler::onStart() {
+    if (Object* button = watchReplayButton.get(); button && !canLaunchSelf()) button->setActive(false);
     ReferralService& service = ReferralService::get();
     service.subscribeReceived(&ShareReferralHandler::onReceivedShareOpened);
     service.subscribeSent(&ShareReferralHandler::onSentShareOpened);

@@ -158,6 +158,9 @@ try {
   check((await read(page, 'LoseScreen.active')) === true, 'the run ends on the lose screen');
   const best = await read(page, 'World.Scoring.highscore');
   check(best >= climbed, `the best is the run's height (${best} m)`);
+  // A page cannot open a second window for a replay: the lose screen offers none there.
+  const watch = await read(page, 'WatchReplayButton.active');
+  check(watch === false, `the lose screen shows no WATCH REPLAY in the browser (${JSON.stringify(watch)})`);
   await page.waitForFunction(() => Module.vsSavesSyncing === false, deadline(10000)).catch(() => {});
   await page.screenshot({ path: path.join(shots, 'lost.png') });
   if (scores && scores.address) {

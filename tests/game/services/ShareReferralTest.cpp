@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/net/HttpClient.h"
+#include "engine/platform/LaunchSelf.h"
 #include "engine/ui/Text.h"
 #include "game/services/Recorder.h"
 #include "game/services/ReferralService.h"
@@ -87,6 +88,17 @@ TEST_F(ShareReferral, ReferShowsTheDialogAndCopiesTheShareText) {
     EXPECT_FALSE(shown("SharePanel"));
     EXPECT_EQ(ShareReferralHandler::shareText(37, "/d/replays/r.json"),
               "I climbed 37m in Vaultspire! Watch my run: vaultspire replay /d/replays/r.json");
+}
+
+TEST_F(ShareReferral, TheDesktopKeepsWatchReplayWhereItCanOpenAReplayWindow) {
+    // The browser build hides the button (its page test checks that); here a second window can open.
+    ASSERT_TRUE(canLaunchSelf());
+    startRun();
+    step();
+    Object* button = object("World").get<ShareReferralHandler>()->watchReplayButton.get();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->name, "WatchReplayButton");
+    EXPECT_TRUE(button->activeSelf());
 }
 
 }  // namespace
