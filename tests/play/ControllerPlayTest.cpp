@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Path.h"
 #include "tests/play/PlayRun.h"
+#include "tests/play/WindowGameRun.h"
 
 namespace {
 
@@ -20,17 +21,11 @@ using ControllerPlayTest = vs::play::PlayRun;
 using nlohmann::json;
 
 TEST_F(ControllerPlayTest, AVirtualControllerStartsTheRunFiresTheKnightUpAndPausesWhenUnplugged) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The offscreen window never holds the keyboard focus, and SDL drops a background program's
     // controller events: here the window counts as in front.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    vs::play::fs::create_directories(dir_ / "data");
-    std::ofstream(dir_ / "data" / "settings.json") << R"({"tutorialShown": 1, "scoreServer": ""})";
-    vs::StartOptions options;
-    options.dataDir = (dir_ / "data").string();
-    options.seed = 3;
-    vs::WindowGame game(options);
+    const auto window = vs::play::openWindowGame(dir_, 3);
+    vs::WindowGame& game = *window;
     vs::Engine& engine = game.engine();
     auto read = [&](const char* path) { return vs::readPath(engine, path); };
     // Frames at the real frame time until the game shows what is wanted (or about 3 s went by).

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Path.h"
 #include "tests/play/PlayRun.h"
+#include "tests/play/WindowGameRun.h"
 
 namespace {
 
@@ -28,14 +29,8 @@ void tap(vs::WindowGame& game, SDL_Keycode key) {
 }
 
 TEST_F(KeyboardMenuPlayTest, TheArrowsReachTheButtonsBesideStartAndStillFireInTheClimb) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    vs::play::fs::create_directories(dir_ / "data");
-    std::ofstream(dir_ / "data" / "settings.json") << R"({"tutorialShown": 1, "scoreServer": ""})";
-    vs::StartOptions options;
-    options.dataDir = (dir_ / "data").string();
-    options.seed = 3;
-    vs::WindowGame game(options);
+    const auto window = vs::play::openWindowGame(dir_, 3);
+    vs::WindowGame& game = *window;
     vs::Engine& engine = game.engine();
     auto read = [&](const char* path) { return vs::readPath(engine, path); };
     for (int i = 0; i < 3; ++i) game.frame();
