@@ -89,6 +89,9 @@ void check(PGconn* c, const Result& r, ExecStatusType want, const char* what) {
 }
 
 int32_t asInt(const PGresult* r, int row, int col) { return static_cast<int32_t>(std::strtol(PQgetvalue(r, row, col), nullptr, 10)); }
+std::string asText(const PGresult* r, int row, int col) {
+    return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
+}
 
 }  // namespace
 
@@ -167,14 +170,11 @@ std::vector<ScoreEntry> PostgresStore::top(const std::string& board, int limit) 
     check(conn_, r, PGRES_TUPLES_OK, "reading the board failed");
     std::vector<ScoreEntry> out;
     for (int i = 0; i < PQntuples(r.get()); ++i)
-        out.push_back({asInt(r.get(), i, 0), std::string(PQgetvalue(r.get(), i, 1), PQgetlength(r.get(), i, 1)),
+        out.push_back({asInt(r.get(), i, 0), asText(r.get(), i, 1),
                        asInt(r.get(), i, 2)});
     return out;
 }
 
-}  // namespace vss
-
-namespace vss {
 
 bool PostgresStore::addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
                               const std::string& body) {
@@ -191,7 +191,7 @@ std::optional<std::string> PostgresStore::replay(const std::string& id) {
     Result r(execute("replay", 1, values));
     check(conn_, r, PGRES_TUPLES_OK, "reading a shared replay failed");
     if (PQntuples(r.get()) != 1) return std::nullopt;
-    return std::string(PQgetvalue(r.get(), 0, 0), static_cast<size_t>(PQgetlength(r.get(), 0, 0)));
+    return asText(r.get(), 0, 0);
 }
 
 std::optional<bool> PostgresStore::addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) {
@@ -212,7 +212,7 @@ std::vector<ReplayOpen> PostgresStore::takeNews(const std::string& ownerHash, in
     std::vector<ReplayOpen> out;
     for (int i = 0; i < PQntuples(r.get()); ++i)
         out.push_back({std::strtoll(PQgetvalue(r.get(), i, 0), nullptr, 10),
-                       std::string(PQgetvalue(r.get(), i, 1), static_cast<size_t>(PQgetlength(r.get(), i, 1))),
+                       asText(r.get(), i, 1),
                        std::string_view(PQgetvalue(r.get(), i, 2)) == "t"});
     std::sort(out.begin(), out.end(), [](const ReplayOpen& a, const ReplayOpen& b) { return a.seq < b.seq; });
     return out;

@@ -203,11 +203,8 @@ std::vector<ScoreEntry> SqliteStore::top(const std::string& board, int limit) {
     sqlite3_bind_int(top_, 2, limit);
     std::vector<ScoreEntry> out;
     int rc;
-    while ((rc = sqlite3_step(top_)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(top_, 1));
-        out.push_back({sqlite3_column_int(top_, 0), text ? std::string(text, sqlite3_column_bytes(top_, 1)) : "",
-                       sqlite3_column_int(top_, 2)});
-    }
+    while ((rc = sqlite3_step(top_)) == SQLITE_ROW)
+        out.push_back({sqlite3_column_int(top_, 0), columnText(top_, 1), sqlite3_column_int(top_, 2)});
     if (rc != SQLITE_DONE) fail("reading the board failed");
     return out;
 }

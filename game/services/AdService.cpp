@@ -68,6 +68,10 @@ void AdService::initialise(Engine& engine, const std::string& gameId, bool testM
               (testMode ? " in test mode" : ""));
     for (auto it = config_["placements"].begin(); it != config_["placements"].end(); ++it)
         loading_[it.key()] = number(config_, "loadSeconds", 1.5);
+    if (auto it = config_.find("banner"); it != config_.end() && it->is_object())
+        if (auto under = it->find("hiddenUnder"); under != it->end() && under->is_array())
+            for (const nlohmann::json& name : *under)
+                if (name.is_string()) bannerHiddenUnder_.push_back(name.get<std::string>());
 }
 
 bool AdService::isReady(const std::string& placement) const {
@@ -145,10 +149,8 @@ void AdService::keepPanel(Engine& engine) {
 // Out of sight while a panel that fills the screen is open: it would lie over the panel's edge.
 void AdService::hideBannerUnderPanels(Engine& engine, Object& banner) const {
     bool covered = false;
-    if (auto it = config_.find("banner"); it != config_.end() && it->is_object())
-        if (auto under = it->find("hiddenUnder"); under != it->end() && under->is_array())
-            for (const nlohmann::json& name : *under)
-                if (name.is_string() && engine.find(name.get<std::string>())) covered = true;
+    for (const std::string& name : bannerHiddenUnder_)
+        if (engine.find(name)) covered = true;
     if (banner.activeSelf() == covered) banner.setActive(!covered);
 }
 

@@ -78,6 +78,7 @@ private:
     bool testMode_ = false;
     bool fail_ = false;
     nlohmann::json config_;
+    std::vector<std::string> bannerHiddenUnder_;  // panels the banner must not lie over, read once
     std::map<std::string, double> loading_;  // placement -> seconds until ready
     std::map<std::string, bool> ready_;
     std::vector<std::string> queue_;         // interstitials asked for while one shows

@@ -103,15 +103,6 @@ uint64_t whole(const json& root, const char* key, uint64_t max) {
     return n;
 }
 
-// A scene the file may name: a plain name from the game's own scenes, or an absolute .json path.
-bool plainSceneName(const std::string& s) {
-    if (s.empty() || s.size() > Replay::kMaxNameLength) return false;
-    for (char c : s)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-            return false;
-    return true;
-}
-
 // How far a value from the file may go, and what each fault is called.
 struct Bounds {
     size_t maxText;
@@ -141,6 +132,14 @@ void checkBounded(const json& v, const Bounds& bounds, int depth = 0) {
 }
 
 }  // namespace
+
+bool Replay::plainName(const std::string& s) {
+    if (s.empty() || s.size() > kMaxNameLength) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
 
 uint16_t Replay::toUnits(double seconds) {
     double units = std::round(seconds / kDtUnit);
@@ -200,7 +199,8 @@ Replay Replay::fromJson(const json& root) {
     Replay r;
     r.gameVersion = text(root, "game", kMaxNameLength);
     r.scene = text(root, "scene", 4096);
-    if (!plainSceneName(r.scene) &&
+    // A scene the file may name: a plain name from the game's own scenes, or an absolute .json path.
+    if (!plainName(r.scene) &&
         !(std::filesystem::path(r.scene).is_absolute() && r.scene.ends_with(".json") && r.scene.find('\0') == std::string::npos))
         throw ReplayError("\"scene\" is neither a scene name nor a scene file");
     r.seed = whole(root, "seed", UINT64_MAX);

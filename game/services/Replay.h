@@ -30,6 +30,9 @@ struct Replay {
     static constexpr size_t kMaxSettings = 64;
     // A window frame's time is kept in steps of 10 microseconds (the window plays it so rounded).
     static constexpr double kDtUnit = 1e-5;
+    // A plain name as the game makes scene names and player ids: 1 to kMaxNameLength letters,
+    // digits, '-' and '_'.
+    static bool plainName(const std::string& s);
 
     struct Event {
         uint32_t frame = 0;

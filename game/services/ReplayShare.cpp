@@ -28,15 +28,6 @@ bool plausibleId(const std::string& id) {
     return true;
 }
 
-// A receiver's id as the game makes them (and the server keeps them): letters, digits, - and _.
-bool plausiblePlayer(const std::string& id) {
-    if (id.empty() || id.size() > Replay::kMaxNameLength) return false;
-    for (char c : id)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
-            return false;
-    return true;
-}
-
 std::string failure(const HttpReply& reply) {
     if (!reply.completed) return reply.error;
     return "HTTP " + std::to_string(reply.status);
@@ -105,7 +96,7 @@ void askNews(Engine& engine) {
             auto receiver = o.is_object() ? o.find("receiver") : o.end();
             auto first = o.is_object() ? o.find("firstLaunch") : o.end();
             if (!o.is_object() || receiver == o.end() || first == o.end() || !receiver->is_string() ||
-                !first->is_boolean() || !plausiblePlayer(receiver->get<std::string>())) {
+                !first->is_boolean() || !Replay::plainName(receiver->get<std::string>())) {
                 ++skipped;
                 continue;
             }
