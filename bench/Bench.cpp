@@ -22,8 +22,9 @@ double timeCalls(const std::function<void()>& fn, int calls) {
 }
 
 void print(const Ratio& r) {
-    std::printf("%-44s %6.2fx  (goal <= %.1fx: %s)  %.1f us / %.1f us%s%s\n", (r.name + ":").c_str(), r.value(), r.goal,
-                r.met() ? "met" : "MISSED", r.measured, r.baseline, r.note.empty() ? "" : "; ", r.note.c_str());
+    std::printf("%-44s %6.2fx  (goal %s %.1fx: %s)  %.1f %s / %.1f %s%s%s\n", (r.name + ":").c_str(), r.value(),
+                r.atLeast ? ">=" : "<=", r.goal, r.met() ? "met" : "MISSED", r.measured, r.unit.c_str(), r.baseline,
+                r.unit.c_str(), r.note.empty() ? "" : "; ", r.note.c_str());
     std::fflush(stdout);
 }
 }  // namespace
@@ -40,18 +41,19 @@ Pair timeInTurns(const std::function<void()>& a, const std::function<void()>& b,
 int runBenchCommand(const std::vector<std::string>& args) {
     bool quick = false;
     std::string only;
+    if (args.size() == 3 && args[0] == "--verify-memory") return verifyMemoryChild(args[1], std::stoi(args[2]));
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--quick") {
             quick = true;
         } else if (args[i] == "--only" && i + 1 < args.size()) {
             only = args[++i];
         } else {
-            log::error("bench: unknown argument '" + args[i] + "' (expected --quick or --only engine|tower|draw|score)");
+            log::error("bench: unknown argument '" + args[i] + "' (expected --quick or --only engine|tower|draw|score|verify)");
             return 2;
         }
     }
-    if (!only.empty() && only != "engine" && only != "tower" && only != "draw" && only != "score") {
-        log::error("bench: --only " + only + ": expected engine, tower, draw or score");
+    if (!only.empty() && only != "engine" && only != "tower" && only != "draw" && only != "score" && only != "verify") {
+        log::error("bench: --only " + only + ": expected engine, tower, draw, score or verify");
         return 2;
     }
     try {
@@ -61,6 +63,8 @@ int runBenchCommand(const std::vector<std::string>& args) {
             for (const Ratio& r : drawnFrameRatios(quick)) print(r);
         if (only.empty() || only == "score")
             for (const Ratio& r : scoreNetworkRatios(quick)) print(r);
+        if (only.empty() || only == "verify")
+            for (const Ratio& r : verifyRatios(quick)) print(r);
     } catch (const std::exception& e) {
         log::error(std::string("bench: ") + e.what());
         return 1;

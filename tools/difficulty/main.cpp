@@ -26,11 +26,11 @@
 #include "game/run/Ui.h"
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
+#include "tools/difficulty/ScriptedPlayer.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kFeet = 0.45f;  // from the knight's centre to his soles
 
 struct Run {
     int height = 0;
@@ -38,25 +38,16 @@ struct Run {
     int shops = 0;
 };
 
-struct Target {
-    float x = 0, top = 0;
-    float approach = 0;  // beside its open end
-    bool found = false;
-};
-
-class ScriptedPlayer {
+// One run of the scripted player, from the start menu to its loss or the time running out.
+class Climb {
 public:
-    explicit ScriptedPlayer(uint64_t seed) {
+    explicit Climb(uint64_t seed) {
         engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
         engine_->settings().setInt("tutorialShown", 1);
         engine_->loadSceneNow("gameplay");
         engine_->startPending();
-        knight_ = engine_->find("Knight");
-        controller_ = knight_->get<vs::CharacterController2D>();
-        bullet_ = knight_->get<vs::Bullet>();
-        body_ = knight_->get<vs::RigidBody>();
+        player_ = std::make_unique<vs::difficulty::ScriptedPlayer>(*engine_);
         scoring_ = engine_->find("World")->get<vs::Scoring>();
-        floor_ = engine_->layers().named("Floor");
         engine_->frame(kFrame);
         engine_->find("World")->get<vs::World>()->GameStart();
     }
@@ -65,12 +56,14 @@ public:
         Run run;
         const int frames = static_cast<int>(seconds / kFrame);
         bool browsing = false;
-        for (int f = 0; f < frames && !bullet_->lost; ++f) {
-            controller_->pressingLeft = controller_->pressingRight = false;
-            if (controller_->canMove && !controller_->inLosingScreen) {
-                int side = decide();
-                if (side < 0) controller_->pressingLeft = true;
-                if (side > 0) controller_->pressingRight = true;
+        vs::CharacterController2D* controller = player_->controller();
+        vs::Bullet* bullet = player_->bullet();
+        for (int f = 0; f < frames && !bullet->lost; ++f) {
+            controller->pressingLeft = controller->pressingRight = false;
+            if (controller->canMove && !controller->inLosingScreen) {
+                int side = player_->decide();
+                if (side < 0) controller->pressingLeft = true;
+                if (side > 0) controller->pressingRight = true;
             }
             // The shop's offer: take the first power-up, as a hurried newcomer would.
             if (engine_->find("PowerUpPanel")) {
@@ -82,124 +75,30 @@ public:
             }
             engine_->frame(kFrame);
             if (trace_ && f % 10 == 0) {
-                vs::Vec3 p = knight_->transform.position();
-                std::fprintf(stderr, "f%d pos %.1f %.1f v %.1f %.1f b%d g%d target %d %.1f %.1f\n", f, p.x, p.y,
-                             body_->velocity().x, body_->velocity().y, bullet_->bullets, controller_->m_Grounded,
-                             target_.found, target_.x, target_.top);
+                vs::Vec3 p = player_->knight()->transform.position();
+                std::fprintf(stderr, "f%d pos %.1f %.1f v %.1f %.1f b%d g%d\n", f, p.x, p.y,
+                             player_->body()->velocity().x, player_->body()->velocity().y, bullet->bullets,
+                             controller->m_Grounded);
             }
         }
-        for (int f = 0; f < 60 && !bullet_->lost; ++f) engine_->frame(kFrame);
+        for (int f = 0; f < 60 && !bullet->lost; ++f) engine_->frame(kFrame);
         run.height = scoring_->maxHeight;
         vs::Ui* ui = engine_->find("World")->get<vs::Ui>();
-        run.end = bullet_->lost ? (ui->LoseReasonText ? ui->LoseReasonText->text : "lost") : "still climbing";
+        run.end = bullet->lost ? (ui->LoseReasonText ? ui->LoseReasonText->text : "lost") : "still climbing";
         if (run.end.empty()) run.end = "lost";
         return run;
     }
 
 private:
-    // -1 left, +1 right, 0 no shot this frame.
-    int decide() {
-        if (controller_->shotTimer > 0 || bullet_->bullets <= 0) return 0;
-        const vs::Vec3 p = knight_->transform.position();
-        const vs::Vec2 v = body_->velocity();
-        const float feet = p.y - kFeet;
-        if (int side = enemyBelow(p); side != 0) return side;
-        scanTiles();
-        if (!target_.found || landedOn(feet) || target_.top < feet - 3.0f) target_ = pickTarget(p);
-        if (!target_.found) return controller_->m_Grounded || v.y < 0 ? toward(0, p.x) : 0;
-        const bool above = feet > target_.top + 0.2f;
-        // Below the ledge he goes up beside its open end, then over it and down onto it.
-        const float goal = above ? target_.x : target_.approach;
-        if (above && std::fabs(target_.x - p.x) < 0.8f) return 0;
-        if (controller_->m_Grounded) return toward(goal, p.x);
-        if (v.y < 0.5f && feet < target_.top + 1.0f) return toward(goal, p.x);
-        return 0;
-    }
-
-    int toward(float goal, float x) {
-        if (std::fabs(goal - x) < 0.5f) return alternate();
-        return goal > x ? 1 : -1;
-    }
-
-    bool landedOn(float feet) const {
-        return controller_->m_Grounded && std::fabs(feet - target_.top) < 0.4f;
-    }
-
-    int alternate() { return (flip_ = -flip_); }
-
-    // The side to fire on when an enemy is under him, pellets falling: fire toward the middle.
-    int enemyBelow(vs::Vec3 p) const {
-        for (vs::Object* e : engine_->findAllWithTag("Enemy")) {
-            vs::Vec3 q = e->transform.position();
-            if (std::fabs(q.x - p.x) < 1.2f && q.y < p.y && q.y > p.y - 5.0f) return p.x > 0 ? -1 : 1;
-        }
-        return 0;
-    }
-
-    void scanTiles() {
-        tiles_.clear();
-        for (vs::Object* o : engine_->objects())
-            if (o->layer == floor_ && o->active()) tiles_.push_back(o->transform.position());
-    }
-    bool occupied(float x, float y) const {
-        for (const vs::Vec3& t : tiles_)
-            if (std::fabs(t.x - x) < 0.5f && std::fabs(t.y - y) < 0.5f) return true;
-        return false;
-    }
-
-    // The shop landing over this tile's ledge, if any: the place to come down on.
-    const vs::Object* shopOver(const vs::Vec3& tile) const {
-        for (const char* tag : {"StoreLandingLeft", "StoreLandingRight"})
-            for (vs::Object* l : engine_->findAllWithTag(tag)) {
-                vs::Vec3 q = l->transform.position();
-                if (std::fabs(q.x - tile.x) < 2.5f && q.y > tile.y && q.y < tile.y + 4.0f) return l;
-            }
-        return nullptr;
-    }
-
-    // The nearest floor top that a shot or two reaches, with open air above it and an open end
-    // to come up beside.
-    Target pickTarget(vs::Vec3 p) const {
-        const float feet = p.y - kFeet;
-        Target best;
-        float bestScore = 1e9f;
-        for (const vs::Vec3& t : tiles_) {
-            const float top = t.y + 0.5f;
-            const float dy = top - feet;
-            if (dy < 0.8f || dy > 6.0f || std::fabs(t.x) > 5.6f) continue;
-            if (occupied(t.x, t.y + 1) || occupied(t.x, t.y + 2)) continue;
-            for (int side : {-1, 1}) {
-                const float ax = t.x + static_cast<float>(side) * 1.2f;
-                if (std::fabs(ax) > 5.4f || occupied(t.x + static_cast<float>(side), t.y)) continue;
-                // A shop's sign is in view from below: its ledges are worth the detour.
-                const vs::Object* shop = shopOver(t);
-                const float score = std::fabs(ax - p.x) + dy * 0.7f - (shop ? 4.0f : 0.0f);
-                if (score < bestScore) {
-                    bestScore = score;
-                    best = {shop ? shop->transform.position().x : t.x, top, ax, true};
-                }
-            }
-        }
-        return best;
-    }
-
     void clickFirstOffer() {
-        for (const char* name : {"PowerUpButton0", "ConfirmPowerUpButton"})
-            if (vs::Object* o = engine_->find(name))
-                if (auto* b = o->get<vs::Button>()) b->click();
+        for (const char* name : player_->offerButtons())
+            if (auto* b = engine_->find(name)->get<vs::Button>()) b->click();
     }
 
     std::unique_ptr<vs::Engine> engine_;
-    vs::Object* knight_ = nullptr;
-    vs::CharacterController2D* controller_ = nullptr;
-    vs::Bullet* bullet_ = nullptr;
-    vs::RigidBody* body_ = nullptr;
+    std::unique_ptr<vs::difficulty::ScriptedPlayer> player_;
     vs::Scoring* scoring_ = nullptr;
-    int floor_ = -1;
-    int flip_ = 1;
     bool trace_ = std::getenv("VS_DIFFICULTY_TRACE") != nullptr;
-    Target target_;
-    std::vector<vs::Vec3> tiles_;
 };
 
 int percentile(std::vector<int> v, double q) {
@@ -226,7 +125,7 @@ int main(int argc, char** argv) {
     std::map<int, int> endBands;  // runs ended in each 10 m band
     int shops = 0;
     for (int s = first; s < first + seeds; ++s) {
-        ScriptedPlayer player(static_cast<uint64_t>(s));
+        Climb player(static_cast<uint64_t>(s));
         Run r = player.play(seconds);
         heights.push_back(r.height);
         ++ends[r.end];
