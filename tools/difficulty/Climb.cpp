@@ -95,7 +95,10 @@ Run Climb::play(Player& player, float seconds) {
             browsing = false;
             offerOpenFor = 0;
         }
+        const int before = bullet_->bullets;
         engine_->frame(kFrame);
+        if (bullet_->bullets < before) run.shots += before - bullet_->bullets;
+        if (bullet_->bullets > before) run.won += bullet_->bullets - before;
     }
     run.seconds = static_cast<float>(f) * kFrame;
     for (int settle = 0; settle < 60 && !bullet_->lost; ++settle) engine_->frame(kFrame);

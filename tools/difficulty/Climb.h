@@ -40,6 +40,8 @@ struct Run {
     float seconds = 0;  // from the start to the moment the run was lost (or the time limit)
     std::string end;    // the lose screen's reason, or "still climbing"
     int shops = 0;
+    int shots = 0;  // bullets fired
+    int won = 0;    // bullets won back (kills and shops)
 };
 
 // The controls a player holds in a frame: -1 left, +1 right, 0 none.
