@@ -22,8 +22,9 @@ double timeCalls(const std::function<void()>& fn, int calls) {
 }
 
 void print(const Ratio& r) {
-    std::printf("%-44s %6.2fx  (goal <= %.1fx: %s)  %.1f us / %.1f us%s%s\n", (r.name + ":").c_str(), r.value(), r.goal,
-                r.met() ? "met" : "MISSED", r.measured, r.baseline, r.note.empty() ? "" : "; ", r.note.c_str());
+    std::printf("%-44s %6.2fx  (goal <= %.1fx: %s)  %.1f %s / %.1f %s%s%s\n", (r.name + ":").c_str(), r.value(),
+                r.goal, r.met() ? "met" : "MISSED", r.measured, r.unit.c_str(), r.baseline, r.unit.c_str(),
+                r.note.empty() ? "" : "; ", r.note.c_str());
     std::fflush(stdout);
 }
 }  // namespace
@@ -54,6 +55,7 @@ const std::vector<Group>& groups() {
          [](bool quick) { return std::vector<Ratio>{towerRatio(quick)}; }},
         {"draw", "a drawn frame, playing and on the start menu, against a bare sprite anchor", drawnFrameRatios},
         {"score", "a frame with score requests in flight; the score server's saves per second", scoreNetworkRatios},
+        {"server", "the score server under slow, idle and hostile clients and a thousand saves at once", serverLoadRatios},
     };
     return all;
 }

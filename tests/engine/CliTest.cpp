@@ -243,7 +243,7 @@ TEST_F(CliTest, BenchPrintsEachRatioWithItsGoalAndFailsOnlyOnAFault) {
     }
     Result help = vaultspire("bench --help");
     EXPECT_EQ(help.exitCode, 0) << help.err;
-    for (const char* option : {"--quick", "--only", "engine", "tower", "draw", "score"})
+    for (const char* option : {"--quick", "--only", "engine", "tower", "draw", "score", "server"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from:\n" << help.out;
 }
 
