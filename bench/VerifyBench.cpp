@@ -24,10 +24,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "game/combat/Bullet.h"
 #include "game/player/CharacterController2D.h"
 #include "game/services/Recorder.h"
-#include "tools/difficulty/ScriptedPlayer.h"
+#include "tools/difficulty/Climb.h"
+#include "tools/difficulty/SkilledPlayer.h"
 #include "verify/RunBudget.h"
 #include "verify/Verifier.h"
 
@@ -48,9 +48,10 @@ fs::path assets() {
     return dir;
 }
 
-// The scripted player's climb, its shots as the arrow keys a player presses. When the gun is
-// down to his last bullets he stops and waits on the ledge he comes to, as a careful player
-// does, and near the three minutes he fires what is left and loses the run. Returns the replay the game wrote.
+// The skilled scripted player's climb, its holds as the arrow keys a player presses. Down to
+// his last bullets he stops and waits on the ledge he comes to, as a careful player does, and
+// near the three minutes he fires what is left and loses the run. Returns the replay the game
+// wrote.
 std::string recordClimb(const fs::path& dataDir) {
     EngineConfig config;
     config.assetsDir = assets();
@@ -60,24 +61,23 @@ std::string recordClimb(const fs::path& dataDir) {
     engine.settings().setInt("tutorialShown", 1);
     RecorderAttachment recording(engine, 60);
     loadStartScene(engine, (config.assetsDir / "scenes" / "gameplay.json").string());
-    engine.startPending();
-    difficulty::ScriptedPlayer player(engine);
+    difficulty::SkilledPlayer player;
     const char* held = nullptr;
     for (uint32_t frame = 0; Recorder::get().lastReplay().empty() && frame < kRunFrames * 2; ++frame) {
         engine.startPending();
         if (frame == 1) playerAction(engine, json::array({"input", "click StartButton"}));
-        if (held) playerAction(engine, json::array({"key", held, false}));
-        held = nullptr;
-        CharacterController2D* controller = player.controller();
-        bool saving = player.bullet()->bullets <= 3 && frame < kRunFrames - 120;
-        if (frame > 1 && controller->canMove && !controller->inLosingScreen && !saving) {
-            int side = player.decide();
-            if (side != 0) held = side < 0 ? "left" : "right";
-            if (held) playerAction(engine, json::array({"key", held, true}));
-        }
+        auto* controller = engine.find("Knight")->get<CharacterController2D>();
+        const difficulty::Sight sight = difficulty::look(engine, player.seesOnlyTheScreen());
+        const bool waiting = sight.bullets <= 3 && frame < kRunFrames - 120;
+        int side = player.hold(sight);
+        if (frame < 2 || !controller->canMove || controller->inLosingScreen || waiting) side = 0;
+        const char* hold = side < 0 ? "left" : side > 0 ? "right" : nullptr;
+        if (held && hold != held) playerAction(engine, json::array({"key", held, false}));
+        if (hold && hold != held) playerAction(engine, json::array({"key", hold, true}));
+        held = hold;
         if (engine.find("PowerUpPanel"))
-            for (const char* button : player.offerButtons())
-                playerAction(engine, json::array({"input", std::string("click ") + button}));
+            for (const char* button : {"PowerUpButton0", "ConfirmPowerUpButton"})
+                if (engine.find(button)) playerAction(engine, json::array({"input", std::string("click ") + button}));
         Recorder::get().frameStarting(static_cast<float>(kFrame));
         engine.frame(static_cast<float>(kFrame));
     }
