@@ -14,6 +14,7 @@
 #include "game/services/Ads.h"
 #include "game/services/AdService.h"
 #include "game/services/PlayerId.h"
+#include "game/services/RunAssets.h"
 
 namespace vs {
 
@@ -45,6 +46,7 @@ void Recorder::sceneLoading(const std::string& path) {
     Engine& engine = *engine_;
     tape_ = Replay();
     tape_.gameVersion = VS_GAME_VERSION;
+    tape_.assets = runAssetsHash(engine.config().assetsDir);
     fs::path scenes = engine.config().assetsDir / "scenes";
     fs::path file(path);
     // The game's own scenes go by name, so that a replay plays wherever the game is installed.

@@ -159,6 +159,7 @@ json Replay::toJson() const {
     root["format"] = wire::kReplayFormat;
     root["version"] = kVersion;
     root["game"] = gameVersion;
+    if (!assets.empty()) root["assets"] = assets;
     root["scene"] = scene;
     root["seed"] = seed;
     root["player"] = {{"name", playerName}, {"id", playerId}};
@@ -202,6 +203,10 @@ Replay Replay::fromJson(const json& root) {
 
     Replay r;
     r.gameVersion = text(root, "game", kMaxNameLength);
+    if (root.contains("assets")) {
+        r.assets = text(root, "assets", kMaxNameLength);
+        if (!plainName(r.assets)) throw ReplayError("\"assets\" is not a hash");
+    }
     r.scene = text(root, "scene", 4096);
     // A scene the file may name: a plain name from the game's own scenes, or an absolute .json path.
     if (!plainName(r.scene) &&

@@ -42,6 +42,7 @@ struct Replay {
     };
 
     std::string gameVersion;
+    std::string assets;      // the hash of the assets that shaped the run (none in older replays)
     std::string scene;       // a scene name in assets/scenes/, or an absolute path to a .json scene
     uint64_t seed = 0;
     std::string playerName;
