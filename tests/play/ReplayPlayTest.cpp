@@ -37,6 +37,13 @@ json sample(vs::Engine& engine) {
                         engine.objectCount()});
 }
 
+// The replay a run made in its data folder (beside it lies its ghost track).
+fs::path madeReplay(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir / "data" / "replays"))
+        if (e.path().extension() == ".json") return e.path();
+    return {};
+}
+
 // The player's actions of one frame, as the window would hand them over.
 std::vector<json> actionsAt(int frame) {
     switch (frame) {
@@ -108,7 +115,8 @@ TEST_F(ReplayPlayTest, ARunsReplayReproducesItHeadless) {
         "50 set Player.Bullet.bullets=1\n60 release right\n",
         600, {kHeight, kKnight});
     std::vector<fs::path> replays;
-    for (const auto& e : fs::directory_iterator(dir_ / "data" / "replays")) replays.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(dir_ / "data" / "replays"))
+        if (e.path().extension() == ".json") replays.push_back(e.path());
     ASSERT_EQ(replays.size(), 1u);
     EXPECT_LT(fs::file_size(replays[0]), 4000u);
 
@@ -137,7 +145,7 @@ TEST_F(ReplayPlayTest, DamagedOrHostileReplaysAreRefusedWithOneLine) {
     play("0 call World.World.GameStart\n1 click NextButton\n2 click PlayButton\n3 press right\n"
          "3 set Player.Bullet.bullets=1\n6 release right\n",
          300, {});
-    fs::path made = fs::directory_iterator(dir_ / "data" / "replays")->path();
+    fs::path made = madeReplay(dir_);
     const std::string good = vs::play::readFile(made);
     const json base = json::parse(good);
     auto with = [&](const char* key, json value) {
@@ -185,7 +193,7 @@ TEST_F(ReplayPlayTest, OpeningSomeoneElsesReplayIsAReferral) {
     play("0 call World.World.GameStart\n1 click NextButton\n2 click PlayButton\n3 press right\n"
          "3 set Player.Bullet.bullets=1\n6 release right\n",
          200, {});
-    json replay = json::parse(vs::play::readFile(fs::directory_iterator(dir_ / "data" / "replays")->path()));
+    json replay = json::parse(vs::play::readFile(madeReplay(dir_)));
     replay["player"]["id"] = "stranger42";
     std::ofstream(dir_ / "theirs.json", std::ios::binary) << replay.dump();
     std::string cmd = "cd " + vs::play::quoted(dir_.string()) + " && XDG_DATA_HOME=" +

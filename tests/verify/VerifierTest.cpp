@@ -35,7 +35,8 @@ protected:
         std::string cmd = "cd " + vs::test::quoted(dir.string()) + " && " + vs::test::quoted(VS_BINARY) +
                           " run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::test::readFile(dir / "err.txt");
-        honest_ = new std::string(vs::test::readFile(fs::directory_iterator(dir / "data" / "replays")->path()));
+        for (const auto& e : fs::directory_iterator(dir / "data" / "replays"))
+            if (e.path().extension() == ".json") honest_ = new std::string(vs::test::readFile(e.path()));  // beside its ghost track
         fs::remove_all(dir);
     }
     static void TearDownTestSuite() {
