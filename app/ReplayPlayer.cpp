@@ -40,6 +40,16 @@ ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
     }
 }
 
+ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {
+    try {
+        for (const Replay::Event& e : replay_.events) checkPlayerAction(e.action);
+    } catch (const LoadError& e) {
+        throw AppError(2, e.what());
+    }
+}
+
+std::string ReplayPlayer::where() const { return file_.empty() ? "" : "replay '" + file_ + "': "; }
+
 EngineConfig ReplayPlayer::config(bool headless) const {
     StartOptions start;
     start.seed = replay_.seed;
@@ -63,7 +73,7 @@ void ReplayPlayer::begin(Engine& engine) {
     engine.time().setState(replay_.clock);
     std::string scene = replay_.scene;
     if (!fs::path(scene).is_absolute()) scene = (engine.config().assetsDir / "scenes" / (scene + ".json")).string();
-    if (!fs::is_regular_file(scene)) throw AppError(2, "replay '" + file_ + "': its scene '" + replay_.scene + "' is not here");
+    if (!fs::is_regular_file(scene)) throw AppError(2, where() + "its scene '" + replay_.scene + "' is not here");
     // The load leaves the clock as it was, so the recorded frame count is put back after it.
     loadStartScene(engine, scene);
     engine.time().setState(replay_.clock);
@@ -71,13 +81,12 @@ void ReplayPlayer::begin(Engine& engine) {
         try {
             writePath(engine, set[0].get<std::string>(), set[1]);
         } catch (const LoadError& e) {
-            throw AppError(2, "replay '" + file_ + "': " + e.what());
+            throw AppError(2, where() + e.what());
         }
     }
 }
 
-void ReplayPlayer::noticeOpening(Engine& engine) {
-    fs::path dir = defaultDataDir();
+void ReplayPlayer::noticeOpening(Engine& engine, const fs::path& dir) {
     if (dir.empty() || replay_.playerId.empty()) return;
     bool first = !fs::exists(dir / "settings.json");  // nothing saved yet: this is the first launch
     Settings own(dir);
@@ -99,7 +108,7 @@ void ReplayPlayer::step(Engine& engine) {
         try {
             applyPlayerAction(engine, replay_.events[nextEvent_].action);
         } catch (const LoadError& e) {
-            throw AppError(2, "replay '" + file_ + "': frame " + std::to_string(frame_) + ": " + e.what());
+            throw AppError(2, where() + "frame " + std::to_string(frame_) + ": " + e.what());
         }
         ++nextEvent_;
     }
@@ -109,14 +118,16 @@ void ReplayPlayer::step(Engine& engine) {
 
 int replayHeadless(const ReplayOptions& options) {
     auto wallStart = std::chrono::steady_clock::now();
+    fs::path dataDir = options.dataDir.empty() ? fs::path() : checkedDataDir(options.dataDir);
     ReplayPlayer player(options.file);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     registerAllTypes();
     FullEngine engine(player.config(true));
     player.begin(engine);
-    // A file stays a quiet check; a shared replay's address is someone's share opened here.
-    if (replayshare::isAddress(options.file)) player.noticeOpening(engine);
+    // A file stays a quiet check; a shared replay's address is someone's share opened here,
+    // told only for an install named by --data-dir: a headless check writes no other folder.
+    if (replayshare::isAddress(options.file)) player.noticeOpening(engine, dataDir);
     checkWatches(engine, options.watches);
     std::unique_ptr<std::ofstream> trace = openTrace(options.traceFile);
     while (!player.done()) {
