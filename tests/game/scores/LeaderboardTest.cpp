@@ -13,6 +13,7 @@
 #include "game/scores/Leaderboard.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/scores/TestServers.h"
+#include "tests/support/Settle.h"
 
 using namespace vs;
 using namespace vs::test;
@@ -44,12 +45,7 @@ protected:
     void click(const char* button) { ASSERT_TRUE(UiInput::clickButton(*engine, button)) << button; }
     // Frames with a little real time between them until the board stops waiting, 10 s at most.
     void waitForBoard() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (board().waiting() && std::chrono::steady_clock::now() < until) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_FALSE(board().waiting());
+        ASSERT_TRUE(settleUntil([&] { return !board().waiting(); }, std::chrono::seconds(10), [&] { step(); }));
     }
     // The texts of row i: rank, name, metres, and whether it is marked as the player's.
     struct Row {
