@@ -174,13 +174,14 @@ TEST_F(LeaderboardTest, ClosingOrReloadingWhileItWaitsIsSafe) {
 }
 
 TEST_F(LeaderboardTest, GlyphsTheFontLacksShowAsASubstitute) {
-    TTF_Font* font = uiFont(Text::kDefaultFont, 40);
+    const std::string file = (engine->config().assetsDir / Text::kDefaultFont).string();
+    TTF_Font* font = uiFont(file, 40);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(withProvidedGlyphs(font, "Ada \xC3\xA9"), "Ada \xC3\xA9");
     // The font has these emoji but no Chinese characters.
     EXPECT_EQ(withProvidedGlyphs(font, "A\xF0\x9F\x98\x80" "b"), "A\xF0\x9F\x98\x80" "b");
     EXPECT_EQ(withProvidedGlyphs(font, "A\xE6\xBC\xA2" "b"), "A\xEF\xBF\xBD" "b");
-    TextLayout layout = layoutText("\xE6\xBC\xA2\xE5\xAD\x97 climber", TextStyle{Text::kDefaultFont, 40}, {600, 60});
+    TextLayout layout = layoutText("\xE6\xBC\xA2\xE5\xAD\x97 climber", TextStyle{file, 40}, {600, 60});
     ASSERT_EQ(layout.lines.size(), 1u);
     EXPECT_EQ(layout.lines[0].text, "\xEF\xBF\xBD\xEF\xBF\xBD climber");
 }
