@@ -99,6 +99,21 @@ TEST_P(ReplayServerTest, HostileOrOversizedUploadsAreRefusedAndNothingIsStored) 
     EXPECT_TRUE(validReplayId(share(replayOf("sender1"))));
 }
 
+TEST_P(ReplayServerTest, ABodyMayNestThirtyTwoLevelsAndNoMore) {
+    // The body is level 1 and its replay level 2; the events list brings the rest.
+    auto nested = [](int levels) {
+        json inner = json::array({1});
+        for (int i = 3; i < levels; ++i) inner = json::array({inner});
+        json replay = replayOf("sender1");
+        replay["events"] = inner;
+        return json{{"secret", kSecret}, {"replay", replay}}.dump();
+    };
+    EXPECT_EQ(post(kReplays, nested(kMaxJsonDepth)).first, 201);
+    auto [status, reply] = post(kReplays, nested(kMaxJsonDepth + 1));
+    EXPECT_EQ(status, 400);
+    EXPECT_NE(reply.find("deeper than 32 levels"), std::string::npos) << reply;
+}
+
 TEST_P(ReplayServerTest, EachReceiverCountsOnceAndTheSharerHearsEachOpenOnceWithTheSecretOnly) {
     std::string id = share(replayOf("sender1"));
     struct Open {
@@ -131,6 +146,40 @@ TEST_P(ReplayServerTest, EachReceiverCountsOnceAndTheSharerHearsEachOpenOnceWith
     EXPECT_EQ(open(id, "dee", false), 200);
     EXPECT_EQ(news(), json::array({{{"receiver", "dee"}, {"firstLaunch", false}}}));
 }
+
+// Room for about three replays, and on SQLite a disk reserve larger than any disk when asked.
+class ReplayRoomTest : public ReplayServerTest {
+protected:
+    ServerSettings settings() const override {
+        ServerSettings s;
+        s.replayStoreMaxBytes = 3 * replayOf("sender1").dump().size() + 10;
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Disk") !=
+            std::string::npos)
+            s.diskReserveBytes = uint64_t{1} << 62;
+        return s;
+    }
+};
+
+TEST_P(ReplayRoomTest, ReplaysPastTheirRoomAreRefusedAndScoreSavesGoOn) {
+    for (int i = 0; i < 3; ++i) share(replayOf("sender1"));
+    auto refused = client->Post(kReplays.c_str(), json{{"secret", kSecret}, {"replay", replayOf("sender1")}}.dump(),
+                                "text/plain");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 507);
+    EXPECT_TRUE(json::parse(refused->body, nullptr, false).contains("error")) << refused->body;
+    EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
+    EXPECT_EQ(get("/vaultspire-php/public/scores/Ada/12").first, 200);
+}
+
+TEST_P(ReplayRoomTest, AlmostFullDiskRefusesReplaysAndKeepsSaving) {
+    if (GetParam() != "sqlite") GTEST_SKIP() << "PostgreSQL keeps its own disk";
+    auto [status, body] = post(kReplays, json{{"secret", kSecret}, {"replay", replayOf("sender1")}}.dump());
+    EXPECT_EQ(status, 507) << body;
+    EXPECT_EQ(get("/vaultspire-php/public/scores/Ada/12").first, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReplayRoomTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Stores, ReplayServerTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
