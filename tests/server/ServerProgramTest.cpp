@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ServerProgram.h"
+#include "tests/support/TempDir.h"
 
 namespace vss::test {
 namespace {
@@ -16,20 +17,13 @@ namespace fs = std::filesystem;
 
 class ServerProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vs_server_program_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     // The port from "listening on http://127.0.0.1:PORT", or 0.
     static int portOf(const std::string& line) {
         std::smatch m;
         static const std::regex pattern(R"(^listening on http://127\.0\.0\.1:(\d+)$)");
         return std::regex_match(line, m, pattern) ? std::stoi(m[1]) : 0;
     }
-    fs::path dir_;
+    vs::test::TempDir dir_{"server_program"};
 };
 
 TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard) {
@@ -74,6 +68,15 @@ TEST_F(ServerProgramTest, BadArgumentsAndUnusableFilesEndItWithAnError) {
     EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0", "--db", "folder"}).wait(), 1);
     std::ofstream(dir_ / "junk.sqlite") << "this is not a database, just text that is long enough to be read";
     EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0", "--db", "junk.sqlite"}).wait(), 1);
+    // Its settings file, read from the folder it starts in: a key it does not know, or a bad value.
+    for (const char* settings : {R"({"runsPerHour": 5})", R"({"sharedReplayDays": "ten"})", "[1, 2"}) {
+        std::ofstream(dir_ / "vaultspire-server.json") << settings;
+        EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0"}).wait(), 2) << settings;
+    }
+    std::ofstream(dir_ / "vaultspire-server.json") << R"({"sharedReplayDays": 10, "verifyMaxCpuSeconds": 2.5})";
+    ServerProgram tuned(dir_.string(), {"--port", "0"});
+    EXPECT_NE(tuned.firstLine(), "");
+    EXPECT_EQ(tuned.stop(), 0);
 }
 
 }  // namespace
