@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ServerProgram.h"
+#include "tests/support/TempDir.h"
 
 namespace vss::test {
 namespace {
@@ -18,20 +19,13 @@ namespace fs = std::filesystem;
 
 class ServerProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vs_server_program_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     // The port from "listening on http://127.0.0.1:PORT", or 0.
     static int portOf(const std::string& line) {
         std::smatch m;
         static const std::regex pattern(R"(^listening on http://127\.0\.0\.1:(\d+)$)");
         return std::regex_match(line, m, pattern) ? std::stoi(m[1]) : 0;
     }
-    fs::path dir_;
+    vs::test::TempDir dir_{"server_program"};
 };
 
 TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard) {
