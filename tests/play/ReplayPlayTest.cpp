@@ -37,12 +37,7 @@ json sample(vs::Engine& engine) {
                         engine.objectCount()});
 }
 
-// The replay a run made in its data folder (beside it lies its ghost track).
-fs::path madeReplay(const fs::path& dir) {
-    for (const auto& e : fs::directory_iterator(dir / "data" / "replays"))
-        if (e.path().extension() == ".json") return e.path();
-    return {};
-}
+fs::path madeReplay(const fs::path& dir) { return vs::test::replayIn(dir / "data" / "replays"); }
 
 // The player's actions of one frame, as the window would hand them over.
 std::vector<json> actionsAt(int frame) {
