@@ -106,7 +106,16 @@ void applyObjectKeys(const json& node, Object& o, LoadContext& ctx) {
 Object* buildTemplateInstance(Engine& engine, const Template& t, Object* parent, LoadContext& outer, int depth) {
     // A template's "@paths" name objects inside the copy first.
     auto ctx = std::make_unique<LoadContext>(engine, t.file.string());
-    Object* root = buildNode(engine, t.root, parent, *ctx, depth + 1);
+    std::string user = outer.usedBy.empty() ? outer.file : outer.usedBy + " (template " + outer.file + ")";
+    if (!user.empty()) ctx->usedBy = user + (outer.object.empty() ? "" : ": object '" + outer.object + "'");
+    Object* root = nullptr;
+    try {
+        root = buildNode(engine, t.root, parent, *ctx, depth + 1);
+    } catch (...) {
+        // A copy with no parent is no one else's to clean up: a failed load leaves nothing behind.
+        for (Object* r : ctx->fileRoots) engine.discard(r);
+        throw;
+    }
     ctx->instanceRoot = root;
     LoadContext* c = ctx.release();
     outer.adopt(std::unique_ptr<LoadContext>(c));
@@ -126,7 +135,10 @@ Object* buildNode(Engine& engine, const json& node, Object* parent, LoadContext&
         } catch (const LoadError& e) {
             ctx.fail(e.what());
         }
+        std::string outerObject = ctx.object;
+        if (node.contains("name") && node["name"].is_string()) ctx.object = node["name"].get<std::string>();
         o = buildTemplateInstance(engine, *t, parent, ctx, depth);
+        ctx.object = outerObject;
     } else {
         o = &engine.create("Object", parent);
     }
