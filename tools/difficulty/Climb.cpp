@@ -1,0 +1,113 @@
+#include "tools/difficulty/Climb.h"
+
+#include "engine/EngineModules.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Settings.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/combat/Bullet.h"
+#include "game/player/CharacterController2D.h"
+#include "game/run/Ui.h"
+#include "game/run/World.h"
+#include "game/scores/Scoring.h"
+#include "game/shop/ShopArrow.h"
+
+namespace difficulty {
+
+Climb::Climb(uint64_t seed) {
+    engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+    engine_->settings().setInt("tutorialShown", 1);
+    engine_->loadSceneNow("gameplay");
+    engine_->startPending();
+    knight_ = engine_->find("Knight");
+    controller_ = knight_->get<vs::CharacterController2D>();
+    bullet_ = knight_->get<vs::Bullet>();
+    vs::Object* world = engine_->find("World");
+    scoring_ = world->get<vs::Scoring>();
+    engine_->frame(kFrame);
+    world->get<vs::World>()->GameStart();
+}
+
+Climb::~Climb() = default;
+
+Sight look(vs::Engine& engine, bool onScreenOnly) {
+    Sight s;
+    vs::Object* knight = engine.find("Knight");
+    auto* controller = knight->get<vs::CharacterController2D>();
+    const vs::Vec3 p = knight->transform.position();
+    s.knight = {p.x, p.y};
+    s.velocity = knight->get<vs::RigidBody>()->velocity();
+    s.grounded = controller->m_Grounded;
+    s.bullets = knight->get<vs::Bullet>()->bullets;
+    s.shotTimer = controller->shotTimer;
+    s.viewBottom = -1e9f;
+    s.viewTop = 1e9f;
+    vs::Camera* camera = vs::Camera::main(engine);
+    if (onScreenOnly && camera) {
+        auto* arrow = engine.find("World")->get<vs::ShopArrow>();
+        const float y = camera->transform().position().y;
+        s.viewBottom = y - camera->orthographicSize;
+        s.viewTop = y + camera->orthographicSize - (arrow ? arrow->hiddenTop : 0.0f);
+    }
+    auto seen = [&](const vs::Vec3& q) { return q.y > s.viewBottom && q.y < s.viewTop; };
+    const int floor = engine.layers().named("Floor");
+    for (vs::Object* o : engine.objects())
+        if (o->layer == floor && o->active()) {
+            const vs::Vec3 q = o->transform.position();
+            if (seen(q)) s.tiles.push_back({q.x, q.y});
+        }
+    for (vs::Object* e : engine.findAllWithTag("Enemy")) {
+        const vs::Vec3 q = e->transform.position();
+        if (seen(q)) s.enemies.push_back({q.x, q.y});
+    }
+    for (const char* tag : {"StoreLandingLeft", "StoreLandingRight"})
+        for (vs::Object* l : engine.findAllWithTag(tag)) {
+            const vs::Vec3 q = l->transform.position();
+            if (seen(q)) s.landings.push_back({q.x, q.y});
+        }
+    return s;
+}
+
+void Climb::clickFirstOffer() {
+    for (const char* name : {"PowerUpButton0", "ConfirmPowerUpButton"})
+        if (vs::Object* o = engine_->find(name))
+            if (auto* b = o->get<vs::Button>()) b->click();
+}
+
+Run Climb::play(Player& player, float seconds) {
+    Run run;
+    const int frames = static_cast<int>(seconds / kFrame);
+    bool browsing = false;
+    float offerOpenFor = 0;
+    int f = 0;
+    for (; f < frames && !bullet_->lost; ++f) {
+        const int side = player.hold(look(*engine_, player.seesOnlyTheScreen()));
+        const bool playing = controller_->canMove && !controller_->inLosingScreen;
+        controller_->pressingLeft = playing && side < 0;
+        controller_->pressingRight = playing && side > 0;
+        if (engine_->find("PowerUpPanel")) {
+            if (!browsing) ++run.shops;
+            browsing = true;
+            offerOpenFor += kFrame;
+            if (offerOpenFor >= player.readingSeconds()) clickFirstOffer();
+        } else {
+            browsing = false;
+            offerOpenFor = 0;
+        }
+        const int before = bullet_->bullets;
+        engine_->frame(kFrame);
+        if (bullet_->bullets < before) run.shots += before - bullet_->bullets;
+        if (bullet_->bullets > before) run.won += bullet_->bullets - before;
+    }
+    run.seconds = static_cast<float>(f) * kFrame;
+    for (int settle = 0; settle < 60 && !bullet_->lost; ++settle) engine_->frame(kFrame);
+    run.height = scoring_->maxHeight;
+    vs::Ui* ui = engine_->find("World")->get<vs::Ui>();
+    run.end = bullet_->lost ? (ui->LoseReasonText ? ui->LoseReasonText->text : "lost") : "still climbing";
+    if (run.end.empty()) run.end = "lost";
+    return run;
+}
+
+}  // namespace difficulty
