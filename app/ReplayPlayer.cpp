@@ -71,6 +71,8 @@ void ReplayPlayer::begin(Engine& engine) {
     engine.settings().setString("scoreServer", "");
     engine.setScreenSize({replay_.screenWidth, replay_.screenHeight});
     engine.random().setState(replay_.random);
+    engine.shareLevelRandom(!replay_.tower);
+    if (replay_.tower) engine.levelRandom().setState(*replay_.tower);
     engine.time().setState(replay_.clock);
     std::string scene = (engine.config().assetsDir / "scenes" / (replay_.scene + ".json")).string();
     if (!fs::is_regular_file(scene)) throw AppError(2, where() + "its scene '" + replay_.scene + "' is not here");

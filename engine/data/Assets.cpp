@@ -75,6 +75,11 @@ const Template& Assets::templ(std::string_view name) {
     return ref;
 }
 
+void Assets::checked(const Template& t) {
+    auto it = templates_.find(t.name);
+    if (it != templates_.end() && it->second.get() == &t) it->second->validated = true;
+}
+
 std::vector<Template*> Assets::takeUnvalidated() {
     std::vector<Template*> out;
     out.swap(unvalidated_);

@@ -20,7 +20,7 @@ void Text::onCreate() {
 
 TextStyle Text::style(float pixelsPerUnit) const {
     TextStyle s;
-    s.font = font.empty() ? kDefaultFont : font;
+    s.font = fontFile(font.empty() ? kDefaultFont : font);
     s.pixelSize = fontSize * pixelsPerUnit;
     if (!parseTextAlign(align, s.align)) s.align = TextAlign::Center;
     s.shrinkToFit = shrinkToFit;

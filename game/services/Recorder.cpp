@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "game/daily/TowerChoice.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "game/services/AdService.h"
@@ -55,6 +56,9 @@ void Recorder::sceneLoading(const std::string& path) {
     scripted_ = !ownScene;
     tape_.seed = engine.config().seed;
     tape_.random = engine.random().state();
+    if (!engine.levelRandomShared()) tape_.tower = engine.levelRandom().state();
+    if (const TowerChoice* choice = engine.findModule<TowerChoice>(); choice && choice->day())
+        tape_.daily = daily::toText(*choice->day());
     tape_.clock = engine.time().state();
     tape_.settings = engine.settings().values();
     tape_.settings.erase(kShareSecretKey);  // a replay is shared with anyone: the secret stays here

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "protocol/DailySeed.h"
 #include "protocol/ReplayContent.h"
 #include "protocol/Wire.h"
 
@@ -165,6 +166,8 @@ json Replay::toJson() const {
     root["seed"] = seed;
     root["player"] = {{"name", playerName}, {"id", playerId}};
     root["random"] = {random.a, random.b};
+    if (tower) root["tower"] = {tower->a, tower->b};
+    if (!daily.empty()) root["daily"] = daily;
     root["clock"] = {{"scale", clock.scale}, {"now", clock.now}, {"unscaledNow", clock.unscaledNow},
                      {"accumulator", clock.accumulator}, {"frame", clock.frame}};
     root["settings"] = settings;
@@ -219,6 +222,16 @@ Replay Replay::fromJson(const json& root) {
     if (!random.is_array() || random.size() != 2 || !random[0].is_number_unsigned() || !random[1].is_number_unsigned())
         throw ReplayError("\"random\" is not two whole numbers");
     r.random = {random[0].get<uint64_t>(), random[1].get<uint64_t>()};
+    if (auto tower = root.find("tower"); tower != root.end()) {
+        if (!tower->is_array() || tower->size() != 2 || !(*tower)[0].is_number_unsigned() ||
+            !(*tower)[1].is_number_unsigned())
+            throw ReplayError("\"tower\" is not two whole numbers");
+        r.tower = Random::State{(*tower)[0].get<uint64_t>(), (*tower)[1].get<uint64_t>()};
+    }
+    if (root.contains("daily")) {
+        r.daily = text(root, "daily", 10);
+        if (!daily::parseDay(r.daily)) throw ReplayError("\"daily\" is not a day (YYYY-MM-DD)");
+    }
     const json& clock = need(root, "clock");
     if (!clock.is_object()) throw ReplayError("\"clock\" is not an object");
     r.clock.scale = static_cast<float>(number(clock, "scale"));

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ struct Replay {
     std::string playerName;
     std::string playerId;
     Random::State random;
+    // The level's own random source at the load; absent in recordings from before it had one,
+    // which drew the level from `random` and play back that way.
+    std::optional<Random::State> tower;
+    // A daily climb's day (YYYY-MM-DD, the day the run began); empty for any other climb.
+    std::string daily;
     Time::State clock;
     nlohmann::json settings = nlohmann::json::object();  // the stored settings when the scene loaded
     float screenWidth = 1080, screenHeight = 1920;

@@ -15,6 +15,7 @@
 
 #include "game/services/Replay.h"
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 #include "verify/Verifier.h"
 
 namespace fs = std::filesystem;
@@ -30,15 +31,12 @@ const vs::VerifyLimits kLimits{216'000, 30.0, 256u << 20};
 class VerifierTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        fs::path dir = fs::temp_directory_path() / ("vs_verify_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        const vs::test::TempDir dir("verify");
         std::ofstream(dir / "input.txt") << "0 click StartButton\n1 click NextButton\n2 click PlayButton\n5 press right\n";
         std::string cmd = "cd " + vs::test::quoted(dir.string()) + " && " + vs::test::quoted(VS_BINARY) +
                           " run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::test::readFile(dir / "err.txt");
         honest_ = new std::string(vs::test::readFile(fs::directory_iterator(dir / "data" / "replays")->path()));
-        fs::remove_all(dir);
     }
     static void TearDownTestSuite() {
         delete honest_;

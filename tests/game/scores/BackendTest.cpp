@@ -1,6 +1,5 @@
 // The score client against the real score server and against servers that misbehave.
 #include <chrono>
-#include <thread>
 
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
@@ -8,6 +7,7 @@
 #include "game/scores/ScoreServerSettings.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/scores/TestServers.h"
+#include "tests/support/Settle.h"
 
 using namespace vs;
 using namespace vs::test;
@@ -29,12 +29,7 @@ protected:
     // Frames (with a little real time between them) until the handle completes, 10 s at most.
     template <class T>
     bool waitFor(const Completion<T>& c) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!c.done() && std::chrono::steady_clock::now() < until) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return c.done();
+        return settleUntil([&] { return c.done(); }, std::chrono::seconds(10), [&] { step(); });
     }
     void pointAt(const std::string& base) { engine->settings().setString("scoreServer", base); }
     std::string listing(const std::string& base) { return base + "/vaultspire-php/public/scores?limit=10"; }
