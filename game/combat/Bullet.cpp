@@ -1,6 +1,7 @@
 #include "game/combat/Bullet.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -105,7 +106,7 @@ void Bullet::Lose() {
     if (Ads* a = ads.get()) {
         if (a->DeathNumber == 3)
             a->StartShowAd();
-        else
+        else if (a->DeathNumber < std::numeric_limits<int>::max())  // a value set from outside never overflows
             ++a->DeathNumber;
     }
 }
