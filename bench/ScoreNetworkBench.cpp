@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/AssetsLocation.h"
 #include "bench/Bench.h"
 #include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
@@ -42,7 +43,7 @@ struct Game {
     explicit Game(const std::string& server) {
         registerEngineTypes();
         registerGameTypes();
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, {}, 5, true});
+        engine = std::make_unique<FullEngine>(EngineConfig{assetsDir(), {}, 5, true});
         engine->settings().setString("scoreServer", server);
         engine->settings().setInt("tutorialShown", 1);
         engine->settings().setInt("scoreTimeoutMs", 600'000);  // the silent server keeps them all waiting
@@ -81,13 +82,15 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::string dbArg = db.string();
-        const char* argv[] = {VS_SERVER_BINARY, "--port", "0", "--db", dbArg.c_str(), nullptr};
-        int rc = posix_spawn(&pid_, VS_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ);
+        // The server installed beside this program, else the one on the PATH.
+        const std::string program = siblingProgram("vaultspire-server");
+        const char* argv[] = {program.c_str(), "--port", "0", "--db", dbArg.c_str(), nullptr};
+        int rc = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         if (rc != 0) {
             close(out[0]);
-            throw std::runtime_error(std::string("score server: cannot start ") + VS_SERVER_BINARY);
+            throw std::runtime_error("score server: cannot start " + program);
         }
         FILE* in = fdopen(out[0], "r");
         char line[200] = {};

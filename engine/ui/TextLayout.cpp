@@ -90,12 +90,7 @@ struct OpenFonts : std::map<std::pair<std::string, int>, TTF_Font*> {
 
 namespace {
 std::filesystem::path& fontFolder() {
-#ifdef VS_SOURCE_ASSETS
-    // Until an engine names its assets: the source tree's, as for a program run from the build.
-    static std::filesystem::path folder = VS_SOURCE_ASSETS;
-#else
-    static std::filesystem::path folder;
-#endif
+    static std::filesystem::path folder;  // set by the engine from its assets folder
     return folder;
 }
 }  // namespace

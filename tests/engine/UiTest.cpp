@@ -34,6 +34,7 @@ constexpr Rect kPhoneViewport{0, 0.0897f, 1, 0.8205f};
 class UiTest : public ::testing::Test {
 protected:
     UiTest() : engine(EngineConfig{{}, {}, 1, true}) {
+        setFontFolder(VS_SOURCE_ASSETS);  // the texts are drawn in the game's own font
         engine.create("Camera").add<Camera>().viewport = kPhoneViewport;
         canvas = &engine.create("Canvas");
         canvas->add<Canvas>();
