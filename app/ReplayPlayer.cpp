@@ -40,6 +40,16 @@ ReplayPlayer::ReplayPlayer(const std::string& file) : file_(file) {
     }
 }
 
+ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {
+    try {
+        for (const Replay::Event& e : replay_.events) checkPlayerAction(e.action);
+    } catch (const LoadError& e) {
+        throw AppError(2, e.what());
+    }
+}
+
+std::string ReplayPlayer::where() const { return file_.empty() ? "" : "replay '" + file_ + "': "; }
+
 EngineConfig ReplayPlayer::config(bool headless) const {
     StartOptions start;
     start.seed = replay_.seed;
@@ -63,7 +73,7 @@ void ReplayPlayer::begin(Engine& engine) {
     engine.time().setState(replay_.clock);
     std::string scene = replay_.scene;
     if (!fs::path(scene).is_absolute()) scene = (engine.config().assetsDir / "scenes" / (scene + ".json")).string();
-    if (!fs::is_regular_file(scene)) throw AppError(2, "replay '" + file_ + "': its scene '" + replay_.scene + "' is not here");
+    if (!fs::is_regular_file(scene)) throw AppError(2, where() + "its scene '" + replay_.scene + "' is not here");
     // The load leaves the clock as it was, so the recorded frame count is put back after it.
     loadStartScene(engine, scene);
     engine.time().setState(replay_.clock);
@@ -71,7 +81,7 @@ void ReplayPlayer::begin(Engine& engine) {
         try {
             writePath(engine, set[0].get<std::string>(), set[1]);
         } catch (const LoadError& e) {
-            throw AppError(2, "replay '" + file_ + "': " + e.what());
+            throw AppError(2, where() + e.what());
         }
     }
 }
@@ -99,7 +109,7 @@ void ReplayPlayer::step(Engine& engine) {
         try {
             applyPlayerAction(engine, replay_.events[nextEvent_].action);
         } catch (const LoadError& e) {
-            throw AppError(2, "replay '" + file_ + "': frame " + std::to_string(frame_) + ": " + e.what());
+            throw AppError(2, where() + "frame " + std::to_string(frame_) + ": " + e.what());
         }
         ++nextEvent_;
     }

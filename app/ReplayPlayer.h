@@ -23,6 +23,8 @@ public:
     // Reads the file, or downloads it when it is a score server's address (http:// or https://);
     // AppError(2) with one line when it is refused.
     explicit ReplayPlayer(const std::string& file);
+    // A replay already read (a submitted run); its refusals are the bare reason, without a file.
+    explicit ReplayPlayer(Replay replay);
 
     const Replay& replay() const { return replay_; }
     // In-memory settings: playing a replay never touches the player's saves.
@@ -38,6 +40,9 @@ public:
     void step(Engine& engine);
 
 private:
+    // "replay 'FILE': " before a refusal, or nothing for a replay that came without a file.
+    std::string where() const;
+
     std::string file_;
     Replay replay_;
     uint32_t frame_ = 0;

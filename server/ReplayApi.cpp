@@ -116,10 +116,11 @@ Reply news(ScoreStore& store, const RouteRequest& r) {
 }  // namespace
 
 void addReplayRoutes(Router& router, ScoreStore& store) {
-    router.add("POST", "/vaultspire-php/public/replays", [&store](const RouteRequest& r) { return share(store, r); });
-    router.add("GET", "/vaultspire-php/public/replays/{id}", [&store](const RouteRequest& r) { return fetch(store, r); });
-    router.add("POST", "/vaultspire-php/public/replays/{id}/opens", [&store](const RouteRequest& r) { return open(store, r); });
-    router.add("POST", "/vaultspire-php/public/shares/news", [&store](const RouteRequest& r) { return news(store, r); });
+    const std::string replays = vs::wire::kReplaysPath;
+    router.add("POST", replays, [&store](const RouteRequest& r) { return share(store, r); });
+    router.add("GET", replays + "/{id}", [&store](const RouteRequest& r) { return fetch(store, r); });
+    router.add("POST", replays + "/{id}/opens", [&store](const RouteRequest& r) { return open(store, r); });
+    router.add("POST", vs::wire::kNewsPath, [&store](const RouteRequest& r) { return news(store, r); });
 }
 
 }  // namespace vss

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/Wire.h"
 #include "server/ScoreRules.h"
 
 namespace vss {
@@ -29,7 +30,8 @@ std::string boardRule() {
 }  // namespace
 
 void addScoreRoutes(Router& router, ScoreStore& store) {
-    router.add("GET", "/vaultspire-php/public/scores/{name}/{score}", [&store](const RouteRequest& r) {
+    const std::string scores = vs::wire::kScoresPath;
+    router.add("GET", scores + "/{name}/{score}", [&store](const RouteRequest& r) {
         std::optional<std::string> board = parseBoard(r.queryValue("board"));
         if (!board) return errorReply(400, boardRule());
         const std::string& name = r.params.at("name");
@@ -48,7 +50,7 @@ void addScoreRoutes(Router& router, ScoreStore& store) {
             return unavailable(e);
         }
     });
-    router.add("GET", "/vaultspire-php/public/scores", [&store](const RouteRequest& r) {
+    router.add("GET", scores, [&store](const RouteRequest& r) {
         std::optional<std::string> board = parseBoard(r.queryValue("board"));
         if (!board) return errorReply(400, boardRule());
         std::optional<int> limit = parseLimit(r.queryValue("limit"));

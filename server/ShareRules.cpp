@@ -74,7 +74,7 @@ std::optional<json> parseBody(std::string_view body, std::string& fault) {
 std::string replayFault(const json& replay) {
     if (!replay.is_object()) return "\"replay\" is not a JSON object";
     auto format = replay.find("format");
-    if (format == replay.end() || *format != "vaultspire-replay") return "\"replay\" is not a Vaultspire replay";
+    if (format == replay.end() || *format != vs::wire::kReplayFormat) return "\"replay\" is not a Vaultspire replay";
     auto version = replay.find("version");
     if (version == replay.end() || !version->is_number_unsigned() || version->get<uint64_t>() != kReplayVersion)
         return "\"replay\" is not of version " + std::to_string(kReplayVersion);
@@ -85,7 +85,7 @@ std::string replayFault(const json& replay) {
         return "the replay's player id is missing or not 1 to 64 letters, digits, '-' or '_'";
     auto scene = replay.find("scene");
     if (scene == replay.end() || !scene->is_string()) return "\"replay\" names no scene";
-    if (!wholeAtMost(replay, "seed", UINT64_MAX) || !wholeAtMost(replay, "frames", 216'000))
+    if (!wholeAtMost(replay, "seed", UINT64_MAX) || !wholeAtMost(replay, "frames", vs::wire::kMaxReplayFrames))
         return "\"replay\" has no seed or no frame count of at most an hour";
     auto events = replay.find("events");
     if (events == replay.end() || !events->is_array()) return "\"replay\" has no list of events";

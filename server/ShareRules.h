@@ -6,15 +6,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/Wire.h"
+
 namespace vss {
 
 // A shared replay is the game's replay file as JSON: at most this long, and of this version.
-constexpr size_t kMaxReplayBytes = 1 << 20;
-constexpr int kReplayVersion = 1;
+constexpr size_t kMaxReplayBytes = vs::wire::kMaxSharedReplayBytes;
+constexpr int kReplayVersion = vs::wire::kReplayVersion;
 // Room for the upload's envelope around the replay; no request body is longer.
 constexpr size_t kMaxRequestBytes = kMaxReplayBytes + 4096;
 // Nesting no replay needs: deeper bodies are refused before anything walks them.
-constexpr int kMaxJsonDepth = 32;
+constexpr int kMaxJsonDepth = vs::wire::kMaxJsonDepth;
 constexpr int kMaxNewsPerAsk = 100;
 
 // Player ids and secrets: 1..64 and 16..128 characters of A-Z a-z 0-9 - _ (no escapes to go wrong).

@@ -125,11 +125,13 @@ void Bullet::ContinueGame() {
     redraw();
     world->Pause(false);
     world->isPaused = true;
-    CharacterController2D& controller = *characterController2D;
-    controller.inLosingScreen = false;
-    RigidBody& rb = *controller.m_Rigidbody2D;
-    rb.setConstraints({false, false, true});
-    rb.setVelocity({0, -continueFallSpeed * engine().time().frameDelta()});
+    // As in TryLose: the jetpack knight's own body is the one set free.
+    CharacterController2D* controller = characterController2D.get();
+    if (controller) controller->inLosingScreen = false;
+    if (RigidBody* rb = controller ? controller->m_Rigidbody2D.get() : object().get<RigidBody>()) {
+        rb->setConstraints({false, false, true});
+        rb->setVelocity({0, -continueFallSpeed * engine().time().frameDelta()});
+    }
 }
 
 }  // namespace vs

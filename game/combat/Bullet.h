@@ -48,6 +48,8 @@ public:
     // saves again and asks for the advertisement again.
     void LoseAgain();
     void ContinueGame();
+    // The run is lost, or its defeat is under way.
+    bool defeated() const { return lost || losing_; }
 
     void onStart() override;
     void onFrame() override;

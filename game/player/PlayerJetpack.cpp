@@ -1,8 +1,13 @@
 #include "game/player/PlayerJetpack.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "game/combat/Bullet.h"
 #include "game/level/Generator.h"
 
 namespace vs {
@@ -15,16 +20,23 @@ void PlayerJetpack::describe(Schema<PlayerJetpack>& s) {
     s.field("generator", &PlayerJetpack::generator).field("bullets", &PlayerJetpack::bullets);
     s.op("MoveLeft", &PlayerJetpack::MoveLeft).op("MoveRight", &PlayerJetpack::MoveRight);
     s.op("StopMovingLeft", &PlayerJetpack::StopMovingLeft).op("StopMovingRight", &PlayerJetpack::StopMovingRight);
+    s.field("canMove", &PlayerJetpack::canMove).field("bullet", &PlayerJetpack::bullet);
     s.op("Flip", &PlayerJetpack::Flip);
 }
 
-void PlayerJetpack::onStart() { rb = object().get<RigidBody>(); }
+void PlayerJetpack::onStart() {
+    rb = object().get<RigidBody>();
+    if (!bullet) bullet = object().get<Bullet>();
+}
 
 void PlayerJetpack::onFrame() {
     const Input& input = engine().module<Input>();
-    movingLeft = input.key("left");
-    movingRight = input.key("right");
-    bool up = input.key("up");
+    // Before the run starts and once it is lost the keys are the menus', not the jet's.
+    const Bullet* defeat = bullet.get();
+    bool flying = canMove && !(defeat && defeat->defeated());
+    movingLeft = flying && input.key("left");
+    movingRight = flying && input.key("right");
+    bool up = flying && input.key("up");
     movement = {0, 0};
     if (movingLeft && !movingRight) movement.x = -1;
     if (movingRight && !movingLeft) movement.x = 1;
@@ -43,10 +55,18 @@ void PlayerJetpack::onPhysicsStep() {
     maxYSpeed = difficulty < minYSpeed ? minYSpeed : difficulty;
     RigidBody* body = rb.get();
     if (!body) return;
-    body->addForce({movement.x != 0 ? movement.x * sideForce : 0.0f, movement.y != 0 ? movement.y * jumpForce : 0.0f});
     // The limit holds rising only: a cap on falling too would stop him ever coming down.
     Vec2 v = body->velocity();
-    if (v.y > maxYSpeed) body->setVelocity({v.x, maxYSpeed});
+    if (v.y > maxYSpeed) body->setVelocity({v.x, v.y = maxYSpeed});
+    // The thrust acts during the coming step: it is held to what leaves him at the limit after
+    // it, gravity included, so the cap holds while he thrusts too.
+    float thrust = movement.y != 0 ? movement.y * jumpForce : 0.0f;
+    if (thrust > 0 && body->mass > 0) {
+        float gravity = engine().module<Physics>().gravity().y * body->gravityScale;
+        float withoutThrust = v.y + gravity * Time::kStep;
+        thrust = std::clamp(thrust, 0.0f, (maxYSpeed - withoutThrust) * body->mass / Time::kStep);
+    }
+    body->addForce({movement.x != 0 ? movement.x * sideForce : 0.0f, thrust});
 }
 
 }  // namespace vs

@@ -4,13 +4,14 @@
 
 namespace vs {
 
+class Bullet;
 class Generator;
 class RigidBody;
 
 // A second controller for the knight, driven by the keys: left and right push him sideways, up
-// thrusts him upwards and shows the jet. It works on its own: no ammunition, no leave to move,
-// no lose rules. Rising is held to maxYSpeed, which grows with the floor generator's difficulty;
-// falling is left alone.
+// thrusts him upwards and shows the jet. No ammunition; but he flies only in a run: the start
+// menu's arrows move its frame, and a lost run leaves him to fall. Rising is held to maxYSpeed,
+// which grows with the floor generator's difficulty; falling is left alone.
 class PlayerJetpack : public Component {
 public:
     static void describe(Schema<PlayerJetpack>& s);
@@ -25,6 +26,8 @@ public:
     float minYSpeed = 0;
     Ref<Generator> generator;
     ObjectRef bullets;  // the jet, shown while "up" is held
+    bool canMove = false;  // set when the run starts (World::GameStart)
+    Ref<Bullet> bullet;    // his defeat: found on his own object
 
     // For on-screen controls; the key read at the start of every frame overwrites them.
     void MoveLeft() { movingLeft = true; }

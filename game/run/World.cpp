@@ -4,6 +4,7 @@
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "game/player/CharacterController2D.h"
+#include "game/player/PlayerJetpack.h"
 #include "game/run/Music.h"
 #include "game/run/Ui.h"
 #include "game/services/Recorder.h"
@@ -20,7 +21,10 @@ void World::onStart() {
     tutorialShown = engine().settings().getInt("tutorialShown");
     if (Object* musicObject = engine().findWithTag("Music"))
         if (Music* music = musicObject->get<Music>()) music->PlayMusic();
-    if (Object* player = engine().findWithTag("Player")) characterController2D = player->get<CharacterController2D>();
+    if (Object* player = engine().findWithTag("Player")) {
+        characterController2D = player->get<CharacterController2D>();
+        jetpack_ = player->get<PlayerJetpack>();
+    }
 }
 
 void World::onFrame() {
@@ -33,9 +37,10 @@ void World::GameStart() {
     setShown(menu, false);
     setShown(ui->pauseMenu, false);
     isPaused = false;
-    // The jetpack knight has no shot controller and needs no leave to move.
+    // A shot controller held by a store on pause keeps him held; the jetpack has its own leave below.
     if (CharacterController2D* c = characterController2D.get(); c && !resumeHeld_) c->canMove = true;
     resumeHeld_ = false;
+    if (PlayerJetpack* j = jetpack_.get()) j->canMove = true;
     if (tutorialShown == 1) {
         setShown(ui->generalTutorial, false);
         setShown(ui->gameplayUi, true);

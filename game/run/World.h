@@ -5,6 +5,7 @@
 namespace vs {
 
 class CharacterController2D;
+class PlayerJetpack;
 class Ui;
 
 // The run's life cycle: the start menu, the tutorial choice, pause, and restart by reloading the
@@ -29,6 +30,7 @@ public:
 private:
     // Paused while a store visit held the knight: resuming must leave him to the store.
     bool resumeHeld_ = false;
+    Ref<PlayerJetpack> jetpack_;  // the jetpack knight, who flies once the run starts
 };
 
 }  // namespace vs

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "game/scores/ScoreServerSettings.h"
+#include "protocol/Wire.h"
 
 namespace vs {
 
@@ -47,7 +48,7 @@ Completion<ScoreList> Backend::Get(const std::string& uri) { return Get(engine()
 
 std::string Backend::saveAddress(const std::string& base, const std::string& name, int32_t score,
                                  const std::string& board) {
-    return base + "/vaultspire-php/public/scores/" + HttpClient::escapeSegment(name) + "/" + std::to_string(score) +
+    return base + wire::kScoresPath + "/" + HttpClient::escapeSegment(name) + "/" + std::to_string(score) +
            ScoreServerSettings::boardQuery(board, '?');
 }
 

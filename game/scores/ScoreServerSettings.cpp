@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/Wire.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -69,7 +71,7 @@ std::string readText(const json& root, const Settings* player, const char* key) 
 }  // namespace
 
 std::string ScoreServerSettings::listingAddress(int count, const std::string& board) const {
-    return base + "/vaultspire-php/public/scores?limit=" + std::to_string(count) + boardQuery(board, '&');
+    return base + wire::kScoresPath + "?limit=" + std::to_string(count) + boardQuery(board, '&');
 }
 
 std::string ScoreServerSettings::boardQuery(const std::string& board, char separator) {

@@ -154,7 +154,7 @@ float Replay::frameTime(uint32_t frame) const {
 
 json Replay::toJson() const {
     json root = json::object();
-    root["format"] = "vaultspire-replay";
+    root["format"] = wire::kReplayFormat;
     root["version"] = kVersion;
     root["game"] = gameVersion;
     root["scene"] = scene;
@@ -189,7 +189,7 @@ std::string Replay::toText() const { return toJson().dump(); }
 Replay Replay::fromJson(const json& root) {
     if (!root.is_object()) throw ReplayError("not a JSON object");
     auto format = root.find("format");
-    if (format == root.end() || *format != "vaultspire-replay") throw ReplayError("not a Vaultspire replay");
+    if (format == root.end() || *format != wire::kReplayFormat) throw ReplayError("not a Vaultspire replay");
     uint64_t version = whole(root, "version", 1u << 30);
     if (version > static_cast<uint64_t>(kVersion))
         throw ReplayError("made by a newer game (replay version " + std::to_string(version) + ", this game reads " +

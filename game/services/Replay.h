@@ -9,6 +9,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "protocol/Wire.h"
 
 namespace vs {
 
@@ -20,10 +21,10 @@ struct ReplayError : std::runtime_error {
 // One run as it was played: where the scene started from, and every frame's time and input, so
 // that playing it again gives the same run frame for frame.
 struct Replay {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = wire::kReplayVersion;
     // Bounds that a file from anywhere must keep to: a hostile file costs a line, never a hang.
     static constexpr uintmax_t kMaxFileBytes = 8u << 20;
-    static constexpr uint32_t kMaxFrames = 216'000;  // an hour at 60 frames a second
+    static constexpr uint32_t kMaxFrames = wire::kMaxReplayFrames;
     static constexpr size_t kMaxEvents = 200'000;
     static constexpr size_t kMaxNameLength = 64;
     static constexpr size_t kMaxTextLength = 512;

@@ -17,8 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kReplaysPath = "/vaultspire-php/public/replays";
-constexpr const char* kNewsPath = "/vaultspire-php/public/shares/news";
+using wire::kNewsPath;
+using wire::kReplaysPath;
 
 // The ids the server makes: 32 lowercase hexadecimal digits. Anything else is not followed.
 bool plausibleId(const std::string& id) {

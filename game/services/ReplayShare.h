@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "protocol/Wire.h"
+
 namespace vs {
 
 class Engine;
@@ -21,7 +23,7 @@ struct ReplayUpload {
 namespace replayshare {
 
 // No shared replay is longer (the server refuses longer ones too).
-inline constexpr size_t kMaxReplayBytes = 1 << 20;
+inline constexpr size_t kMaxReplayBytes = wire::kMaxSharedReplayBytes;
 
 // base + "/vaultspire-php/public/replays/" + id.
 std::string address(const std::string& base, const std::string& id);

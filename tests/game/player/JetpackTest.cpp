@@ -1,5 +1,7 @@
 // The jetpack controller, the side-facing rule and the greeting bubble, in the jetpack scene and
 // on bare objects.
+#include <algorithm>
+
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
@@ -7,6 +9,7 @@
 #include "game/player/Emotes.h"
 #include "game/player/FacingChange.h"
 #include "game/player/PlayerJetpack.h"
+#include "game/scores/Scoring.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;
@@ -98,6 +101,58 @@ TEST_F(JetpackTest, TheLimitGrowsWithDifficultyAndHoldsRisingOnly) {
     body().setVelocity({0, -30});
     step();
     EXPECT_LT(body().velocity().y, -30.0f) << "falling is left to gravity";
+}
+
+TEST_F(JetpackTest, TheCapHoldsWhileThrusting) {
+    startJetpack();
+    Generator& generator = *object("World").get<Generator>();
+    generator.difficulty = generator.maxDifficulty = 0;  // the limit stays at minYSpeed
+    keys(false, false, true);
+    float fastest = 0;
+    for (int i = 0; i < 180; ++i) {
+        step();
+        fastest = std::max(fastest, body().velocity().y);
+    }
+    EXPECT_GT(knightAt().y, 5.0f) << "he flew";
+    EXPECT_LE(fastest, jetpack().minYSpeed + 1e-4f) << "the thrust never carries him past the cap";
+    EXPECT_GT(fastest, jetpack().minYSpeed - 0.05f) << "and he climbs at the cap, not below it";
+}
+
+// The keys fly him only in a run: not on the start menu (the arrows move its frame there), not
+// once the run is lost, and again after it is continued.
+TEST_F(JetpackTest, TheKeysFlyHimOnlyInARun) {
+    engine->settings().setInt("tutorialShown", 1);
+    engine->loadSceneNow("jetpack");
+    engine->startPending();
+    step();
+    float start = knightAt().y;
+    keys(false, true, true);
+    step(120);
+    EXPECT_LT(knightAt().y, start + 0.1f) << "the start menu holds him";
+    EXPECT_FALSE(jetShown());
+    EXPECT_EQ(object("World").get<Scoring>()->maxHeight, 0) << "no height to bank from the menu";
+
+    keys(false, false, false);
+    world().GameStart();
+    step();
+    keys(false, false, true);
+    step(60);
+    EXPECT_GT(knightAt().y, start + 2) << "started, the thrust climbs";
+
+    bullet().Lose();
+    step();
+    float atLoss = knightAt().y;
+    step(90);
+    EXPECT_LT(knightAt().y, atLoss) << "a lost knight falls under the keys";
+    EXPECT_FALSE(jetShown());
+
+    bullet().ContinueGame();
+    world().GameStart();  // RESUME from the pause menu the continue opens
+    step();
+    float resumed = knightAt().y;
+    step(60);
+    EXPECT_GT(knightAt().y, resumed + 1) << "a continued run flies again";
+    EXPECT_TRUE(jetShown());
 }
 
 TEST_F(JetpackTest, TheOnScreenUpControlThrustsAsTheKeyDoes) {

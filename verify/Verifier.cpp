@@ -1,0 +1,116 @@
+#include "verify/Verifier.h"
+
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppError.h"
+#include "app/ReplayPlayer.h"
+#include "app/Startup.h"
+#include "engine/EngineModules.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/combat/Bullet.h"
+#include "game/scores/Scoring.h"
+#include "game/services/Replay.h"
+#include "verify/RunBudget.h"
+
+namespace vs {
+
+namespace {
+
+using Status = VerifyResult::Status;
+
+VerifyResult refused(Status status, std::string reason) {
+    VerifyResult r;
+    r.status = status;
+    r.reason = std::move(reason);
+    return r;
+}
+
+// The run's game time from its start (the menu before it is not the run), as the player's
+// frames had it.
+double runSeconds(const Replay& replay) {
+    double seconds = 0;
+    for (uint32_t f = replay.startFrame; f < replay.frames; ++f) seconds += replay.frameTime(f);
+    return seconds;
+}
+
+// The game's own log lines would fill a worker's output with every run's "plus 0 bullets".
+class QuietLog {
+public:
+    QuietLog() : previous_(log::setSink([](const std::string&) {})) {}
+    ~QuietLog() { log::setSink(previous_); }
+
+private:
+    log::Sink previous_;
+};
+
+}  // namespace
+
+struct Verifier::Warm {
+    std::string assetsDir;
+};
+
+Verifier::Verifier(std::string assetsDir) : warm_(std::make_unique<Warm>()) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    registerAllTypes();
+    warm_->assetsDir = std::move(assetsDir);
+}
+
+Verifier::~Verifier() = default;
+
+VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& limits) {
+    RunBudget budget(limits);
+    Replay replay;
+    try {
+        replay = Replay::parse(std::string(replayJson));
+    } catch (const ReplayError& e) {
+        return refused(Status::Rejected, e.what());
+    }
+    if (replay.frames > limits.maxFrames)
+        return refused(Status::Rejected, "the run is longer than " + std::to_string(limits.maxFrames) + " frames");
+
+    QuietLog quiet;
+    VerifyResult result;
+    result.name = replay.playerName;
+    result.gameSeconds = runSeconds(replay);
+    try {
+        ReplayPlayer player(replay);
+        EngineConfig config;
+        config.assetsDir = warm_->assetsDir;
+        config.seed = replay.seed;
+        config.headless = true;
+        config.screenSize = {replay.screenWidth, replay.screenHeight};
+        FullEngine engine(config);
+        player.begin(engine);
+        while (!player.done()) {
+            player.step(engine);
+            if (std::string over = budget.overAfterFrame(); !over.empty()) return refused(Status::Rejected, over);
+        }
+        Object* world = engine.findWithTag("World");
+        Scoring* scoring = world ? world->get<Scoring>() : nullptr;
+        Object* knight = engine.findWithTag("Player");
+        Bullet* bullet = knight ? knight->get<Bullet>() : nullptr;
+        if (!scoring || !bullet) return refused(Status::Rejected, "its scene keeps no score");
+        result.height = scoring->maxHeight;
+        result.board = scoring->board.empty() ? "tower" : scoring->board;
+        if (!bullet->lost) return refused(Status::Rejected, "the run does not end in a loss");
+        if (result.height != replay.maxHeight)
+            return refused(Status::Rejected, "it claims " + std::to_string(replay.maxHeight) + " m, but played again it reaches " +
+                                                 std::to_string(result.height) + " m");
+    } catch (const AppError& e) {
+        return refused(Status::Rejected, e.what());
+    } catch (const std::bad_alloc&) {
+        return refused(Status::Rejected, "the run ran out of memory");
+    } catch (const std::exception& e) {
+        return refused(Status::Rejected, std::string("the run could not be played again: ") + e.what());
+    }
+    result.status = Status::Verified;
+    return result;
+}
+
+}  // namespace vs
