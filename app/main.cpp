@@ -51,7 +51,7 @@ int runCommandLine(int argc, char** argv) {
 
 #ifndef __EMSCRIPTEN__
     CLI::App* benchCmd = app.add_subcommand("bench", "Time the frame costs and print each ratio with its goal");
-    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw|score
+    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw|score|server
 #endif
     vs::ReplayOptions replay;
     CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");

@@ -24,8 +24,9 @@ double timeCalls(const std::function<void()>& fn, int calls) {
 }
 
 void print(const Ratio& r) {
-    std::printf("%-44s %6.2fx  (goal <= %.1fx: %s)  %.1f us / %.1f us%s%s\n", (r.name + ":").c_str(), r.value(), r.goal,
-                r.met() ? "met" : "MISSED", r.measured, r.baseline, r.note.empty() ? "" : "; ", r.note.c_str());
+    std::printf("%-44s %6.2fx  (goal <= %.1fx: %s)  %.1f %s / %.1f %s%s%s\n", (r.name + ":").c_str(), r.value(),
+                r.goal, r.met() ? "met" : "MISSED", r.measured, r.unit.c_str(), r.baseline, r.unit.c_str(),
+                r.note.empty() ? "" : "; ", r.note.c_str());
     std::fflush(stdout);
 }
 }  // namespace
@@ -54,12 +55,13 @@ int runBenchCommand(const std::vector<std::string>& args) {
         } else if (args[i] == "--only" && i + 1 < args.size()) {
             only = args[++i];
         } else {
-            log::error("bench: unknown argument '" + args[i] + "' (expected --quick or --only engine|tower|draw|score)");
+            log::error("bench: unknown argument '" + args[i] +
+                       "' (expected --quick or --only engine|tower|draw|score|server)");
             return 2;
         }
     }
-    if (!only.empty() && only != "engine" && only != "tower" && only != "draw" && only != "score") {
-        log::error("bench: --only " + only + ": expected engine, tower, draw or score");
+    if (!only.empty() && only != "engine" && only != "tower" && only != "draw" && only != "score" && only != "server") {
+        log::error("bench: --only " + only + ": expected engine, tower, draw, score or server");
         return 2;
     }
     try {
@@ -69,6 +71,8 @@ int runBenchCommand(const std::vector<std::string>& args) {
             for (const Ratio& r : drawnFrameRatios(quick)) print(r);
         if (only.empty() || only == "score")
             for (const Ratio& r : scoreNetworkRatios(quick)) print(r);
+        if (only.empty() || only == "server")
+            for (const Ratio& r : serverLoadRatios(quick)) print(r);
     } catch (const std::exception& e) {
         log::error(std::string("bench: ") + e.what());
         return 1;

@@ -14,6 +14,7 @@ struct Ratio {
     double baseline = 0;
     double goal = 0;     // the ratio should stay at or under this
     std::string note;    // what the two sides were (objects alive, pixels)
+    std::string unit = "us";  // of `measured` and `baseline`
     double value() const { return baseline > 0 ? measured / baseline : 0; }
     bool met() const { return value() <= goal; }
 };
@@ -34,8 +35,10 @@ Ratio towerRatio(bool quick);
 std::vector<Ratio> drawnFrameRatios(bool quick);
 // A run's frame with score requests in flight; the score server's saves.
 std::vector<Ratio> scoreNetworkRatios(bool quick);
+// The score server under slow, idle and hostile clients and a thousand saves at once.
+std::vector<Ratio> serverLoadRatios(bool quick);
 
-// `vaultspire bench [--quick] [--only engine|tower|draw|score]`: prints every ratio with its goal. Exit 0 when every
+// `vaultspire bench [--quick] [--only engine|tower|draw|score|server]`: prints every ratio with its goal. Exit 0 when every
 // benchmark ran (a missed goal is printed, not an error), 1 on a fault, 2 on a bad argument.
 int runBenchCommand(const std::vector<std::string>& args);
 

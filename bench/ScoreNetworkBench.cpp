@@ -3,9 +3,6 @@
 // 1 ms of a 16.7 ms frame), and a save through the built server on SQLite against a read of the
 // board from it, with the saves per second.
 #include <curl/curl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/AssetsLocation.h"
 #include "bench/Bench.h"
+#include "bench/ServerProcess.h"
 #include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
@@ -26,8 +23,6 @@
 #include "game/run/World.h"
 #include "game/scores/Backend.h"
 #include "tests/game/scores/HostileServer.h"
-
-extern char** environ;
 
 namespace vs::bench {
 namespace {
@@ -71,46 +66,6 @@ Ratio frameRatio(bool quick) {
     return r;
 }
 
-// The built vaultspire-server on a scratch SQLite file and a free port, stopped with SIGTERM.
-class ServerProcess {
-public:
-    explicit ServerProcess(const fs::path& db) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("score server: no pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string dbArg = db.string();
-        // The server installed beside this program, else the one on the PATH.
-        const std::string program = siblingProgram("vaultspire-server");
-        const char* argv[] = {program.c_str(), "--port", "0", "--db", dbArg.c_str(), nullptr};
-        int rc = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            throw std::runtime_error("score server: cannot start " + program);
-        }
-        FILE* in = fdopen(out[0], "r");
-        char line[200] = {};
-        if (!in || !std::fgets(line, sizeof line, in)) throw std::runtime_error("score server: no first line");
-        std::fclose(in);
-        std::string text = line;
-        if (!text.starts_with("listening on ")) throw std::runtime_error("score server: said '" + text + "'");
-        base_ = text.substr(13, text.find_last_not_of("\r\n") - 12);
-    }
-    ~ServerProcess() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& base() const { return base_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string base_;
-};
-
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 Ratio serverRatio(bool quick) {
@@ -121,7 +76,7 @@ Ratio serverRatio(bool quick) {
     clean();
     Pair t;
     {
-        ServerProcess server(db);
+        ServerProcess server({"--db", db.string()});
         CURL* curl = curl_easy_init();  // one connection kept open, as a busy client would
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
         int i = 0;

@@ -46,7 +46,8 @@ Router& Router::add(std::string method, const std::string& pattern, Handler hand
     return *this;
 }
 
-Reply Router::dispatch(const std::string& method, const std::string& target, std::string body) const {
+Reply Router::dispatch(const std::string& method, const std::string& target, std::string body,
+                       std::string peer) const {
     size_t q = target.find('?');
     std::string path = target.substr(0, q);
     if (path.empty() || path.front() != '/') return errorReply(400, "bad request target");
@@ -55,6 +56,7 @@ Reply Router::dispatch(const std::string& method, const std::string& target, std
     RouteRequest request;
     request.method = method;
     request.body = std::move(body);
+    request.peer = std::move(peer);
     if (q != std::string::npos) {
         std::string query = target.substr(q + 1);
         size_t start = 0;

@@ -13,6 +13,7 @@ struct RouteRequest {
     std::map<std::string, std::string> params;  // "{name}" parts of the route
     std::map<std::string, std::string> query;   // first value of each key, unescaped
     std::string body;
+    std::string peer;  // the client's IP address, as the connection shows it
     std::optional<std::string> queryValue(const std::string& key) const;
 };
 
@@ -20,6 +21,7 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;  // beyond the content type
 };
 
 // A reply with a one-line JSON error: {"error":"..."}.
@@ -32,7 +34,8 @@ public:
     using Handler = std::function<Reply(const RouteRequest&)>;
     Router& add(std::string method, const std::string& pattern, Handler handler);
     // target is the raw request target ("/path?query") exactly as the client sent it.
-    Reply dispatch(const std::string& method, const std::string& target, std::string body) const;
+    Reply dispatch(const std::string& method, const std::string& target, std::string body,
+                   std::string peer = {}) const;
 
 private:
     struct Route {

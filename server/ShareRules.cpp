@@ -52,9 +52,11 @@ bool validReplayId(std::string_view id) {
 std::optional<json> parseBody(std::string_view body, std::string& fault) {
     json root;
     try {
-        // The callback sees every level as it opens: a hostile body stops at the limit.
-        root = json::parse(body, [](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxJsonDepth) throw TooDeep{};
+        // The callback sees every level as it opens (the outermost at depth 0): a hostile body
+        // stops at the limit, and a body of exactly kMaxJsonDepth levels passes.
+        root = json::parse(body, [](int depth, json::parse_event_t event, json&) {
+            bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+            if (opens && depth >= kMaxJsonDepth) throw TooDeep{};
             return true;
         });
     } catch (const TooDeep&) {

@@ -1,6 +1,8 @@
 // vaultspire-server [--db FILE] [--port N] [--bind ADDR]: the score board the game reports to.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <iostream>
@@ -37,6 +39,15 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);  // a client that hangs up mid-reply must not end the server
+    // Every waiting client holds a descriptor: take all the system allows, not the shell's 1,024.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    // Bodies of 128 KiB and more get pages of their own, returned when the body is: a burst of
+    // uploads leaves no high-water mark behind (the default threshold climbs after each one).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     std::unique_ptr<vss::ScoreStore> store;
     try {

@@ -99,6 +99,21 @@ TEST_P(ReplayServerTest, HostileOrOversizedUploadsAreRefusedAndNothingIsStored) 
     EXPECT_TRUE(validReplayId(share(replayOf("sender1"))));
 }
 
+TEST_P(ReplayServerTest, ABodyMayNestThirtyTwoLevelsAndNoMore) {
+    // The body is level 1 and its replay level 2; the events list brings the rest.
+    auto nested = [](int levels) {
+        json inner = json::array({1});
+        for (int i = 3; i < levels; ++i) inner = json::array({inner});
+        json replay = replayOf("sender1");
+        replay["events"] = inner;
+        return json{{"secret", kSecret}, {"replay", replay}}.dump();
+    };
+    EXPECT_EQ(post(kReplays, nested(kMaxJsonDepth)).first, 201);
+    auto [status, reply] = post(kReplays, nested(kMaxJsonDepth + 1));
+    EXPECT_EQ(status, 400);
+    EXPECT_NE(reply.find("deeper than 32 levels"), std::string::npos) << reply;
+}
+
 TEST_P(ReplayServerTest, EachReceiverCountsOnceAndTheSharerHearsEachOpenOnceWithTheSecretOnly) {
     std::string id = share(replayOf("sender1"));
     struct Open {
