@@ -86,8 +86,7 @@ void ReplayPlayer::begin(Engine& engine) {
     }
 }
 
-void ReplayPlayer::noticeOpening(Engine& engine) {
-    fs::path dir = defaultDataDir();
+void ReplayPlayer::noticeOpening(Engine& engine, const fs::path& dir) {
     if (dir.empty() || replay_.playerId.empty()) return;
     bool first = !fs::exists(dir / "settings.json");  // nothing saved yet: this is the first launch
     Settings own(dir);
@@ -119,14 +118,16 @@ void ReplayPlayer::step(Engine& engine) {
 
 int replayHeadless(const ReplayOptions& options) {
     auto wallStart = std::chrono::steady_clock::now();
+    fs::path dataDir = options.dataDir.empty() ? fs::path() : checkedDataDir(options.dataDir);
     ReplayPlayer player(options.file);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     registerAllTypes();
     FullEngine engine(player.config(true));
     player.begin(engine);
-    // A file stays a quiet check; a shared replay's address is someone's share opened here.
-    if (replayshare::isAddress(options.file)) player.noticeOpening(engine);
+    // A file stays a quiet check; a shared replay's address is someone's share opened here,
+    // told only for an install named by --data-dir: a headless check writes no other folder.
+    if (replayshare::isAddress(options.file)) player.noticeOpening(engine, dataDir);
     checkWatches(engine, options.watches);
     std::unique_ptr<std::ofstream> trace = openTrace(options.traceFile);
     while (!player.done()) {

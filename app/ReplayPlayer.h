@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,10 +9,13 @@
 
 namespace vs {
 
-// `vaultspire replay FILE [--headless] [--watch PATH]... [--trace FILE]`.
+// `vaultspire replay FILE [--headless] [--data-dir DIR] [--watch PATH]... [--trace FILE]`.
 struct ReplayOptions {
     std::string file;
     bool headless = false;
+    // This install's folder (its player id, its first launch) for telling a sharer their replay
+    // was opened. Empty: the window uses SDL's pref path, a headless replay touches no folder.
+    std::string dataDir;
     std::vector<std::string> watches;
     std::string traceFile;
 };
@@ -35,7 +39,7 @@ public:
     uint32_t frame() const { return frame_; }
     // Someone else's replay opened here is their share opened: the sharing service hears it, with
     // this install's first launch, and a replay at an address tells its server who opened it.
-    void noticeOpening(Engine& engine);
+    void noticeOpening(Engine& engine, const std::filesystem::path& dataDir);
     // One recorded frame: its inputs, then the frame itself. AppError(2) for a refused input.
     void step(Engine& engine);
 

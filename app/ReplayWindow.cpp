@@ -1,5 +1,6 @@
 // `vaultspire replay FILE`: the recorded run in a window at its own speed, with a badge.
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include <SDL.h>
@@ -82,6 +83,7 @@ bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer) {
 }  // namespace
 
 int replayWindow(const ReplayOptions& options) {
+    std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : checkedDataDir(options.dataDir);
     ReplayPlayer player(options.file);
     SdlWindow window;
     registerAllTypes();
@@ -91,7 +93,7 @@ int replayWindow(const ReplayOptions& options) {
     addUiOverlay(renderer, engine);
     player.begin(engine);
     addReplayBadge(engine);
-    player.noticeOpening(engine);
+    player.noticeOpening(engine, dataDir);
     log::line("replay: " + options.file + " (" + std::to_string(player.replay().frames) + " frames; Escape leaves)");
 
     // Frames before the run started (the start menu) are played at once: the viewer came for the climb.

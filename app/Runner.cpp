@@ -1,11 +1,14 @@
 #include "app/Runner.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include <SDL.h>
 
@@ -23,6 +26,7 @@ namespace vs {
 
 namespace {
 
+namespace fs = std::filesystem;
 using ordered_json = nlohmann::ordered_json;
 
 // No window and no sound device, whatever the machine has (unless the caller chose).
@@ -62,7 +66,19 @@ void takeScreenshot(Engine& engine, Vec2 size, const std::string& file) {
     Renderer renderer(static_cast<int>(size.x), static_cast<int>(size.y));
     addUiOverlay(renderer, engine);
     renderer.draw(engine);
-    if (!renderer.savePng(file)) throw AppError(1, "screenshot '" + file + "' could not be written");
+    std::string problem;
+    if (!renderer.savePng(file, &problem)) throw AppError(1, "--screenshot '" + file + "': " + problem);
+}
+
+// A path that cannot take the picture is a bad argument, found before the run spends its frames.
+void checkScreenshotPath(const std::string& file) {
+    bool existed = fs::exists(file);
+    std::FILE* f = std::fopen(file.c_str(), "ab");
+    if (!f)
+        throw AppError(2, "--screenshot '" + file + "': cannot be written (" +
+                              std::error_code(errno, std::generic_category()).message() + ")");
+    std::fclose(f);
+    if (!existed) fs::remove(file);
 }
 
 }  // namespace
@@ -116,6 +132,8 @@ int runHeadless(const RunOptions& options) {
     if (!options.screenshotFile.empty() && (screenshotFrame < 0 || screenshotFrame >= options.frames))
         throw AppError(2, "--screenshot-frame " + std::to_string(screenshotFrame) + ": the run has frames 0 to " +
                               std::to_string(options.frames - 1));
+
+    if (!options.screenshotFile.empty()) checkScreenshotPath(options.screenshotFile);
 
     // The whole input file is read before anything runs, so that a typo costs nothing.
     InputScript script;

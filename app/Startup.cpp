@@ -1,6 +1,11 @@
 #include "app/Startup.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "app/AppError.h"
 #include "app/AssetsLocation.h"
@@ -18,13 +23,29 @@ void registerAllTypes() {
     registerGameTypes();
 }
 
+fs::path checkedDataDir(const std::string& dataDir) {
+    const std::string where = "--data-dir '" + dataDir + "': ";
+    fs::path dir = fs::absolute(dataDir);
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) throw AppError(2, where + "not a folder");
+    fs::create_directories(dir, ec);
+    if (ec) throw AppError(2, where + "cannot be made (" + ec.message() + ")");
+    // Settings are written through at once: a folder that takes no file would lose every save.
+    fs::path probe = dir / (".vaultspire-write-check-" + std::to_string(::getpid()));
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) throw AppError(2, where + "cannot be written (" + std::error_code(errno, std::generic_category()).message() + ")");
+    std::fclose(f);
+    fs::remove(probe, ec);
+    return dir;
+}
+
 EngineConfig makeConfig(const StartOptions& options, bool headless, Vec2 screenSize) {
     EngineConfig config;
     config.assetsDir = findAssetsDir();
     if (config.assetsDir.empty()) throw AppError(2, missingAssetsMessage());
     // A headless run leaves the player's own saves alone unless it is given a folder.
     if (!options.dataDir.empty())
-        config.dataDir = fs::absolute(options.dataDir);
+        config.dataDir = checkedDataDir(options.dataDir);
     else if (!headless)
         config.dataDir = defaultDataDir();
     config.seed = options.seed;

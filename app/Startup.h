@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ struct StartOptions {
 
 // Registers every component type once: engine, UI, game.
 void registerAllTypes();
+
+// The folder a --data-dir names, made when missing; AppError(2) with one line when it is not a
+// folder or cannot be written.
+std::filesystem::path checkedDataDir(const std::string& dataDir);
 
 // The engine's settings for these options. Throws AppError(2) when no assets are found.
 EngineConfig makeConfig(const StartOptions& options, bool headless, Vec2 screenSize);

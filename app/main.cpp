@@ -16,9 +16,9 @@
 
 namespace {
 
-void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed) {
+void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed, const char* dataDirText) {
     cmd.add_option("--scene", start.scene, "Scene file to open (default: assets/scenes/gameplay.json)");
-    cmd.add_option("--data-dir", start.dataDir, "Folder for settings.json (default: SDL's pref path)");
+    cmd.add_option("--data-dir", start.dataDir, dataDirText);
     seed = cmd.add_option("--seed", start.seed, "Seed of the game's random numbers");
     cmd.add_flag("--verbose", start.verbose, "Also print developer detail on standard error");
 }
@@ -31,14 +31,16 @@ int runCommandLine(int argc, char** argv) {
     vs::StartOptions playStart;
     CLI::Option* playSeed = nullptr;
     CLI::Option* topSeed = nullptr;
-    addStartOptions(app, playStart, topSeed);
+    const char* playDataDir = "Folder for settings.json and replays (default: SDL's pref path)";
+    addStartOptions(app, playStart, topSeed, playDataDir);
     CLI::App* play = app.add_subcommand("play", "Open the game window (the default)");
-    addStartOptions(*play, playStart, playSeed);
+    addStartOptions(*play, playStart, playSeed, playDataDir);
 
     vs::RunOptions run;
     CLI::Option* runSeed = nullptr;
     CLI::App* runCmd = app.add_subcommand("run", "Run the game headless at a fixed frame time and print a summary");
-    addStartOptions(*runCmd, run.start, runSeed);
+    addStartOptions(*runCmd, run.start, runSeed,
+                    "Folder for settings.json and replays (default: none; settings are kept in memory and no replay is written)");
     runCmd->add_option("--frames", run.frames, "Frames to run (default 600)");
     runCmd->add_option("--fps", run.fps, "Frames per game second; each frame is 1/FPS (default 60)");
     runCmd->add_option("--input", run.inputFile, "Input file: one event a line, FRAME VERB ARGS");
@@ -51,12 +53,16 @@ int runCommandLine(int argc, char** argv) {
 
 #ifndef __EMSCRIPTEN__
     CLI::App* benchCmd = app.add_subcommand("bench", "Time the frame costs and print each ratio with its goal");
-    benchCmd->allow_extras();  // its own options: --quick, --only engine|tower|draw|score|server
+    benchCmd->allow_extras();  // its own options, --help among them: bench reads and explains them itself
+    benchCmd->set_help_flag();
 #endif
     vs::ReplayOptions replay;
     CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");
     replayCmd->add_option("FILE", replay.file, "The replay file (the data folder's replays/ holds the last runs), or its http:// address on a score server")->required();
     replayCmd->add_flag("--headless", replay.headless, "Re-simulate without a window and print the summary of `run`");
+    replayCmd->add_option("--data-dir", replay.dataDir,
+                          "This install's folder, for telling a sharer their replay was opened here "
+                          "(default: SDL's pref path in the window; a headless replay without it touches no folder)");
     replayCmd->add_option("--watch", replay.watches, "PATH to trace and summarise")->allow_extra_args(false);
     replayCmd->add_option("--trace", replay.traceFile, "Write one JSON object per frame here");
     app.set_version_flag("--version", std::string("vaultspire ") + VS_GAME_VERSION);

@@ -46,33 +46,74 @@ Pair timeInTurns(const std::function<void()>& a, const std::function<void()>& b,
     return {median(as), median(bs)};
 }
 
+namespace {
+
+// The benchmark groups that --only picks from, in the order a whole run prints them.
+struct Group {
+    const char* name;
+    const char* what;
+    std::function<std::vector<Ratio>(bool quick)> ratios;
+};
+
+const std::vector<Group>& groups() {
+    static const std::vector<Group> all = {
+        {"engine", "an engine frame against a bare Box2D step of the same world",
+         [](bool quick) { return std::vector<Ratio>{engineFrameRatio(quick)}; }},
+        {"tower", "a tower frame at 1,000 m against one at 10 m",
+         [](bool quick) { return std::vector<Ratio>{towerRatio(quick)}; }},
+        {"draw", "a drawn frame, playing and on the start menu, against a bare sprite anchor", drawnFrameRatios},
+        {"score", "a frame with score requests in flight; the score server's saves per second", scoreNetworkRatios},
+        {"server", "the score server under slow, idle and hostile clients and a thousand saves at once", serverLoadRatios},
+    };
+    return all;
+}
+
+std::string groupNames(const char* between) {
+    std::string names;
+    for (const Group& g : groups()) names += (names.empty() ? "" : between) + std::string(g.name);
+    return names;
+}
+
+void printHelp() {
+    std::printf("Times what a player feels against baselines built in the same run; one line per ratio with its goal.\n"
+                "Usage: vaultspire bench [--quick] [--only %s]\n\n"
+                "Options:\n"
+                "  --quick      fewer rounds: a rougher figure in a few seconds\n"
+                "  --only NAME  one group of benchmarks:\n",
+                groupNames("|").c_str());
+    for (const Group& g : groups()) std::printf("                 %-7s %s\n", g.name, g.what);
+    std::printf("  -h, --help   this text\n\n"
+                "Exit: 0 when every benchmark ran (a missed goal is printed as MISSED), 1 on a fault, 2 on a bad argument.\n");
+}
+
+}  // namespace
+
 int runBenchCommand(const std::vector<std::string>& args) {
     bool quick = false;
     std::string only;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--quick") {
+        if (args[i] == "--help" || args[i] == "-h") {
+            printHelp();
+            return 0;
+        } else if (args[i] == "--quick") {
             quick = true;
         } else if (args[i] == "--only" && i + 1 < args.size()) {
             only = args[++i];
         } else {
-            log::error("bench: unknown argument '" + args[i] +
-                       "' (expected --quick or --only engine|tower|draw|score|server)");
+            log::error("bench: unknown argument '" + args[i] + "' (expected --quick, --only " + groupNames("|") +
+                       " or --help)");
             return 2;
         }
     }
-    if (!only.empty() && only != "engine" && only != "tower" && only != "draw" && only != "score" && only != "server") {
-        log::error("bench: --only " + only + ": expected engine, tower, draw, score or server");
+    auto chosen = std::find_if(groups().begin(), groups().end(), [&](const Group& g) { return only == g.name; });
+    if (!only.empty() && chosen == groups().end()) {
+        log::error("bench: --only " + only + ": expected one of " + groupNames(", "));
         return 2;
     }
     try {
-        if (only.empty() || only == "engine") print(engineFrameRatio(quick));
-        if (only.empty() || only == "tower") print(towerRatio(quick));
-        if (only.empty() || only == "draw")
-            for (const Ratio& r : drawnFrameRatios(quick)) print(r);
-        if (only.empty() || only == "score")
-            for (const Ratio& r : scoreNetworkRatios(quick)) print(r);
-        if (only.empty() || only == "server")
-            for (const Ratio& r : serverLoadRatios(quick)) print(r);
+        for (const Group& g : groups())
+            if (only.empty() || only == g.name)
+                for (const Ratio& r : g.ratios(quick)) print(r);
     } catch (const std::exception& e) {
         log::error(std::string("bench: ") + e.what());
         return 1;

@@ -269,14 +269,17 @@ SDL_Surface* Renderer::offscreenSurface() {
     return surface_;
 }
 
-bool Renderer::savePng(const std::string& path) {
+bool Renderer::savePng(const std::string& path, std::string* problem) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
               IMG_SavePNG(shot, path.c_str()) == 0;
-    if (!ok) log::error("cannot save screenshot '" + path + "': " + SDL_GetError());
+    if (!ok && problem)
+        *problem = std::string("cannot be written (") + SDL_GetError() + ")";
+    else if (!ok)
+        log::error("cannot save screenshot '" + path + "': " + SDL_GetError());
     if (shot) SDL_FreeSurface(shot);
     return ok;
 }

@@ -38,8 +38,9 @@ public:
     // One frame: black screen, the world in the main camera's viewport, then the overlays.
     void draw(Engine& engine);
     void present();
-    // Writes what is on screen (call before present on a window); logs one error line on failure.
-    bool savePng(const std::string& path);
+    // Writes what is on screen (call before present on a window). On failure: says why in
+    // `problem` when given, else logs one error line.
+    bool savePng(const std::string& path, std::string* problem = nullptr);
     Vec2 screenSize() const;
     // Whether present() waits for the screen's refresh (else the window loop caps the frames).
     bool vsync() const;

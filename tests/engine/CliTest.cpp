@@ -200,12 +200,33 @@ TEST_F(CliTest, BadArgumentsExit2) {
         "--set Box.RigidBody.weight=3",
         "--screenshot-frame 3",
         "--screenshot shot.png --screenshot-frame 50 --frames 10",
+        "--screenshot no-such-folder/shot.png --frames 10",
         "--no-such-flag",
     };
     for (const char* args : cases) {
         Result r = run(boxScene() + " " + args);
         EXPECT_EQ(r.exitCode, 2) << args << " -> " << r.err;
         EXPECT_EQ(lines(r.err).size(), 1u) << args << " -> " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "no-such-folder")) << "refused before the run";
+}
+
+// A data folder that takes no file would lose every save: refused at once, whoever runs the game
+// (/proc takes no file even for root).
+TEST_F(CliTest, ADataDirThatTakesNoFileExits2WithOneLine) {
+    write("plain.txt", "a file, not a folder");
+    const std::string cases[] = {
+        "run --data-dir plain.txt --frames 5",
+        "run --data-dir /proc --frames 5",
+        "run --data-dir /proc/no-such/folder --frames 5",
+        "replay no-such-replay.json --headless --data-dir plain.txt",
+    };
+    for (const std::string& args : cases) {
+        Result r = vaultspire(args);
+        EXPECT_EQ(r.exitCode, 2) << args << " -> " << r.err;
+        EXPECT_EQ(lines(r.err).size(), 1u) << args << " -> " << r.err;
+        EXPECT_NE(r.err.find("--data-dir"), std::string::npos) << args << " -> " << r.err;
+        EXPECT_TRUE(r.out.empty()) << args;
     }
 }
 
@@ -220,6 +241,10 @@ TEST_F(CliTest, BenchPrintsEachRatioWithItsGoalAndFailsOnlyOnAFault) {
         EXPECT_EQ(b.exitCode, 2) << bad;
         EXPECT_EQ(lines(b.err).size(), 1u) << bad << " -> " << b.err;
     }
+    Result help = vaultspire("bench --help");
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    for (const char* option : {"--quick", "--only", "engine", "tower", "draw", "score", "server"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from:\n" << help.out;
 }
 
 TEST_F(CliTest, SetAppliesBeforeFrameZero) {

@@ -70,15 +70,18 @@ protected:
         return top.size() <= 42 && folder.starts_with(top.substr(0, dots)) && folder.ends_with(top.substr(dots + 3));
     }
 
-    // `vaultspire replay WHAT --headless` as another install (its own data folder) runs it.
+    // `vaultspire replay WHAT --headless --data-dir HOME` as another install runs it (no HOME:
+    // without --data-dir). The pref path of SDL points into xdg(), which it must leave alone.
     std::string openElsewhere(const std::string& what, const fs::path& home, int* code) {
         fs::path err = dataDir() / "other.err";
-        std::string cmd = "XDG_DATA_HOME=" + quoted(home.string()) + " " + quoted(VS_BINARY) + " replay " + quoted(what) +
-                          " --headless >/dev/null 2>" + quoted(err.string());
+        std::string cmd = "XDG_DATA_HOME=" + quoted(xdg().string()) + " " + quoted(VS_BINARY) + " replay " + quoted(what) +
+                          " --headless" + (home.empty() ? "" : " --data-dir " + quoted(home.string())) +
+                          " >/dev/null 2>" + quoted(err.string());
         int status = std::system(cmd.c_str());
         *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return readFile(err);
     }
+    fs::path xdg() const { return dataDir() / "xdg"; }
 };
 
 TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNextSignIn) {
@@ -124,6 +127,13 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
     ASSERT_EQ(secret.size(), 32u);
     EXPECT_EQ(readFile(Recorder::get().lastReplay()).find(secret), std::string::npos) << "the secret never goes into a replay";
 
+    // A headless check without a folder of its own writes none, and so tells no one.
+    {
+        int code = -1;
+        std::string err = openElsewhere(address, {}, &code);
+        ASSERT_EQ(code, 0) << err;
+        EXPECT_EQ(err.find("ReceivedShareOpened"), std::string::npos) << err;
+    }
     // Another install opens it by its address, twice: it is new the first time only.
     fs::path home = dataDir() / "other-home";
     struct Open {
@@ -139,10 +149,8 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
             << err;
         EXPECT_EQ(err.find("Installed from a referral from " + sender) != std::string::npos, o.first) << err;
     }
-    std::string receiver;
-    for (const auto& e : fs::recursive_directory_iterator(home))
-        if (e.path().filename() == "settings.json")
-            receiver = nlohmann::json::parse(readFile(e.path())).value("playerId", "");
+    EXPECT_FALSE(fs::exists(xdg())) << "a headless replay writes no folder but the one given";
+    std::string receiver = nlohmann::json::parse(readFile(home / "settings.json")).value("playerId", "");
     ASSERT_FALSE(receiver.empty());
     ASSERT_NE(receiver, sender);
 
