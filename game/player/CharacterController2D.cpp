@@ -8,6 +8,7 @@
 #include "engine/render/Animator.h"
 #include "game/combat/Bullet.h"
 #include "game/run/Ui.h"
+#include "game/shop/StoreLanding.h"
 
 namespace vs {
 
@@ -27,7 +28,8 @@ void CharacterController2D::describe(Schema<CharacterController2D>& s) {
     s.field("bulletChain", &CharacterController2D::bulletChain).field("canMove", &CharacterController2D::canMove);
     s.field("projectileLifeStep", &CharacterController2D::projectileLifeStep);
     s.field("projectileForce", &CharacterController2D::projectileForce);
-    s.field("loseCheckDelay", &CharacterController2D::loseCheckDelay);
+    s.field("loseCheckDelay", &CharacterController2D::loseCheckDelay).field("groundBrake", &CharacterController2D::groundBrake);
+    s.field("OnRefusedTap", &CharacterController2D::OnRefusedTap).field("OnEmptyTap", &CharacterController2D::OnEmptyTap);
     s.field("inLosingScreen", &CharacterController2D::inLosingScreen);
     s.field("staticVelocity", &CharacterController2D::staticVelocity).field("OnLandEvent", &CharacterController2D::OnLandEvent);
     s.op("PressingLeft", &CharacterController2D::PressingLeft).op("PressingRight", &CharacterController2D::PressingRight);
@@ -53,6 +55,26 @@ void CharacterController2D::onPhysicsStep() {
         m_Grounded = true;
         if (!wasGrounded) OnLandEvent.invoke();  // once per collider in the landing step
     }
+    // Friction under his feet: a shot's own step (still rising) is left alone.
+    RigidBody* rb = m_Rigidbody2D.get();
+    if (m_Grounded && canMove && !inLosingScreen && groundBrake > 0 && rb) {
+        Vec2 v = rb->velocity();
+        if (v.y < 0.5f && v.x != 0.0f) {
+            const float slowed = std::max(std::fabs(v.x) - groundBrake * engine().time().stepDelta(), 0.0f);
+            rb->setVelocity({std::copysign(slowed, v.x), v.y});
+        }
+    }
+}
+
+void CharacterController2D::watchTaps(bool fired) {
+    const bool held = pressingLeft || pressingRight;
+    if (held && !heldBefore_) {
+        firedInHold_ = false;
+        if (bullet && bullet->bullets <= 0) OnEmptyTap.invoke();
+    }
+    firedInHold_ = firedInHold_ || fired;
+    if (!held && heldBefore_ && !firedInHold_) OnRefusedTap.invoke();
+    heldBefore_ = held;
 }
 
 void CharacterController2D::onFrame() {
@@ -78,8 +100,14 @@ void CharacterController2D::onFrame() {
         }
         // The timer also runs down in the frame of the shot.
         if (shotTimer > 0) shotTimer = std::max(shotTimer - engine().time().frameDelta(), 0.0f);
+        watchTaps(jump);
         // Tested before this frame's shot uses its bullet: checks start the frame after the last.
-        if (b.bullets == 0) start(checkLose());
+        // On a store's ledge an empty gun walks him in, as a tap toward the door would.
+        if (b.bullets == 0) {
+            StoreLanding* door = object().get<StoreLanding>();
+            if (!jump && door && door->walkInFromLedge()) return;
+            start(checkLose());
+        }
         float move = pressingLeft ? -1.0f : (pressingRight ? 1.0f : 0.0f);
         if (Animator* a = animator.get()) a->setBool("Shooting", jump);
         Move(move, jump);
@@ -160,7 +188,9 @@ Routine CharacterController2D::checkLose() {
     co_await seconds(loseCheckDelay);
     Bullet& b = *bullet;
     if (b.lost) co_return;
-    if (m_Grounded && b.bullets <= 0) {
+    // Walking into a store (or standing on its ledge) is a refill on its way, not a defeat.
+    const StoreLanding* door = object().get<StoreLanding>();
+    if (m_Grounded && b.bullets <= 0 && canMove && !(door && door->standsAtStoreDoor())) {
         if (Ui* u = b.ui.get()) u->setLoseReason(LoseReason::OutOfBullets);
         b.lost = true;
         start(b.TryLose());

@@ -48,10 +48,17 @@ public:
     float loseCheckDelay = 1;           // seconds an empty gun waits before the ground check
     float projectileLifeStep = 0.405f;  // seconds of projectile life per bulletChain
     Vec2 projectileForce{0, -200};      // pushes each projectile of the fan down at the next step
+    // Sideways slowing, in units per second squared, while he stands: a landing stops within
+    // v² / (2 × groundBrake) of where he touched down instead of sliding him off the ledge.
+    float groundBrake = 0;
     bool canMove = false;
     bool inLosingScreen = false;
     Vec2 staticVelocity{};
     Event OnLandEvent;
+    // Raised when a tap ends without a shot: the gun was not ready, or it is empty.
+    Event OnRefusedTap;
+    // Raised when a press finds the gun empty.
+    Event OnEmptyTap;
 
     void PressingLeft() { pressingLeft = true; }
     void PressingRight() { pressingRight = true; }
@@ -67,6 +74,11 @@ public:
     void onCreate() override;
     void onFrame() override;
     void onPhysicsStep() override;
+
+private:
+    void watchTaps(bool fired);
+    bool heldBefore_ = false;    // a control was held in the last frame
+    bool firedInHold_ = false;   // and the gun fired while it was
 };
 
 }  // namespace vs

@@ -157,6 +157,48 @@ TEST_P(TowerStorePlayTest, WalksInThroughTheDoorTakesTheFirstOfferAndFliesBackOu
     EXPECT_LT(std::fabs(at(home)[kCamera][0].get<double>()), 1.0) << "the camera back over the shaft";
 }
 
+// An empty gun on a store's ledge is a refill on its way: he is walked in, as a tap would take
+// him, and leaves full. Off the ledge the same empty gun still loses the run.
+struct EmptyGun {
+    const char* name;
+    const char* at;  // where he is put down, gun empty
+    bool walksIn;
+};
+void PrintTo(const EmptyGun& row, std::ostream* os) { *os << row.name; }
+
+class TowerStoreDoorPlayTest : public vs::play::PlayRun, public ::testing::WithParamInterface<EmptyGun> {};
+
+TEST_P(TowerStoreDoorPlayTest, AnEmptyGunOnAStoresLedgeWalksHimInInsteadOfLosing) {
+    const EmptyGun row = GetParam();
+    vs::play::fs::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "settings.json") << R"({"tutorialShown": 1})";
+    const std::string input = std::string("0 call World.World.GameStart\n") + "5 set Knight.position=" + row.at + "\n" +
+                              "6 set Knight.Bullet.bullets=0\n" + "330 click PowerUpButton0\n" +
+                              "340 click ConfirmPowerUpButton\n";
+    std::vector<json> trace = play(input, 400, {kKnight, kLost, kBrowsing, kPanel, kBullets, kMaxBullets, kCanMove},
+                                   "--scene gameplay --set World.PatternGenerator.storePerPattern=1");
+    ASSERT_EQ(trace.size(), 400u);
+    const int entered = firstFrame(trace, kBrowsing, true);
+    const int lost = firstFrame(trace, kLost, true);
+    if (!row.walksIn) {
+        EXPECT_GT(lost, 0) << "an empty gun on the ground away from a store loses";
+        EXPECT_LT(entered, 0);
+        return;
+    }
+    EXPECT_LT(lost, 0) << "lost at frame " << lost << ", beside a refill";
+    ASSERT_GT(entered, 0) << "never walked in";
+    EXPECT_LT(trace[static_cast<size_t>(entered)]["time"].get<double>(), 3.0) << "walked in at once, at the walk's pace";
+    ASSERT_GT(firstFrame(trace, kPanel, true), entered) << "the offer opens as for any visit";
+    const json& left = trace[345];
+    EXPECT_TRUE(left[kCanMove].get<bool>());
+    EXPECT_EQ(left[kBullets], left[kMaxBullets]) << "he leaves with a full gun";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ledges, TowerStoreDoorPlayTest,
+                         ::testing::Values(EmptyGun{"RightLedge", "4.5,21.2", true}, EmptyGun{"LeftLedge", "-4.5,21.2", true},
+                                           EmptyGun{"TowerFloor", "0,0.6", false}),
+                         [](const ::testing::TestParamInfo<EmptyGun>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Doors, TowerStorePlayTest,
                          ::testing::Values(Door{"Right", "right", "left", "StoreLandingRight", 1},
                                            Door{"Left", "left", "right", "StoreLandingLeft", -1}),

@@ -124,6 +124,75 @@ TEST_F(ShotJump, AShotClearsTheVelocityBeforeItsForce) {
     EXPECT_NEAR(body().velocity().y, force * Time::kStep + kGravity * Time::kStep, 1e-4);
 }
 
+// ---- the landing
+
+// A landing slides him no further than v² / (2 × groundBrake), so he stays on a ledge; in the air
+// nothing slows him, and a shot fired standing still throws him its whole sideways force.
+TEST_F(ShotJump, ALandingStopsWithinTheBrakesDistanceAndTheAirKeepsItsSpeed) {
+    startRun();
+    clearEnemies();
+    settle();
+    const float brake = controller().groundBrake;
+    ASSERT_GT(brake, 0) << "the knight's template brakes his landings";
+    const float standing = knightAt().y;
+    for (float speed : {2.0f, 4.0f, 6.0f}) {
+        SCOPED_TRACE(speed);
+        knight().transform.setPosition({-3, standing, 0});
+        body().setVelocity({speed, 0});
+        step(30);
+        ASSERT_TRUE(controller().m_Grounded);
+        EXPECT_NEAR(body().velocity().x, 0, 0.05) << "at rest";
+        const float slid = knightAt().x + 3;
+        EXPECT_GT(slid, 0);
+        EXPECT_LE(slid, speed * speed / (2 * brake) + speed * Time::kStep) << "within a step of the brake's distance";
+    }
+    knight().transform.setPosition({-3, 8, 0});
+    body().setVelocity({3, 0});
+    step(3);
+    EXPECT_FLOAT_EQ(body().velocity().x, 3) << "no brake in the air";
+    knight().transform.setPosition({0, standing, 0});
+    body().setVelocity({0, 0});
+    settle();
+    hold("right");
+    step(2);
+    EXPECT_NEAR(body().velocity().x, 0.5f * controller().m_JumpForce * Time::kStep, 1e-4) << "a grounded shot leaves unbraked";
+}
+
+// ---- taps the gun refuses
+
+// A tap is refused when it ends without a shot: the timer was still running, or the gun is empty
+// (which the press already tells). A tap that fires is not refused, however long it is held.
+TEST_F(ShotJump, ATapThatEndsWithoutAShotIsRefusedAndAnEmptyGunSaysSoAtThePress) {
+    startRun();
+    clearEnemies();
+    settle();
+    int refused = 0, empty = 0;
+    controller().OnRefusedTap.add([&] { ++refused; });
+    controller().OnEmptyTap.add([&] { ++empty; });
+    auto tap = [&](int frames) {
+        hold("right");
+        step(frames);
+        letGo("right");
+        step();
+    };
+    tap(3);
+    EXPECT_EQ(refused, 0) << "the first tap fires";
+    tap(3);
+    EXPECT_EQ(refused, 1) << "the timer was still running for all of it";
+    step(30);
+    tap(40);
+    EXPECT_EQ(refused, 1) << "held past the timer: it fired";
+    bullet().bullets = 0;
+    step(30);
+    hold("left");
+    step();
+    EXPECT_EQ(empty, 1) << "told at the press";
+    letGo("left");
+    step();
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(empty, 1);
+}
+
 // ---- the projectiles
 
 struct Spread {

@@ -1,0 +1,112 @@
+#include "tools/difficulty/Climb.h"
+
+#include "engine/EngineModules.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Settings.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/combat/Bullet.h"
+#include "game/player/CharacterController2D.h"
+#include "game/run/Ui.h"
+#include "game/run/World.h"
+#include "game/scores/Scoring.h"
+#include "game/shop/ShopArrow.h"
+
+namespace difficulty {
+
+Climb::Climb(uint64_t seed) {
+    engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+    engine_->settings().setInt("tutorialShown", 1);
+    engine_->loadSceneNow("gameplay");
+    engine_->startPending();
+    knight_ = engine_->find("Knight");
+    controller_ = knight_->get<vs::CharacterController2D>();
+    bullet_ = knight_->get<vs::Bullet>();
+    body_ = knight_->get<vs::RigidBody>();
+    vs::Object* world = engine_->find("World");
+    scoring_ = world->get<vs::Scoring>();
+    if (auto* arrow = world->get<vs::ShopArrow>()) hiddenTop_ = arrow->hiddenTop;
+    floor_ = engine_->layers().named("Floor");
+    engine_->frame(kFrame);
+    camera_ = vs::Camera::main(*engine_);
+    world->get<vs::World>()->GameStart();
+}
+
+Climb::~Climb() = default;
+
+Sight Climb::look(bool onScreenOnly) const {
+    Sight s;
+    const vs::Vec3 p = knight_->transform.position();
+    s.knight = {p.x, p.y};
+    s.velocity = body_->velocity();
+    s.grounded = controller_->m_Grounded;
+    s.bullets = bullet_->bullets;
+    s.shotTimer = controller_->shotTimer;
+    s.viewBottom = -1e9f;
+    s.viewTop = 1e9f;
+    if (onScreenOnly && camera_) {
+        const float y = camera_->transform().position().y;
+        s.viewBottom = y - camera_->orthographicSize;
+        s.viewTop = y + camera_->orthographicSize - hiddenTop_;
+    }
+    auto seen = [&](const vs::Vec3& q) { return q.y > s.viewBottom && q.y < s.viewTop; };
+    for (vs::Object* o : engine_->objects())
+        if (o->layer == floor_ && o->active()) {
+            const vs::Vec3 q = o->transform.position();
+            if (seen(q)) s.tiles.push_back({q.x, q.y});
+        }
+    for (vs::Object* e : engine_->findAllWithTag("Enemy")) {
+        const vs::Vec3 q = e->transform.position();
+        if (seen(q)) s.enemies.push_back({q.x, q.y});
+    }
+    for (const char* tag : {"StoreLandingLeft", "StoreLandingRight"})
+        for (vs::Object* l : engine_->findAllWithTag(tag)) {
+            const vs::Vec3 q = l->transform.position();
+            if (seen(q)) s.landings.push_back({q.x, q.y});
+        }
+    return s;
+}
+
+void Climb::clickFirstOffer() {
+    for (const char* name : {"PowerUpButton0", "ConfirmPowerUpButton"})
+        if (vs::Object* o = engine_->find(name))
+            if (auto* b = o->get<vs::Button>()) b->click();
+}
+
+Run Climb::play(Player& player, float seconds) {
+    Run run;
+    const int frames = static_cast<int>(seconds / kFrame);
+    bool browsing = false;
+    float offerOpenFor = 0;
+    int f = 0;
+    for (; f < frames && !bullet_->lost; ++f) {
+        const int side = player.hold(look(player.seesOnlyTheScreen()));
+        const bool playing = controller_->canMove && !controller_->inLosingScreen;
+        controller_->pressingLeft = playing && side < 0;
+        controller_->pressingRight = playing && side > 0;
+        if (engine_->find("PowerUpPanel")) {
+            if (!browsing) ++run.shops;
+            browsing = true;
+            offerOpenFor += kFrame;
+            if (offerOpenFor >= player.readingSeconds()) clickFirstOffer();
+        } else {
+            browsing = false;
+            offerOpenFor = 0;
+        }
+        const int before = bullet_->bullets;
+        engine_->frame(kFrame);
+        if (bullet_->bullets < before) run.shots += before - bullet_->bullets;
+        if (bullet_->bullets > before) run.won += bullet_->bullets - before;
+    }
+    run.seconds = static_cast<float>(f) * kFrame;
+    for (int settle = 0; settle < 60 && !bullet_->lost; ++settle) engine_->frame(kFrame);
+    run.height = scoring_->maxHeight;
+    vs::Ui* ui = engine_->find("World")->get<vs::Ui>();
+    run.end = bullet_->lost ? (ui->LoseReasonText ? ui->LoseReasonText->text : "lost") : "still climbing";
+    if (run.end.empty()) run.end = "lost";
+    return run;
+}
+
+}  // namespace difficulty
