@@ -45,10 +45,15 @@ public:
     // The board's best `limit` entries, best first. Throws StoreError.
     virtual std::vector<ScoreEntry> top(const std::string& board, int limit) = 0;
 
-    // Keeps a shared replay under a new id; false when the id is taken (draw another). `ownerHash`
-    // is the hash of the sharer's secret, `player` the player id inside the replay. Throws StoreError.
-    virtual bool addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
-                           const std::string& body) = 0;
+    // Keeps a shared replay under a new id, while all shared replays together stay within
+    // `maxStoredBytes`. `ownerHash` is the hash of the sharer's secret, `player` the player id
+    // inside the replay. Throws StoreError.
+    enum class Kept { Yes, IdTaken, NoRoom };
+    virtual Kept addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
+                           const std::string& body, uint64_t maxStoredBytes) = 0;
+    // Free bytes on the disk that holds the store, where the server can know it (a SQLite file);
+    // nullopt for a database elsewhere.
+    virtual std::optional<uint64_t> freeDiskBytes() { return std::nullopt; }
     // The replay's text; nullopt for an unknown id. Throws StoreError.
     virtual std::optional<std::string> replay(const std::string& id) = 0;
     // Counts the receiver's open of the replay once: true when this open was counted, false when

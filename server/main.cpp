@@ -14,6 +14,7 @@
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
 #include "server/ScoreStore.h"
+#include "server/ServerSettings.h"
 
 int main(int argc, char** argv) {
     std::string db = "scores.sqlite";
@@ -49,6 +50,17 @@ int main(int argc, char** argv) {
     // uploads leaves no high-water mark behind (the default threshold climbs after each one).
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
+    vss::ServerSettings settings;
+    if (std::string path = vss::serverSettingsPath(); !path.empty()) {
+        std::string error;
+        std::optional<vss::ServerSettings> loaded = vss::loadServerSettings(path, error);
+        if (!loaded) {
+            std::cerr << "vaultspire-server: " << error << std::endl;
+            return 2;
+        }
+        settings = *loaded;
+    }
+
     std::unique_ptr<vss::ScoreStore> store;
     try {
         store = vss::openStore(db);
@@ -58,7 +70,7 @@ int main(int argc, char** argv) {
     }
     vss::ScoreServer server;
     vss::addScoreRoutes(server.router(), *store);
-    vss::addReplayRoutes(server.router(), *store);
+    vss::addReplayRoutes(server.router(), *store, settings);
     std::string error;
     int bound = server.bind(bind, port, error);
     if (bound < 0) {

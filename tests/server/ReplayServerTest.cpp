@@ -147,6 +147,40 @@ TEST_P(ReplayServerTest, EachReceiverCountsOnceAndTheSharerHearsEachOpenOnceWith
     EXPECT_EQ(news(), json::array({{{"receiver", "dee"}, {"firstLaunch", false}}}));
 }
 
+// Room for about three replays, and on SQLite a disk reserve larger than any disk when asked.
+class ReplayRoomTest : public ReplayServerTest {
+protected:
+    ServerSettings settings() const override {
+        ServerSettings s;
+        s.replayStoreMaxBytes = 3 * replayOf("sender1").dump().size() + 10;
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Disk") !=
+            std::string::npos)
+            s.diskReserveBytes = uint64_t{1} << 62;
+        return s;
+    }
+};
+
+TEST_P(ReplayRoomTest, ReplaysPastTheirRoomAreRefusedAndScoreSavesGoOn) {
+    for (int i = 0; i < 3; ++i) share(replayOf("sender1"));
+    auto refused = client->Post(kReplays.c_str(), json{{"secret", kSecret}, {"replay", replayOf("sender1")}}.dump(),
+                                "text/plain");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 507);
+    EXPECT_TRUE(json::parse(refused->body, nullptr, false).contains("error")) << refused->body;
+    EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
+    EXPECT_EQ(get("/vaultspire-php/public/scores/Ada/12").first, 200);
+}
+
+TEST_P(ReplayRoomTest, AlmostFullDiskRefusesReplaysAndKeepsSaving) {
+    if (GetParam() != "sqlite") GTEST_SKIP() << "PostgreSQL keeps its own disk";
+    auto [status, body] = post(kReplays, json{{"secret", kSecret}, {"replay", replayOf("sender1")}}.dump());
+    EXPECT_EQ(status, 507) << body;
+    EXPECT_EQ(get("/vaultspire-php/public/scores/Ada/12").first, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReplayRoomTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
 INSTANTIATE_TEST_SUITE_P(Stores, ReplayServerTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 

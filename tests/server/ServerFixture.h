@@ -76,7 +76,7 @@ protected:
         prepare(database_);
         store = openStore(database_);
         addScoreRoutes(server.router(), *store);
-        addReplayRoutes(server.router(), *store);
+        addReplayRoutes(server.router(), *store, settings());
         std::string error;
         port = server.bind("127.0.0.1", 0, error);
         ASSERT_GT(port, 0) << error;
@@ -94,6 +94,9 @@ protected:
         pg_.reset();
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
+
+    // The server's settings for this test.
+    virtual ServerSettings settings() const { return {}; }
 
     // Runs before the store opens `db` (a SQLite file or a PostgreSQL address): a database left
     // by an older server goes here.

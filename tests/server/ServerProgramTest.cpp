@@ -74,6 +74,15 @@ TEST_F(ServerProgramTest, BadArgumentsAndUnusableFilesEndItWithAnError) {
     EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0", "--db", "folder"}).wait(), 1);
     std::ofstream(dir_ / "junk.sqlite") << "this is not a database, just text that is long enough to be read";
     EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0", "--db", "junk.sqlite"}).wait(), 1);
+    // Its settings file, read from the folder it starts in: a key it does not know, or a bad value.
+    for (const char* settings : {R"({"runsPerHour": 5})", R"({"sharedReplayDays": "ten"})", "[1, 2"}) {
+        std::ofstream(dir_ / "vaultspire-server.json") << settings;
+        EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0"}).wait(), 2) << settings;
+    }
+    std::ofstream(dir_ / "vaultspire-server.json") << R"({"sharedReplayDays": 10, "verifyMaxCpuSeconds": 2.5})";
+    ServerProgram tuned(dir_.string(), {"--port", "0"});
+    EXPECT_NE(tuned.firstLine(), "");
+    EXPECT_EQ(tuned.stop(), 0);
 }
 
 }  // namespace
