@@ -70,6 +70,8 @@ void ReplayPlayer::begin(Engine& engine) {
     engine.settings().setString("scoreServer", "");
     engine.setScreenSize({replay_.screenWidth, replay_.screenHeight});
     engine.random().setState(replay_.random);
+    engine.shareLevelRandom(!replay_.tower);
+    if (replay_.tower) engine.levelRandom().setState(*replay_.tower);
     engine.time().setState(replay_.clock);
     std::string scene = replay_.scene;
     if (!fs::path(scene).is_absolute()) scene = (engine.config().assetsDir / "scenes" / (scene + ".json")).string();

@@ -147,6 +147,7 @@ int runHeadless(const RunOptions& options) {
     FullEngine engine(config);
     engine.setScreenSize(size);  // the screen this run pretends to have, for the letterbox
     RecorderAttachment recording(engine, options.fps);
+    prepareClimbs(engine, options.start, true);
     loadStartScene(engine, scene);
     applySets(engine, options.sets);
     checkWatches(engine, options.watches);

@@ -278,6 +278,7 @@ public:
         setIcon();
         restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
+        prepareClimbs(engine_, options, false);
         loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }

@@ -99,7 +99,7 @@ void StageGenerator::build(const std::vector<Image>& list, const char* listName,
     if (list.empty())
         throw std::runtime_error("stage '" + object().name + "': its image list \"" + listName +
                                  "\" is empty, so this pattern is not built");
-    size_t index = static_cast<size_t>(engine().random().range(0, static_cast<int>(list.size())));
+    size_t index = static_cast<size_t>(engine().levelRandom().range(0, static_cast<int>(list.size())));
     const Image& image = list[index];
     if (!usable(image, listName, index, sidePiece)) return;
     for (int x = 0; x < image.width(); ++x)

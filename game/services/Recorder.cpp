@@ -9,10 +9,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "game/daily/TowerChoice.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "game/services/AdService.h"
 #include "game/services/PlayerId.h"
+#include "game/services/RunAssets.h"
 
 namespace vs {
 
@@ -44,6 +46,7 @@ void Recorder::sceneLoading(const std::string& path) {
     Engine& engine = *engine_;
     tape_ = Replay();
     tape_.gameVersion = VS_GAME_VERSION;
+    tape_.assets = runAssetsHash(engine.config().assetsDir);
     fs::path scenes = engine.config().assetsDir / "scenes";
     fs::path file(path);
     // The game's own scenes go by name, so that a replay plays wherever the game is installed.
@@ -51,6 +54,9 @@ void Recorder::sceneLoading(const std::string& path) {
                                                                               : fs::absolute(file).string();
     tape_.seed = engine.config().seed;
     tape_.random = engine.random().state();
+    if (!engine.levelRandomShared()) tape_.tower = engine.levelRandom().state();
+    if (const TowerChoice* choice = engine.findModule<TowerChoice>(); choice && choice->day())
+        tape_.daily = daily::toText(*choice->day());
     tape_.clock = engine.time().state();
     tape_.settings = engine.settings().values();
     tape_.settings.erase(kShareSecretKey);  // a replay is shared with anyone: the secret stays here

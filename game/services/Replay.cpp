@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "protocol/DailySeed.h"
+
 namespace vs {
 
 namespace {
@@ -157,10 +159,13 @@ json Replay::toJson() const {
     root["format"] = wire::kReplayFormat;
     root["version"] = kVersion;
     root["game"] = gameVersion;
+    if (!assets.empty()) root["assets"] = assets;
     root["scene"] = scene;
     root["seed"] = seed;
     root["player"] = {{"name", playerName}, {"id", playerId}};
     root["random"] = {random.a, random.b};
+    if (tower) root["tower"] = {tower->a, tower->b};
+    if (!daily.empty()) root["daily"] = daily;
     root["clock"] = {{"scale", clock.scale}, {"now", clock.now}, {"unscaledNow", clock.unscaledNow},
                      {"accumulator", clock.accumulator}, {"frame", clock.frame}};
     root["settings"] = settings;
@@ -198,6 +203,10 @@ Replay Replay::fromJson(const json& root) {
 
     Replay r;
     r.gameVersion = text(root, "game", kMaxNameLength);
+    if (root.contains("assets")) {
+        r.assets = text(root, "assets", kMaxNameLength);
+        if (!plainName(r.assets)) throw ReplayError("\"assets\" is not a hash");
+    }
     r.scene = text(root, "scene", 4096);
     // A scene the file may name: a plain name from the game's own scenes, or an absolute .json path.
     if (!plainName(r.scene) &&
@@ -213,6 +222,16 @@ Replay Replay::fromJson(const json& root) {
     if (!random.is_array() || random.size() != 2 || !random[0].is_number_unsigned() || !random[1].is_number_unsigned())
         throw ReplayError("\"random\" is not two whole numbers");
     r.random = {random[0].get<uint64_t>(), random[1].get<uint64_t>()};
+    if (auto tower = root.find("tower"); tower != root.end()) {
+        if (!tower->is_array() || tower->size() != 2 || !(*tower)[0].is_number_unsigned() ||
+            !(*tower)[1].is_number_unsigned())
+            throw ReplayError("\"tower\" is not two whole numbers");
+        r.tower = Random::State{(*tower)[0].get<uint64_t>(), (*tower)[1].get<uint64_t>()};
+    }
+    if (root.contains("daily")) {
+        r.daily = text(root, "daily", 10);
+        if (!daily::parseDay(r.daily)) throw ReplayError("\"daily\" is not a day (YYYY-MM-DD)");
+    }
     const json& clock = need(root, "clock");
     if (!clock.is_object()) throw ReplayError("\"clock\" is not an object");
     r.clock.scale = static_cast<float>(number(clock, "scale"));

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,11 +42,17 @@ struct Replay {
     };
 
     std::string gameVersion;
+    std::string assets;      // the hash of the assets that shaped the run (none in older replays)
     std::string scene;       // a scene name in assets/scenes/, or an absolute path to a .json scene
     uint64_t seed = 0;
     std::string playerName;
     std::string playerId;
     Random::State random;
+    // The level's own random source at the load; absent in recordings from before it had one,
+    // which drew the level from `random` and play back that way.
+    std::optional<Random::State> tower;
+    // A daily climb's day (YYYY-MM-DD, the day the run began); empty for any other climb.
+    std::string daily;
     Time::State clock;
     nlohmann::json settings = nlohmann::json::object();  // the stored settings when the scene loaded
     float screenWidth = 1080, screenHeight = 1920;

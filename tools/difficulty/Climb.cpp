@@ -1,5 +1,6 @@
 #include "tools/difficulty/Climb.h"
 
+#include "app/AssetsLocation.h"
 #include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
@@ -17,52 +18,53 @@
 namespace difficulty {
 
 Climb::Climb(uint64_t seed) {
-    engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+    engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{vs::findAssetsDir(), {}, seed, true});
     engine_->settings().setInt("tutorialShown", 1);
     engine_->loadSceneNow("gameplay");
     engine_->startPending();
     knight_ = engine_->find("Knight");
     controller_ = knight_->get<vs::CharacterController2D>();
     bullet_ = knight_->get<vs::Bullet>();
-    body_ = knight_->get<vs::RigidBody>();
     vs::Object* world = engine_->find("World");
     scoring_ = world->get<vs::Scoring>();
-    if (auto* arrow = world->get<vs::ShopArrow>()) hiddenTop_ = arrow->hiddenTop;
-    floor_ = engine_->layers().named("Floor");
     engine_->frame(kFrame);
-    camera_ = vs::Camera::main(*engine_);
     world->get<vs::World>()->GameStart();
 }
 
 Climb::~Climb() = default;
 
-Sight Climb::look(bool onScreenOnly) const {
+Sight look(vs::Engine& engine, bool onScreenOnly) {
     Sight s;
-    const vs::Vec3 p = knight_->transform.position();
+    vs::Object* knight = engine.find("Knight");
+    auto* controller = knight->get<vs::CharacterController2D>();
+    const vs::Vec3 p = knight->transform.position();
     s.knight = {p.x, p.y};
-    s.velocity = body_->velocity();
-    s.grounded = controller_->m_Grounded;
-    s.bullets = bullet_->bullets;
-    s.shotTimer = controller_->shotTimer;
+    s.velocity = knight->get<vs::RigidBody>()->velocity();
+    s.grounded = controller->m_Grounded;
+    s.bullets = knight->get<vs::Bullet>()->bullets;
+    s.shotTimer = controller->shotTimer;
     s.viewBottom = -1e9f;
     s.viewTop = 1e9f;
-    if (onScreenOnly && camera_) {
-        const float y = camera_->transform().position().y;
-        s.viewBottom = y - camera_->orthographicSize;
-        s.viewTop = y + camera_->orthographicSize - hiddenTop_;
+    vs::Camera* camera = vs::Camera::main(engine);
+    if (onScreenOnly && camera) {
+        auto* arrow = engine.find("World")->get<vs::ShopArrow>();
+        const float y = camera->transform().position().y;
+        s.viewBottom = y - camera->orthographicSize;
+        s.viewTop = y + camera->orthographicSize - (arrow ? arrow->hiddenTop : 0.0f);
     }
     auto seen = [&](const vs::Vec3& q) { return q.y > s.viewBottom && q.y < s.viewTop; };
-    for (vs::Object* o : engine_->objects())
-        if (o->layer == floor_ && o->active()) {
+    const int floor = engine.layers().named("Floor");
+    for (vs::Object* o : engine.objects())
+        if (o->layer == floor && o->active()) {
             const vs::Vec3 q = o->transform.position();
             if (seen(q)) s.tiles.push_back({q.x, q.y});
         }
-    for (vs::Object* e : engine_->findAllWithTag("Enemy")) {
+    for (vs::Object* e : engine.findAllWithTag("Enemy")) {
         const vs::Vec3 q = e->transform.position();
         if (seen(q)) s.enemies.push_back({q.x, q.y});
     }
     for (const char* tag : {"StoreLandingLeft", "StoreLandingRight"})
-        for (vs::Object* l : engine_->findAllWithTag(tag)) {
+        for (vs::Object* l : engine.findAllWithTag(tag)) {
             const vs::Vec3 q = l->transform.position();
             if (seen(q)) s.landings.push_back({q.x, q.y});
         }
@@ -82,7 +84,7 @@ Run Climb::play(Player& player, float seconds) {
     float offerOpenFor = 0;
     int f = 0;
     for (; f < frames && !bullet_->lost; ++f) {
-        const int side = player.hold(look(player.seesOnlyTheScreen()));
+        const int side = player.hold(look(*engine_, player.seesOnlyTheScreen()));
         const bool playing = controller_->canMove && !controller_->inLosingScreen;
         controller_->pressingLeft = playing && side < 0;
         controller_->pressingRight = playing && side > 0;
