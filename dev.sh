@@ -129,15 +129,14 @@ build_all() {
 }
 
 # Every test: the suites (with a throw-away PostgreSQL cluster unless VS_TEST_POSTGRES names
-# one), the loaders under the fuzzer, then the browser build in headless Chromium.
+# one), each test program again whole, in order and shuffled (nothing one test leaves behind may
+# change another's result), the loaders under the fuzzer, then the browser build in Chromium.
 run_tests() {
     build_all tests
-    local jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
-    if [ -n "${VS_TEST_POSTGRES:-}" ]; then
-        ctest --test-dir "$build" --output-on-failure -j"$jobs"
-    else
-        "$root/.ci/with-postgres" ctest --test-dir "$build" --output-on-failure -j"$jobs"
-    fi
+    local jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}" postgres=()
+    [ -n "${VS_TEST_POSTGRES:-}" ] || postgres=("$root/.ci/with-postgres")
+    "${postgres[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs"
+    "${postgres[@]}" "$root/tests/whole.sh" "$build" 1 2 3
     # The loaders under libFuzzer with ASan and UBSan, a fixed 15 s each; any report fails.
     "$root/tests/fuzz/run.sh" "${VS_FUZZ_SECONDS:-15}"
     web_test

@@ -14,6 +14,7 @@
 
 #include "ServerFixture.h"
 #include "ServerProgram.h"
+#include "tests/support/TempDir.h"
 
 namespace vss::test {
 namespace {
@@ -29,13 +30,10 @@ protected:
             GTEST_SKIP() << "no PostgreSQL: set VS_TEST_POSTGRES=postgresql://... to test that store";
         }
         pg_ = std::make_unique<PostgresScratch>();
-        dir_ = fs::temp_directory_path() / ("vs_shared_pg_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         servers_.clear();
         pg_.reset();
-        if (!dir_.empty()) fs::remove_all(dir_);
     }
     // Starts one more server on the shared database; its port.
     int startServer() {
@@ -48,7 +46,7 @@ protected:
     }
 
     std::unique_ptr<PostgresScratch> pg_;
-    fs::path dir_;
+    vs::test::TempDir dir_{"shared_pg"};
     std::vector<std::unique_ptr<ServerProgram>> servers_;
 };
 
