@@ -20,8 +20,8 @@
 namespace vs {
 
 void Bullet::describe(Schema<Bullet>& s) {
-    s.field("bullets", &Bullet::bullets).field("maxBullets", &Bullet::maxBullets);
-    s.field("numberOfProjectiles", &Bullet::numberOfProjectiles).field("slider", &Bullet::slider);
+    s.field("bullets", &Bullet::bullets, inRange<0, 1000>).field("maxBullets", &Bullet::maxBullets, inRange<0, 1000>);
+    s.field("numberOfProjectiles", &Bullet::numberOfProjectiles, inRange<0, 100>).field("slider", &Bullet::slider);
     s.field("loseDelay", &Bullet::loseDelay).field("continueFallSpeed", &Bullet::continueFallSpeed);
     s.field("scoring", &Bullet::scoring).field("world", &Bullet::world).field("lost", &Bullet::lost);
     s.field("ui", &Bullet::ui).field("continueButton", &Bullet::continueButton).field("Ads", &Bullet::ads);
