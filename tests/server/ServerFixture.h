@@ -15,8 +15,8 @@
 
 #include "server/ReplayApi.h"
 #include "server/Runs.h"
-#include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
+#include "server/ServerRoutes.h"
 #include "server/ScoreStore.h"
 #include "tests/support/TempDir.h"
 
@@ -72,10 +72,7 @@ protected:
         }
         prepare(database_);
         store = openStore(database_);
-        addScoreRoutes(server.router(), *store);
-        addReplayRoutes(server.router(), *store, settings());
-        prepareRunTables(*store);
-        addRunRoutes(server.router(), *store, settings());
+        addServerRoutes(server.router(), *store, settings());
         std::string error;
         port = server.bind("127.0.0.1", 0, error);
         ASSERT_GT(port, 0) << error;
