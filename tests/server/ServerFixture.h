@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -72,7 +73,7 @@ protected:
         }
         prepare(database_);
         store = openStore(database_);
-        addServerRoutes(server.router(), *store, settings());
+        addServerRoutes(server.router(), *store, settings(), [this] { return now(); });
         std::string error;
         port = server.bind("127.0.0.1", 0, error);
         ASSERT_GT(port, 0) << error;
@@ -89,6 +90,11 @@ protected:
         store.reset();
         pg_.reset();
         dir_.reset();
+    }
+
+    // The server's clock (seconds since 1970, UTC) for the daily boards.
+    virtual int64_t now() const {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     }
 
     // The server's settings for this test.
