@@ -48,15 +48,17 @@ fs::path assets() {
     return dir;
 }
 
-// The skilled scripted player's climb, its holds as the arrow keys a player presses. Down to
-// his last bullets he stops and waits on the ledge he comes to, as a careful player does, and
-// near the three minutes he fires what is left and loses the run. Returns the replay the game
-// wrote.
-std::string recordClimb(const fs::path& dataDir) {
+}  // namespace
+
+// The skilled scripted player's climb, its holds as the arrow keys a player presses. With
+// `waitsWhenLow`, down to his last bullets he stops and waits on the ledge he comes to, as a
+// careful player does, and near the three minutes he fires what is left and loses the run.
+// Returns the replay the game wrote.
+std::string recordClimb(const fs::path& dataDir, uint64_t seed, bool waitsWhenLow) {
     EngineConfig config;
     config.assetsDir = assets();
     config.dataDir = dataDir;
-    config.seed = 3;  // a tower on which he finds a ledge to wait on
+    config.seed = seed;
     FullEngine engine(config);
     engine.settings().setInt("tutorialShown", 1);
     RecorderAttachment recording(engine, 60);
@@ -68,7 +70,7 @@ std::string recordClimb(const fs::path& dataDir) {
         if (frame == 1) playerAction(engine, json::array({"input", "click StartButton"}));
         auto* controller = engine.find("Knight")->get<CharacterController2D>();
         const difficulty::Sight sight = difficulty::look(engine, player.seesOnlyTheScreen());
-        const bool waiting = sight.bullets <= 3 && frame < kRunFrames - 120;
+        const bool waiting = waitsWhenLow && sight.bullets <= 3 && frame < kRunFrames - 120;
         int side = player.hold(sight);
         if (frame < 2 || !controller->canMove || controller->inLosingScreen || waiting) side = 0;
         const char* hold = side < 0 ? "left" : side > 0 ? "right" : nullptr;
@@ -85,6 +87,8 @@ std::string recordClimb(const fs::path& dataDir) {
     std::ifstream in(Recorder::get().lastReplay(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+namespace {
 
 // The program beside this one: `vaultspire`, whichever of the two runs the bench.
 fs::path gameProgram() {
@@ -142,7 +146,7 @@ std::vector<Ratio> verifyRatios(bool quick) {
     auto quiet = log::setSink([](const std::string&) {});
     std::string text;
     try {
-        text = recordClimb(dir / "data");
+        text = recordClimb(dir / "data", 3, true);  // a tower on which he finds a ledge to wait on
     } catch (...) {
         log::setSink(quiet);
         fs::remove_all(dir);
