@@ -156,8 +156,7 @@ BareWorld::BareWorld() : scene_(std::make_unique<Scene>()) {
     const SceneSpec spec = towerScene();
     Scene& scene = *scene_;
     scene.world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
-    b2World& world = *scene.world;
-    world.SetAllowSleeping(false);  // as the engine's world: nothing sleeps
+    b2World& world = *scene.world;  // bodies at rest sleep, as in the engine's world
     b2PolygonShape tile;
     tile.SetAsBox(0.5f, 0.5f);
     for (const TileSpec& t : spec.tiles) {
@@ -180,7 +179,6 @@ BareWorld::BareWorld() : scene_(std::make_unique<Scene>()) {
         def.position.Set(b.position.x, b.position.y);
         def.linearVelocity.Set(b.velocity.x, b.velocity.y);
         def.fixedRotation = true;  // RigidBody::freezeRotation is on by default
-        def.allowSleep = false;
         b2Body* body = world.CreateBody(&def);
         b2FixtureDef fixture;
         fixture.shape = b.circle ? static_cast<b2Shape*>(&ball) : &crate;
@@ -196,7 +194,6 @@ BareWorld::BareWorld() : scene_(std::make_unique<Scene>()) {
         def.type = b2_kinematicBody;
         Vec2 p = zonePosition(i, 0);
         def.position.Set(p.x, p.y);
-        def.allowSleep = false;
         b2Body* body = world.CreateBody(&def);
         b2FixtureDef fixture;
         fixture.shape = &zoneBox;
