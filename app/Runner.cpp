@@ -54,7 +54,7 @@ void applySets(Engine& engine, const std::vector<std::string>& sets) {
         try {
             nlohmann::json value = parseValue(set.substr(eq + 1));
             writePath(engine, set.substr(0, eq), value);
-            Recorder::get().setAfterLoad(set.substr(0, eq), value);
+            Recorder::get().scriptedAfterLoad();
         } catch (const LoadError& e) {
             throw AppError(2, "--set " + set + ": " + e.what());
         }

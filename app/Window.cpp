@@ -38,8 +38,7 @@ namespace {
 
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
-constexpr double kLongestFrame = 0.25;  // after a stall the game slows down rather than jumps
-constexpr double kShortestFrame = 1.0 / 60;  // the cap when the screen does not pace the frames
+constexpr double kUnpacedFrame = 1.0 / 60;  // the cap when the screen does not pace the frames
 constexpr int kMousePointer = 0;
 
 class Play {
@@ -310,8 +309,18 @@ public:
         }
         followFullscreen(window_.window, engine_.settings());  // the settings screen or F11 turned it over
         uint64_t now = SDL_GetPerformanceCounter();
+#ifndef __EMSCRIPTEN__
+        // A driver that says it paces by vsync and does not would make frames shorter than any
+        // display shows, which a verifier takes for slowed time: wait out the shortest frame.
+        double early = Replay::kShortestFrame - static_cast<double>(now - last_) / ticksPerSecond_;
+        if (early > 0) {
+            SDL_Delay(static_cast<Uint32>(early * 1000.0) + 1);
+            now = SDL_GetPerformanceCounter();
+        }
+#endif
         // Rounded as the replay keeps it, so that playing the replay gives this very frame.
-        float dt = Replay::fromUnits(Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, kLongestFrame)));
+        float dt = Replay::fromUnits(
+            Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, Replay::kLongestFrame)));
         last_ = now;
         Recorder::get().frameStarting(dt);
         engine_.frame(dt);
@@ -333,7 +342,7 @@ private:
     void capFrame(uint64_t frameStart) {
         if (vsync_) return;
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond_;
-        if (spent < kShortestFrame) SDL_Delay(static_cast<Uint32>((kShortestFrame - spent) * 1000.0));
+        if (spent < kUnpacedFrame) SDL_Delay(static_cast<Uint32>((kUnpacedFrame - spent) * 1000.0));
     }
 
     // The knight, as the desktop's menu shows him too.

@@ -15,6 +15,7 @@
 #include "game/services/AdService.h"
 #include "game/services/PlayerId.h"
 #include "game/services/RunAssets.h"
+#include "protocol/ReplayContent.h"
 
 namespace vs {
 
@@ -50,8 +51,9 @@ void Recorder::sceneLoading(const std::string& path) {
     fs::path scenes = engine.config().assetsDir / "scenes";
     fs::path file(path);
     // The game's own scenes go by name, so that a replay plays wherever the game is installed.
-    tape_.scene = file.parent_path() == scenes && file.extension() == ".json" ? file.stem().string()
-                                                                              : fs::absolute(file).string();
+    const bool ownScene = file.parent_path() == scenes && file.extension() == ".json";
+    tape_.scene = ownScene ? file.stem().string() : fs::absolute(file).string();
+    scripted_ = !ownScene;
     tape_.seed = engine.config().seed;
     tape_.random = engine.random().state();
     if (!engine.levelRandomShared()) tape_.tower = engine.levelRandom().state();
@@ -87,12 +89,11 @@ void Recorder::frameStarting(float dt) {
 
 void Recorder::input(nlohmann::json action) {
     if (!engine_ || tape_.events.size() >= Replay::kMaxEvents || tape_.frames >= Replay::kMaxFrames) return;
+    if (!wire::playerActionFault(action).empty()) scripted_ = true;
     tape_.events.push_back({tape_.frames, std::move(action)});
 }
 
-void Recorder::setAfterLoad(const std::string& path, const nlohmann::json& value) {
-    if (engine_) tape_.sets.push_back(nlohmann::json::array({path, value}));
-}
+void Recorder::scriptedAfterLoad() { scripted_ = true; }
 
 void Recorder::startRecording() {
     // Asked again while recording (a resume from the pause menu), the recording goes on.
@@ -126,8 +127,9 @@ void Recorder::stopRecording() {
 void Recorder::restoreServices(Engine& engine, const nlohmann::json& services) {
     auto ads = services.find("ads");
     if (ads == services.end() || !ads->is_object()) return;
+    // The counter counts lost runs from 0 to 3 (the reader refuses any other).
     if (auto d = ads->find("DeathNumber"); d != ads->end() && d->is_number_integer())
-        if (Ads* component = engine.findComponent<Ads>()) component->DeathNumber = d->get<int>();
+        if (Ads* component = engine.findComponent<Ads>()) component->DeathNumber = std::clamp(d->get<int>(), 0, 3);
     if (auto s = ads->find("service"); s != ads->end()) AdService::get().restore(*s);
 }
 
@@ -163,6 +165,10 @@ void prune(const fs::path& dir, int keep) {
 fs::path Recorder::write() {
     Engine& engine = *engine_;
     if (engine.config().dataDir.empty()) return {};
+    if (scripted_) {
+        log::debug("recording: not kept, the run did what no player can (a call or set, or a scene of its own)");
+        return {};
+    }
     Settings& settings = engine.settings();
     int keep = settings.getInt("replaysKept", kDefaultReplaysKept);
     if (keep <= 0) return {};
