@@ -14,6 +14,7 @@
 #endif
 
 #include "app/AppError.h"
+#include "app/GhostChoice.h"
 #include "app/Lifecycle.h"
 #include "app/PlayerInput.h"
 #include "app/Runner.h"
@@ -268,8 +269,10 @@ struct WindowHandle {
 class OpenWindow {
 public:
     explicit OpenWindow(const StartOptions& options)
-        : config_(makeConfig(options, false, {kWindowWidth, kWindowHeight})),
-          scene_(scenePath(options, config_)),
+        : start_(options),
+          ghost_(planGhost(start_)),  // may take the raced replay's scene and day
+          config_(makeConfig(start_, false, {kWindowWidth, kWindowHeight})),
+          scene_(scenePath(start_, config_)),
           engine_(config_),
           renderer_(window_.window),
           play_(engine_, window_.window, renderer_) {
@@ -277,7 +280,7 @@ public:
         setIcon();
         restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
-        prepareClimbs(engine_, options, false);
+        prepareClimbs(engine_, start_, false, &ghost_);
         loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }
@@ -363,6 +366,8 @@ private:
     SdlVideo video_;
     WindowHandle window_;
     Types types_;
+    StartOptions start_;
+    GhostPlan ghost_;
     EngineConfig config_;
     std::string scene_;
     FullEngine engine_;

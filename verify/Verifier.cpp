@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/combat/Bullet.h"
+#include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Replay.h"
 #include "game/services/RunAssets.h"
@@ -117,6 +119,8 @@ VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& l
         config.screenSize = {replay.screenWidth, replay.screenHeight};
         config.replaying = true;
         FullEngine engine(config);
+        // The ghost a board hands out is the one played here, never one a player sent.
+        GhostTrackRecorder& track = engine.add(std::make_unique<GhostTrackRecorder>());
         player.begin(engine);
         while (!player.done()) {
             player.step(engine);
@@ -130,6 +134,7 @@ VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& l
         result.height = scoring->maxHeight;
         result.board = scoring->board.empty() ? "tower" : scoring->board;
         if (!bullet->lost) return refused(Status::Rejected, "the run does not end in a loss");
+        if (track.started()) result.ghostTrack = track.encode(replay.playerName, result.height);
         if (result.height != replay.maxHeight)
             return refused(Status::Rejected, "it claims " + std::to_string(replay.maxHeight) + " m, but played again it reaches " +
                                                  std::to_string(result.height) + " m");

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "game/daily/TowerChoice.h"
+#include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "game/services/AdService.h"
@@ -148,19 +149,48 @@ std::string replayName() {
     return name;
 }
 
-// Oldest first: the names carry the time they were made.
+// Oldest first: the names carry the time they were made. A replay's ghost track goes with it,
+// and so does a track whose replay is gone.
 void prune(const fs::path& dir, int keep) {
-    std::vector<fs::path> files;
+    std::vector<fs::path> files, tracks;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
         std::string name = e.path().filename().string();
-        if (e.is_regular_file() && name.starts_with("replay-") && name.ends_with(".json")) files.push_back(e.path());
+        if (!e.is_regular_file() || !name.starts_with("replay-")) continue;
+        if (name.ends_with(".json")) files.push_back(e.path());
+        if (name.ends_with(kGhostTrackExtension)) tracks.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
     for (size_t i = 0; i + static_cast<size_t>(keep) < files.size(); ++i) fs::remove(files[i], ec);
+    for (const fs::path& track : tracks)
+        if (!fs::exists(ghostTrackBeside(track), ec)) fs::remove(track, ec);
 }
 
 }  // namespace
+
+fs::path ghostTrackBeside(const fs::path& file) {
+    fs::path other = file;
+    return other.replace_extension(file.extension() == ".json" ? kGhostTrackExtension : ".json");
+}
+
+void Recorder::writeGhostTrack(const Replay& replay) {
+    const GhostTrackRecorder* recorder = engine_->findModule<GhostTrackRecorder>();
+    if (!recorder || !recorder->started()) return;
+    fs::path file = ghostTrackBeside(sceneFile_);
+    fs::path temp = file;
+    temp += ".tmp";
+    std::string bytes = recorder->encode(replay.playerName, replay.maxHeight);
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    std::error_code ec;
+    if (out) {
+        out.close();
+        fs::rename(temp, file, ec);
+    }
+    // The replay is kept all the same: its ghost can be made again by playing it.
+    if (!out || ec) log::warn("recording: the ghost track could not be saved beside " + sceneFile_.string());
+}
 
 fs::path Recorder::write() {
     Engine& engine = *engine_;
@@ -192,6 +222,7 @@ fs::path Recorder::write() {
         if (!out) throw std::runtime_error("cannot write " + temp.string());
     }
     fs::rename(temp, sceneFile_);
+    writeGhostTrack(replay);
     prune(dir, keep);
     return sceneFile_;
 }

@@ -54,6 +54,7 @@ public:
 private:
     void sceneLoading(const std::string& path);
     std::filesystem::path write();
+    void writeGhostTrack(const Replay& replay);
 
     Engine* engine_ = nullptr;
     double fixedFps_ = 0;
@@ -69,6 +70,11 @@ private:
     int lastHeight_ = 0;
     int made_ = 0;
 };
+
+// A replay's ghost track lies beside it: replay-....json and replay-....ghost.
+inline constexpr const char* kGhostTrackExtension = ".ghost";
+// The ghost track beside a replay file (or the replay beside a track).
+std::filesystem::path ghostTrackBeside(const std::filesystem::path& file);
 
 // Replays kept in the data folder (the setting "replaysKept"; 0 keeps none).
 inline constexpr int kDefaultReplaysKept = 20;

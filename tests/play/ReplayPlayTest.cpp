@@ -37,6 +37,8 @@ json sample(vs::Engine& engine) {
                         engine.objectCount()});
 }
 
+fs::path madeReplay(const fs::path& dir) { return vs::test::replayIn(dir / "data" / "replays"); }
+
 // The player's actions of one frame, as the window would hand them over.
 std::vector<json> actionsAt(int frame) {
     switch (frame) {
@@ -107,7 +109,8 @@ TEST_F(ReplayPlayTest, ARunsReplayReproducesItHeadless) {
         "0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n",
         600, {kHeight, kKnight});
     std::vector<fs::path> replays;
-    for (const auto& e : fs::directory_iterator(dir_ / "data" / "replays")) replays.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(dir_ / "data" / "replays"))
+        if (e.path().extension() == ".json") replays.push_back(e.path());
     ASSERT_EQ(replays.size(), 1u);
     EXPECT_LT(fs::file_size(replays[0]), 4000u);
 
@@ -134,7 +137,7 @@ TEST_F(ReplayPlayTest, ARunsReplayReproducesItHeadless) {
 
 TEST_F(ReplayPlayTest, DamagedOrHostileReplaysAreRefusedWithOneLine) {
     play("0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n", 300, {});
-    fs::path made = fs::directory_iterator(dir_ / "data" / "replays")->path();
+    fs::path made = madeReplay(dir_);
     const std::string good = vs::play::readFile(made);
     const json base = json::parse(good);
     auto with = [&](const char* key, json value) {
@@ -190,7 +193,7 @@ TEST_F(ReplayPlayTest, DamagedOrHostileReplaysAreRefusedWithOneLine) {
 // stand-in browser opener on the PATH would leave a mark).
 TEST_F(ReplayPlayTest, PlayingAReplayOpensNoAddress) {
     play("0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n", 300, {});
-    json replay = json::parse(vs::play::readFile(fs::directory_iterator(dir_ / "data" / "replays")->path()));
+    json replay = json::parse(vs::play::readFile(madeReplay(dir_)));
     json events = json::array({json::array({0, "input", "click PrivacyButton"})});
     for (const json& e : replay["events"]) events.push_back(e);
     replay["events"] = events;
@@ -212,7 +215,7 @@ TEST_F(ReplayPlayTest, PlayingAReplayOpensNoAddress) {
 // Someone else's replay opened in the window is their share opened here, on this install's first launch.
 TEST_F(ReplayPlayTest, OpeningSomeoneElsesReplayIsAReferral) {
     play("0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n", 300, {});
-    json replay = json::parse(vs::play::readFile(fs::directory_iterator(dir_ / "data" / "replays")->path()));
+    json replay = json::parse(vs::play::readFile(madeReplay(dir_)));
     replay["player"]["id"] = "stranger42";
     std::ofstream(dir_ / "theirs.json", std::ios::binary) << replay.dump();
     std::string cmd = "cd " + vs::play::quoted(dir_.string()) + " && XDG_DATA_HOME=" +

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ServerProgram.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace vss::test {
@@ -71,7 +72,7 @@ TEST_F(ServerProgramTest, OnSqliteTheServerPlaysSubmittedRunsAgainItself) {
     std::string cmd = "cd '" + dir_.string() + "' && '" + VS_BINARY +
                       "' run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream file(fs::directory_iterator(dir_ / "data" / "replays")->path());
+    std::ifstream file(vs::test::replayIn(dir_ / "data" / "replays"));
     nlohmann::json replay = nlohmann::json::parse(file);
 
     ServerProgram server(dir_.string(), {"--port", "0"});

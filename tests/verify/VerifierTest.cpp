@@ -36,7 +36,7 @@ protected:
         std::string cmd = "cd " + vs::test::quoted(dir.string()) + " && " + vs::test::quoted(VS_BINARY) +
                           " run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::test::readFile(dir / "err.txt");
-        honest_ = new std::string(vs::test::readFile(fs::directory_iterator(dir / "data" / "replays")->path()));
+        honest_ = new std::string(vs::test::readFile(vs::test::replayIn(dir / "data" / "replays")));
     }
     static void TearDownTestSuite() {
         delete honest_;
