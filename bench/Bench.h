@@ -44,6 +44,9 @@ private:
     int64_t steps_ = 0;
 };
 
+// The game's assets folder, found as the program finds it; throws naming where it looked.
+std::filesystem::path assetsDir();
+
 // The benchmarks; each builds its scene and its baseline itself. They throw on a fault.
 Ratio engineFrameRatio(bool quick);
 Ratio towerRatio(bool quick);

@@ -35,7 +35,7 @@ struct Climb {
     Climb() {
         registerEngineTypes();
         registerGameTypes();
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, {}, 11, true, {1080, 1920}});
+        engine = std::make_unique<FullEngine>(EngineConfig{assetsDir(), {}, 11, true, {1080, 1920}});
         engine->setScreenSize({1080, 1920});
         engine->settings().setInt("tutorialShown", 1);  // START goes straight to the HUD
         engine->settings().setString("scoreServer", "");  // no reply's timing in the frames
