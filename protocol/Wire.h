@@ -10,6 +10,10 @@ namespace vs::wire {
 inline constexpr const char* kScoresPath = "/vaultspire-php/public/scores";
 inline constexpr const char* kReplaysPath = "/vaultspire-php/public/replays";
 inline constexpr const char* kNewsPath = "/vaultspire-php/public/shares/news";
+// Runs sent to be played again before they are ranked (and `/ticket`, `/{id}` under it), and the
+// rename of a player's name.
+inline constexpr const char* kRunsPath = "/vaultspire-php/public/runs";
+inline constexpr const char* kNamesPath = "/vaultspire-php/public/names";
 
 // The replay file: its format name and the newest version either side reads.
 inline constexpr const char* kReplayFormat = "vaultspire-replay";
