@@ -63,7 +63,9 @@ protected:
 
 bool inside(const Area& a, int x, int y) { return x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h; }
 
-TEST_F(ScreenshotTest, ThePictureSitsBetweenBlackBands) {
+// The 9:16 view lands where the letterbox puts it; around it the tower's scenery fills the screen,
+// or, with the camera's fillScreen off, black bands do.
+TEST_F(ScreenshotTest, ThePictureSitsInTheLetterboxWithTheSceneryOrBlackAroundIt) {
     struct Case {
         const char* what;
         const char* size;
@@ -76,16 +78,17 @@ TEST_F(ScreenshotTest, ThePictureSitsBetweenBlackBands) {
         {"desktop, 2x", "1920x1080", R"({"tutorialShown": 1})", {735, 140, 450, 800}},
         {"odd window, 3x", "701x1301", R"({"tutorialShown": 1})", {13, 50, 675, 1200}},
     };
+    for (bool fill : {true, false})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Picture p = shot("bands", "", c.size, c.settings);
+        SCOPED_TRACE(std::string(c.what) + (fill ? ", filled with scenery" : ", black bands"));
+        Picture p = shot("bands", fill ? "" : "0 set Lens.Camera.fillScreen=false\n", c.size, c.settings);
         ASSERT_TRUE(p.ok());
         const Area& a = c.picture;
         int lit = 0;
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x) {
                 if (!inside(a, x, y)) {
-                    ASSERT_TRUE(p.black(x, y)) << "band pixel " << x << ", " << y;
+                    ASSERT_EQ(p.black(x, y), !fill) << "band pixel " << x << ", " << y;
                 } else if (x == a.x || x == a.x + a.w - 1 || y == a.y || y == a.y + a.h - 1) {
                     lit += p.black(x, y) ? 0 : 1;
                 }
