@@ -86,7 +86,7 @@ public:
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (uint64_t frame = 0; std::chrono::steady_clock::now() < until; ++frame) {
             step(&script, frame);
-            if (frame > 900) return "<the run was not lost>";
+            if (frame > 900 && vs::Recorder::get().replaysWritten() == 0) return "<the run was not lost>";
             if (!engine_->find("RunCheck")) continue;  // the lose screen is not up yet
             std::string line = textOf(*engine_, "RunCheck");
             if (!line.empty() && line != vs::RunSubmitter::kChecking) return line;
