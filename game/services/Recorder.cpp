@@ -121,6 +121,7 @@ void Recorder::stopRecording() {
             lastReplay_ = file;
             lastHeight_ = tape_.maxHeight;
             ++written_;
+            lastDaily_ = tape_.daily;
             log::debug("recording: replay saved to " + file.string());
         }
     } catch (const std::exception& e) {

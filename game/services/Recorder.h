@@ -46,6 +46,7 @@ public:
     // Bumped at each scene load: a new tape is a new run (a resume keeps its tape).
     uint64_t tapeNumber() const { return tapes_; }
     bool attachedTo(const Engine& engine) const { return engine_ == &engine; }
+    const std::string& lastDaily() const { return lastDaily_; }  // its day, for a daily run
     const Replay& tape() const { return tape_; }
 
     // A replay puts the services back where the recorded run had them, once the scene's
@@ -72,6 +73,7 @@ private:
     std::filesystem::path sceneFile_;  // this scene's replay, once written
     std::filesystem::path lastReplay_;
     int lastHeight_ = 0;
+    std::string lastDaily_;
     int made_ = 0;
     int written_ = 0;
     uint64_t tapes_ = 0;
