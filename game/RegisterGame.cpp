@@ -5,6 +5,7 @@
 #include "game/camera/CameraResolution.h"
 #include "game/camera/SmoothFollow2D.h"
 #include "game/combat/Bullet.h"
+#include "game/combat/Combo.h"
 #include "game/combat/DestroyWithTag.h"
 #include "game/combat/Destructor.h"
 #include "game/combat/Enemy.h"
@@ -69,6 +70,7 @@ void registerGameTypes() {
     r.add<Bullet>("Bullet");
     r.add<Hearts>("Hearts");
     r.add<Enemy>("Enemy");
+    r.add<Combo>("Combo");
     r.add<FlashDimmer>("FlashDimmer");
     r.add<Patrol>("Patrol");
     r.add<FireThrower>("FireThrower");
