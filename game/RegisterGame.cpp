@@ -32,6 +32,10 @@
 #include "game/run/Ui.h"
 #include "game/run/WidgetMotion.h"
 #include "game/run/World.h"
+#include "game/run/Hint.h"
+#include "game/run/WorldLabel.h"
+#include "game/scores/BestMarker.h"
+#include "game/scores/HeightMarker.h"
 #include "game/scores/Backend.h"
 #include "game/scores/GameCenter.h"
 #include "game/scores/Leaderboard.h"
@@ -62,6 +66,11 @@ void registerGameTypes() {
     r.add<SettingsScreen>("SettingsScreen");
     r.add<KeyBindings>("KeyBindings");
     r.add<Ui>("Ui");
+    r.add<WorldAnchor>("WorldAnchor");
+    r.add<WorldLabel>("WorldLabel");
+    r.add<Hint>("Hint");
+    r.add<HeightMarker>("HeightMarker");
+    r.add<BestMarker>("BestMarker");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");
     r.add<PlayerJetpack>("PlayerJetpack");

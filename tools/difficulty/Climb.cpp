@@ -1,5 +1,8 @@
 #include "tools/difficulty/Climb.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
@@ -17,6 +20,7 @@
 namespace difficulty {
 
 Climb::Climb(uint64_t seed) {
+    if (const char* t = std::getenv("VS_DIFFICULTY_TRACE")) trace_ = std::strtoull(t, nullptr, 10) == seed;
     engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
     engine_->settings().setInt("tutorialShown", 1);
     engine_->loadSceneNow("gameplay");
@@ -82,6 +86,7 @@ Run Climb::play(Player& player, float seconds) {
     float offerOpenFor = 0;
     int f = 0;
     for (; f < frames && !bullet_->lost; ++f) {
+        const int before = bullet_->bullets;
         const int side = player.hold(look(player.seesOnlyTheScreen()));
         const bool playing = controller_->canMove && !controller_->inLosingScreen;
         controller_->pressingLeft = playing && side < 0;
@@ -95,10 +100,15 @@ Run Climb::play(Player& player, float seconds) {
             browsing = false;
             offerOpenFor = 0;
         }
-        const int before = bullet_->bullets;
         engine_->frame(kFrame);
+        if (trace_ && f % 6 == 0) {
+            const vs::Vec3 p = knight_->transform.position();
+            std::fprintf(stderr, "t%5.1f x%5.1f y%5.1f vx%5.1f vy%5.1f b%2d %s press %d\n", static_cast<double>(f) * kFrame, p.x,
+                         p.y, body_->velocity().x, body_->velocity().y, bullet_->bullets, controller_->m_Grounded ? "G" : " ",
+                         side);
+        }
         if (bullet_->bullets < before) run.shots += before - bullet_->bullets;
-        if (bullet_->bullets > before) run.won += bullet_->bullets - before;
+        if (bullet_->bullets > before) (browsing ? run.refilled : run.won) += bullet_->bullets - before;
     }
     run.seconds = static_cast<float>(f) * kFrame;
     for (int settle = 0; settle < 60 && !bullet_->lost; ++settle) engine_->frame(kFrame);
