@@ -11,12 +11,28 @@
 #include "app/AssetsLocation.h"
 #include "engine/RegisterEngine.h"
 #include "engine/data/LoadContext.h"
+#include "app/GhostChoice.h"
+#include "engine/core/Log.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
+#include "game/daily/TowerChoice.h"
+#include "game/ghost/GhostRace.h"
 #include "game/scores/Scoring.h"
 
 namespace vs {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The day --daily names; nullopt for today.
+std::optional<daily::Day> dailyChoice(const std::string& text) {
+    std::optional<std::optional<daily::Day>> choice = parseDailyArgument(text);
+    if (!choice) throw AppError(2, "--daily '" + text + "': expected a date like 2025-03-01 (YYYY-MM-DD) or today");
+    return *choice;
+}
+
+}  // namespace
 
 void registerAllTypes() {
     registerEngineTypes();
@@ -50,6 +66,8 @@ EngineConfig makeConfig(const StartOptions& options, bool headless, Vec2 screenS
     else if (!headless)
         config.dataDir = defaultDataDir();
     config.seed = options.seed;
+    // A daily climb is that day's, whatever --seed says.
+    if (!options.daily.empty()) config.seed = daily::seedOf(dailyChoice(options.daily).value_or(daily::dayOf(TowerChoice::systemNow())));
     config.headless = headless;
     config.screenSize = screenSize;
     return config;
@@ -61,6 +79,20 @@ std::string scenePath(const StartOptions& options, const EngineConfig& config) {
     if (!fs::is_regular_file(path))
         throw AppError(2, "scene '" + (options.scene.empty() ? path : options.scene) + "' not found (" + path + ")");
     return path;
+}
+
+void prepareClimbs(Engine& engine, const StartOptions& options, bool headless, const GhostPlan* ghost) {
+    addGameModules(engine);
+    if (ghost) {
+        if (ghost->track) engine.module<GhostRace>().race(ghost->track);
+        if (ghost->tower) engine.module<TowerChoice>().playTower(*ghost->tower);
+        if (!ghost->why.empty()) log::warn(ghost->why);
+    }
+    if (options.daily.empty()) return;
+    std::optional<daily::Day> day = dailyChoice(options.daily);
+    // A headless run is the same run every time: its "today" is the day it started.
+    if (!day && headless) day = engine.module<TowerChoice>().today();
+    engine.module<TowerChoice>().playDaily(day);
 }
 
 void loadStartScene(Engine& engine, const std::string& scene) {

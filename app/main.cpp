@@ -20,6 +20,8 @@ void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed,
     cmd.add_option("--scene", start.scene, "Scene file to open (default: assets/scenes/gameplay.json)");
     cmd.add_option("--data-dir", start.dataDir, dataDirText);
     seed = cmd.add_option("--seed", start.seed, "Seed of the game's random numbers");
+    cmd.add_option("--daily", start.daily, "Play that day's climb, the same tower for everyone: YYYY-MM-DD or today (whatever --seed says)");
+    cmd.add_option("--ghost", start.ghost, "Race the ghost of this replay (a file, or its address) when it was recorded on the same tower");
     cmd.add_flag("--verbose", start.verbose, "Also print developer detail on standard error");
 }
 
@@ -77,12 +79,14 @@ int runCommandLine(int argc, char** argv) {
     }
 
     vs::log::setVerbose(playStart.verbose || run.start.verbose);
+    playStart.seedChosen = playSeed->count() || topSeed->count();
+    run.start.seedChosen = runSeed->count() > 0;
     if (runCmd->parsed()) return vs::runHeadless(run);
 #ifndef __EMSCRIPTEN__
     if (benchCmd->parsed()) return vs::bench::runBenchCommand(benchCmd->remaining());
 #endif
     if (replayCmd->parsed()) return replay.headless ? vs::replayHeadless(replay) : vs::replayWindow(replay);
-    if (!playSeed->count() && !topSeed->count()) {
+    if (!playSeed->count() && !topSeed->count() && playStart.daily.empty()) {
         // Each climb differs unless a seed is asked for; saying it lets a good climb be replayed.
         playStart.seed = std::random_device{}();
         vs::log::line("seed " + std::to_string(playStart.seed));

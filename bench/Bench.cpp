@@ -22,9 +22,9 @@ double timeCalls(const std::function<void()>& fn, int calls) {
 }
 
 void print(const Ratio& r) {
-    std::printf("%-44s %6.2fx  (goal <= %.1fx: %s)  %.1f %s / %.1f %s%s%s\n", (r.name + ":").c_str(), r.value(),
-                r.goal, r.met() ? "met" : "MISSED", r.measured, r.unit.c_str(), r.baseline, r.unit.c_str(),
-                r.note.empty() ? "" : "; ", r.note.c_str());
+    std::printf("%-44s %6.2fx  (goal %s %.1fx: %s)  %.1f %s / %.1f %s%s%s\n", (r.name + ":").c_str(), r.value(),
+                r.atLeast ? ">=" : "<=", r.goal, r.met() ? "met" : "MISSED", r.measured, r.unit.c_str(), r.baseline,
+                r.unit.c_str(), r.note.empty() ? "" : "; ", r.note.c_str());
     std::fflush(stdout);
 }
 }  // namespace
@@ -56,6 +56,7 @@ const std::vector<Group>& groups() {
         {"draw", "a drawn frame, playing and on the start menu, against a bare sprite anchor", drawnFrameRatios},
         {"score", "a frame with score requests in flight; the score server's saves per second", scoreNetworkRatios},
         {"server", "the score server under slow, idle and hostile clients and a thousand saves at once", serverLoadRatios},
+        {"verify", "verifying a 3-minute run in a warm verifier against replay --headless; its memory", verifyRatios},
     };
     return all;
 }
@@ -83,6 +84,7 @@ void printHelp() {
 int runBenchCommand(const std::vector<std::string>& args) {
     bool quick = false;
     std::string only;
+    if (args.size() == 3 && args[0] == "--verify-memory") return verifyMemoryChild(args[1], std::stoi(args[2]));
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             printHelp();

@@ -14,8 +14,9 @@ struct Ratio {
     double goal = 0;     // the ratio should stay at or under this
     std::string note;    // what the two sides were (objects alive, pixels)
     std::string unit = "us";  // of `measured` and `baseline`
+    bool atLeast = false;     // the goal is a floor (a speed as times real time), not a ceiling
     double value() const { return baseline > 0 ? measured / baseline : 0; }
-    bool met() const { return value() <= goal; }
+    bool met() const { return atLeast ? value() >= goal : value() <= goal; }
 };
 
 // Microseconds per call of each side, timed in turns (a, b, a, b, ...) so that the machine's
@@ -34,7 +35,15 @@ std::vector<Ratio> scoreNetworkRatios(bool quick);
 // The score server under slow, idle and hostile clients and a thousand saves at once.
 std::vector<Ratio> serverLoadRatios(bool quick);
 
-// `vaultspire bench [--quick] [--only engine|tower|draw|score|server]`: prints every ratio with its goal. Exit 0 when every
+// Verifying a three-minute run in a warm verifier, against `replay --headless` of the same file;
+// the verifier's memory over many runs.
+std::vector<Ratio> verifyRatios(bool quick);
+// The memory run's own process: verifies FILE `runs` times and prints the resident bytes after
+// the first and after the last.
+int verifyMemoryChild(const std::string& file, int runs);
+
+// `vaultspire bench [--quick] [--only engine|tower|draw|score|server|verify]`: prints every ratio with its goal. Exit 0
+// when every
 // benchmark ran (a missed goal is printed, not an error), 1 on a fault, 2 on a bad argument.
 int runBenchCommand(const std::vector<std::string>& args);
 

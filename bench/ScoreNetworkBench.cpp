@@ -3,6 +3,7 @@
 // 1 ms of a 16.7 ms frame), and a save through the built server on SQLite against a read of the
 // board from it, with the saves per second.
 #include <curl/curl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -103,8 +104,74 @@ Ratio serverRatio(bool quick) {
     return r;
 }
 
+// A board of `rows` entries in a SQLite file, written the way the server would have: the server
+// makes the tables, the rows go in directly (a million saves over HTTP would take minutes), and
+// the server's next start counts them into its rank tree.
+void fillBoard(const fs::path& db, int rows) {
+    { ServerProcess made({"--db", db.string()}); }
+    sqlite3* c = nullptr;
+    if (sqlite3_open(db.string().c_str(), &c) != SQLITE_OK) throw std::runtime_error("bench: cannot open " + db.string());
+    sqlite3_exec(c, "BEGIN; DELETE FROM store_meta WHERE key = 'rank_tree'; DELETE FROM rank_tree;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(c, "INSERT INTO scores(board, name, score, reached) VALUES('tower', ?1, ?2, ?3)", -1, &insert, nullptr);
+    uint32_t seed = 7;
+    for (int i = 1; i <= rows; ++i) {
+        std::string name = "filled" + std::to_string(i);
+        seed = seed * 1664525u + 1013904223u;
+        sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 2, 1 + static_cast<int>((seed >> 8) % 100'000));  // heights to 100 km
+        sqlite3_bind_int(insert, 3, i);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    int rc = sqlite3_exec(c, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(c);
+    if (rc != SQLITE_OK) throw std::runtime_error("bench: filling the board failed");
+}
+
+// A save's cost on a board of a million entries against one of a thousand: ranks come from the
+// rank tree, so the size of the board must barely show.
+Ratio boardSizeRatio(bool quick) {
+    fs::path small = fs::temp_directory_path() / ("vs_bench_board_1k_" + std::to_string(::getpid()) + ".sqlite");
+    fs::path large = fs::temp_directory_path() / ("vs_bench_board_1m_" + std::to_string(::getpid()) + ".sqlite");
+    auto clean = [&] {
+        for (const fs::path& db : {small, large})
+            for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
+    };
+    clean();
+    fillBoard(small, 1000);
+    fillBoard(large, quick ? 200'000 : 1'000'000);
+    Pair t;
+    {
+        ServerProcess smallServer({"--db", small.string()}), largeServer({"--db", large.string()});
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+        auto save = [&](const ServerProcess& server, int i) {
+            std::string url = server.base() + "/vaultspire-php/public/scores/saver" + std::to_string(i % 3000) + "/" +
+                              std::to_string(1 + (i * 7919) % 100'000);
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            long status = 0;
+            if (curl_easy_perform(curl) != CURLE_OK ||
+                (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status), status != 200))
+                throw std::runtime_error("score server: a save failed: " + url);
+        };
+        int a = 0, b = 0;
+        t = timeInTurns([&] { save(largeServer, ++a); }, [&] { save(smallServer, ++b); }, quick ? 100 : 400,
+                        quick ? 3 : 5);
+        curl_easy_cleanup(curl);
+    }
+    clean();
+    Ratio r{quick ? "save on a board of 200,000 / of 1,000 (SQLite)" : "save on a board of 1,000,000 / of 1,000 (SQLite)",
+            t.a, t.b, 1.5, {}};
+    r.note = std::to_string(static_cast<int>(1e6 / t.a)) + " saves/s on the large board";
+    return r;
+}
+
 }  // namespace
 
-std::vector<Ratio> scoreNetworkRatios(bool quick) { return {frameRatio(quick), serverRatio(quick)}; }
+std::vector<Ratio> scoreNetworkRatios(bool quick) {
+    return {frameRatio(quick), serverRatio(quick), boardSizeRatio(quick)};
+}
 
 }  // namespace vs::bench

@@ -7,7 +7,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
-#include "engine/ui/TextLayout.h"
 
 namespace vs {
 
@@ -15,7 +14,6 @@ void addEngineModules(Engine& engine) {
     const EngineConfig& config = engine.config();
     engine.add(std::make_unique<Assets>(config.assetsDir));
     engine.add(std::make_unique<SpriteLibrary>(config.assetsDir));
-    setFontFolder(config.assetsDir);
     engine.add(std::make_unique<DrawList>());
     engine.add(std::make_unique<Physics>(engine));
     engine.add(std::make_unique<Input>());

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "server/ScoreRules.h"
+
 namespace vss {
 
 namespace {
@@ -39,28 +41,77 @@ constexpr const char* kSchema =
     " receiver TEXT NOT NULL,"
     " first_launch BOOLEAN NOT NULL,"
     " delivered BOOLEAN NOT NULL DEFAULT false,"
-    " UNIQUE(replay, receiver));"
-    "COMMIT;";
+    " UNIQUE(replay, receiver));";
 
-// One statement does the whole save, so concurrent saves from many processes stay consistent.
-constexpr const char* kSave =
-    "WITH up AS ("
-    " INSERT INTO scores(board, name, score) VALUES($1, $2, $3::integer)"
-    " ON CONFLICT(board, name) DO UPDATE SET score = EXCLUDED.score, reached = nextval('scores_reached')"
-    " WHERE scores.score < EXCLUDED.score"
-    " RETURNING id, score, reached),"
-    " cur AS ("
-    " SELECT id, score, reached, true AS improved FROM up"
-    " UNION ALL"
-    " SELECT id, score, reached, false FROM scores WHERE board = $1 AND name = $2 AND NOT EXISTS (SELECT 1 FROM up))"
-    " SELECT cur.id, cur.score, cur.improved,"
-    " (SELECT COUNT(*) + 1 FROM scores s"
-    " WHERE s.board = $1 AND (s.score > cur.score OR (s.score = cur.score AND s.reached < cur.reached)))"
-    " FROM cur";
+// The board order's Fenwick tree (see RankTree.h, whose numbers these functions repeat), and the
+// save as one function: one statement writes the entry and the tree and answers from what it
+// wrote, so the reply never shows a best older than the one just stored.
+constexpr const char* kRankFunctions =
+    "CREATE TABLE IF NOT EXISTS rank_tree(board TEXT NOT NULL, node BIGINT NOT NULL, n BIGINT NOT NULL,"
+    " PRIMARY KEY(board, node));"
+    "CREATE TABLE IF NOT EXISTS store_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE OR REPLACE FUNCTION vs_rank_place(s integer) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT"
+    " AS $$ SELECT (1000000 - s)::bigint + 1 $$;"
+    "CREATE OR REPLACE FUNCTION vs_tree_nodes(i bigint) RETURNS SETOF bigint LANGUAGE plpgsql IMMUTABLE STRICT AS $$"
+    " BEGIN WHILE i > 0 AND i <= (1::bigint << 20) LOOP RETURN NEXT i; i := i + (i & -i); END LOOP; END $$;"
+    "CREATE OR REPLACE FUNCTION vs_prefix_nodes(i bigint) RETURNS SETOF bigint LANGUAGE plpgsql IMMUTABLE STRICT AS $$"
+    " BEGIN WHILE i > 0 LOOP RETURN NEXT i; i := i - (i & -i); END LOOP; END $$;"
+    // Nodes are written in ascending order, so two saves never wait on each other in a circle.
+    "CREATE OR REPLACE FUNCTION vs_tree_move(b text, old_place bigint, new_place bigint) RETURNS void"
+    " LANGUAGE sql AS $$"
+    " INSERT INTO rank_tree AS t(board, node, n)"
+    " SELECT b, node, SUM(d) FROM (SELECT vs_tree_nodes(new_place) AS node, 1 AS d"
+    " UNION ALL SELECT vs_tree_nodes(old_place), -1) x GROUP BY node HAVING SUM(d) <> 0 ORDER BY node"
+    " ON CONFLICT(board, node) DO UPDATE SET n = t.n + EXCLUDED.n $$;"
+    "CREATE OR REPLACE FUNCTION vs_save(b text, nm text, s integer)"
+    " RETURNS TABLE(entry_id integer, entry_score integer, entry_improved boolean, entry_rank bigint)"
+    " LANGUAGE plpgsql AS $$"
+    " DECLARE eid integer; escore integer; ereached bigint; newr bigint; did boolean := false;"
+    " BEGIN"
+    "  LOOP"
+    // The row is locked and read as it is now, not as this statement's snapshot had it.
+    "   SELECT e.id, e.score, e.reached INTO eid, escore, ereached FROM scores e"
+    "    WHERE e.board = b AND e.name = nm FOR UPDATE;"
+    "   EXIT WHEN FOUND;"
+    "   newr := nextval('scores_reached');"
+    "   INSERT INTO scores AS e(board, name, score, reached) VALUES(b, nm, s, newr)"
+    "    ON CONFLICT(board, name) DO NOTHING RETURNING e.id INTO eid;"
+    "   IF eid IS NOT NULL THEN"
+    "    escore := s; ereached := newr; did := true;"
+    "    PERFORM vs_tree_move(b, NULL, vs_rank_place(s));"
+    "    EXIT;"
+    "   END IF;"
+    "  END LOOP;"
+    "  IF NOT did AND s > escore THEN"
+    "   newr := nextval('scores_reached');"
+    "   UPDATE scores e SET score = s, reached = newr WHERE e.id = eid;"
+    "   PERFORM vs_tree_move(b, vs_rank_place(escore), vs_rank_place(s));"
+    "   escore := s; ereached := newr; did := true;"
+    "  END IF;"
+    "  RETURN QUERY SELECT eid, escore, did, 1 + COALESCE((SELECT SUM(t.n) FROM rank_tree t WHERE t.board = b"
+    "   AND t.node IN (SELECT vs_prefix_nodes(vs_rank_place(escore) - 1))), 0)::bigint"
+    "   + (SELECT COUNT(*) FROM scores e WHERE e.board = b AND e.score = escore AND e.reached < ereached);"
+    " END $$;"
+    // A database from before the tree: its entries are counted in once.
+    "DO $$ BEGIN"
+    " IF NOT EXISTS (SELECT 1 FROM store_meta WHERE key = 'rank_tree') THEN"
+    "  INSERT INTO rank_tree(board, node, n) SELECT board, node, COUNT(*) FROM"
+    "   (SELECT board, vs_tree_nodes(vs_rank_place(score)) AS node FROM scores) x GROUP BY board, node;"
+    "  INSERT INTO store_meta VALUES('rank_tree', '1');"
+    " END IF; END $$;";
+constexpr const char* kSave = "SELECT * FROM vs_save($1, $2, $3::integer)";
+static_assert(kMaxScore == 1'000'000, "vs_rank_place above spells out the highest score");
 constexpr const char* kTop =
     "SELECT id, name, score FROM scores WHERE board = $1 ORDER BY score DESC, reached ASC, id ASC LIMIT $2::integer";
+// The room shared replays take is a running sum; a replay goes in only while the sum stays in bounds.
+constexpr const char* kReplayBytesInit =
+    "INSERT INTO store_meta VALUES('replay_bytes',"
+    " (SELECT COALESCE(SUM(octet_length(body)), 0) FROM shared_replays)::text) ON CONFLICT(key) DO NOTHING;";
 constexpr const char* kAddReplay =
-    "INSERT INTO shared_replays(id, owner_hash, player, body) VALUES($1, $2, $3, $4) ON CONFLICT(id) DO NOTHING RETURNING id";
+    "WITH room AS (UPDATE store_meta SET value = (value::bigint + octet_length($4))::text"
+    " WHERE key = 'replay_bytes' AND value::bigint + octet_length($4) <= $5::bigint RETURNING 1)"
+    " INSERT INTO shared_replays(id, owner_hash, player, body) SELECT $1, $2, $3, $4 FROM room"
+    " ON CONFLICT(id) DO NOTHING RETURNING id";
 constexpr const char* kReplay = "SELECT body FROM shared_replays WHERE id = $1";
 // One statement: the open is counted unless it is the replay's own player, and the reply tells
 // an unknown replay (no row) from an open counted before (counted false).
@@ -110,14 +161,16 @@ void PostgresStore::connect() {
         conn_ = nullptr;
         throw StoreError("cannot connect to PostgreSQL: " + why);
     }
-    Result schema(PQexec(conn_, kSchema));
-    check(conn_, schema, PGRES_COMMAND_OK, "setting up the score table failed");
+    std::string schema = std::string(kSchema) + kRankFunctions + kReplayBytesInit + "COMMIT;";
+    Result made(PQexec(conn_, schema.c_str()));
+    check(conn_, made, PGRES_COMMAND_OK, "setting up the score table failed");
     Result save(PQprepare(conn_, "save", kSave, 3, nullptr));
     check(conn_, save, PGRES_COMMAND_OK, "preparing the save failed");
     Result top(PQprepare(conn_, "top", kTop, 2, nullptr));
     check(conn_, top, PGRES_COMMAND_OK, "preparing the listing failed");
     const std::pair<const char*, const char*> shares[] = {
-        {"add_replay", kAddReplay}, {"replay", kReplay}, {"add_open", kAddOpen}, {"take_news", kTakeNews}};
+        {"add_replay", kAddReplay}, {"replay_room", "SELECT value FROM store_meta WHERE key = 'replay_bytes'"},
+        {"replay", kReplay}, {"add_open", kAddOpen}, {"take_news", kTakeNews}};
     for (const auto& [name, sql] : shares) {
         Result r(PQprepare(conn_, name, sql, 0, nullptr));
         check(conn_, r, PGRES_COMMAND_OK, "preparing the shared replays' statements failed");
@@ -146,14 +199,8 @@ SaveResult PostgresStore::save(const std::string& board, const std::string& name
     std::lock_guard lock(mutex_);
     std::string scoreText = std::to_string(score);
     const char* values[] = {board.c_str(), name.c_str(), scoreText.c_str()};
-    Result r;
-    // A save of the same new name committed by another process a moment ago is not in this
-    // statement's snapshot: the second try sees it.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        r.reset(execute("save", 3, values));
-        check(conn_, r, PGRES_TUPLES_OK, "saving a score failed");
-        if (PQntuples(r.get()) == 1) break;
-    }
+    Result r(execute("save", 3, values));
+    check(conn_, r, PGRES_TUPLES_OK, "saving a score failed");
     if (PQntuples(r.get()) != 1) throw StoreError("saving a score failed: no entry came back");
     SaveResult out;
     out.entry = {asInt(r.get(), 0, 0), name, asInt(r.get(), 0, 1)};
@@ -176,13 +223,19 @@ std::vector<ScoreEntry> PostgresStore::top(const std::string& board, int limit) 
 }
 
 
-bool PostgresStore::addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
-                              const std::string& body) {
+ScoreStore::Kept PostgresStore::addReplay(const std::string& id, const std::string& ownerHash,
+                                         const std::string& player, const std::string& body, uint64_t maxStoredBytes) {
     std::lock_guard lock(mutex_);
-    const char* values[] = {id.c_str(), ownerHash.c_str(), player.c_str(), body.c_str()};
-    Result r(execute("add_replay", 4, values));
+    std::string max = std::to_string(maxStoredBytes);
+    const char* values[] = {id.c_str(), ownerHash.c_str(), player.c_str(), body.c_str(), max.c_str()};
+    Result r(execute("add_replay", 5, values));
     check(conn_, r, PGRES_TUPLES_OK, "keeping a shared replay failed");
-    return PQntuples(r.get()) == 1;
+    if (PQntuples(r.get()) == 1) return Kept::Yes;
+    // Nothing came back: either no room (the sum was not raised) or the id was taken.
+    Result room(execute("replay_room", 0, nullptr));
+    check(conn_, room, PGRES_TUPLES_OK, "measuring the shared replays failed");
+    uint64_t used = PQntuples(room.get()) == 1 ? std::strtoull(PQgetvalue(room.get(), 0, 0), nullptr, 10) : 0;
+    return used + body.size() > maxStoredBytes ? Kept::NoRoom : Kept::IdTaken;
 }
 
 std::optional<std::string> PostgresStore::replay(const std::string& id) {
@@ -216,6 +269,41 @@ std::vector<ReplayOpen> PostgresStore::takeNews(const std::string& ownerHash, in
                        std::string_view(PQgetvalue(r.get(), i, 2)) == "t"});
     std::sort(out.begin(), out.end(), [](const ReplayOpen& a, const ReplayOpen& b) { return a.seq < b.seq; });
     return out;
+}
+
+}  // namespace vss
+
+namespace vss {
+
+std::vector<SqlRow> PostgresStore::sql(const std::string& text, const std::vector<std::string>& params,
+                                       const char* postgresSql) {
+    // ?N becomes $N; nothing else differs in the statements both stores share.
+    std::string pg = postgresSql ? postgresSql : text;
+    for (char& c : pg)
+        if (c == '?') c = '$';
+    std::lock_guard lock(mutex_);
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    auto run = [&] {
+        return PQexecParams(conn_, pg.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    };
+    ensureConnected();
+    Result r(run());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        connect();
+        r.reset(run());
+    }
+    ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw StoreError(std::string("a statement failed: ") + (r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_)));
+    std::vector<SqlRow> rows;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        SqlRow row;
+        for (int c = 0; c < PQnfields(r.get()); ++c)
+            row.push_back(PQgetisnull(r.get(), i, c) ? std::nullopt : std::optional(asText(r.get(), i, c)));
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace vss

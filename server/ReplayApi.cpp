@@ -19,6 +19,12 @@ Reply unavailable(const std::exception& e) {
     return errorReply(503, "the replay store is unavailable");
 }
 
+Reply noRoom() {
+    Reply r = errorReply(507, "the server has no room for more shared replays just now");
+    r.headers.emplace_back("Retry-After", "3600");
+    return r;
+}
+
 // The body as an object, or the reply that refuses it.
 std::optional<json> readBody(const RouteRequest& r, Reply& refusal) {
     if (r.body.size() > kMaxRequestBytes) {
@@ -38,7 +44,7 @@ std::string secretOf(const json& body) {
     return it->get<std::string>();
 }
 
-Reply share(ScoreStore& store, const RouteRequest& r) {
+Reply share(ScoreStore& store, const ServerSettings& settings, const RouteRequest& r) {
     Reply refusal;
     std::optional<json> body = readBody(r, refusal);
     if (!body) return refusal;
@@ -53,10 +59,15 @@ Reply share(ScoreStore& store, const RouteRequest& r) {
     try {
         std::string owner = secretHash(secret);
         const std::string& player = (*replay)["player"]["id"].get_ref<const std::string&>();
+        // Replays never take the room score saves need: a full disk of them would stop every save.
+        std::optional<uint64_t> free = store.freeDiskBytes();
+        if (free && *free < settings.diskReserveBytes + stored.size()) return noRoom();
         // 128 random bits do not meet twice; should they, the next draw is kept.
         for (int attempt = 0; attempt < 3; ++attempt) {
             std::string id = randomReplayId();
-            if (store.addReplay(id, owner, player, stored)) return Reply{201, text(json{{"id", id}})};
+            ScoreStore::Kept kept = store.addReplay(id, owner, player, stored, settings.replayStoreMaxBytes);
+            if (kept == ScoreStore::Kept::Yes) return Reply{201, text(json{{"id", id}})};
+            if (kept == ScoreStore::Kept::NoRoom) return noRoom();
         }
         return errorReply(503, "no free replay id was found");
     } catch (const std::exception& e) {
@@ -115,9 +126,9 @@ Reply news(ScoreStore& store, const RouteRequest& r) {
 
 }  // namespace
 
-void addReplayRoutes(Router& router, ScoreStore& store) {
+void addReplayRoutes(Router& router, ScoreStore& store, ServerSettings settings) {
     const std::string replays = vs::wire::kReplaysPath;
-    router.add("POST", replays, [&store](const RouteRequest& r) { return share(store, r); });
+    router.add("POST", replays, [&store, settings](const RouteRequest& r) { return share(store, settings, r); });
     router.add("GET", replays + "/{id}", [&store](const RouteRequest& r) { return fetch(store, r); });
     router.add("POST", replays + "/{id}/opens", [&store](const RouteRequest& r) { return open(store, r); });
     router.add("POST", vs::wire::kNewsPath, [&store](const RouteRequest& r) { return news(store, r); });

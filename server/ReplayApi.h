@@ -1,6 +1,7 @@
 #pragma once
 #include "server/Router.h"
 #include "server/ScoreStore.h"
+#include "server/ServerSettings.h"
 
 namespace vss {
 
@@ -11,6 +12,8 @@ namespace vss {
 //   POST /vaultspire-php/public/shares/news          {"secret": S} -> {"opens": [{"receiver","firstLaunch"}]}
 // The player id inside a replay is public, so the news of a sharer is read with the secret its
 // uploads carried; the store keeps only the secret's hash.
-void addReplayRoutes(Router& router, ScoreStore& store);
+// A replay is kept only while the store stays within `settings`' room for replays and the disk
+// keeps its reserve for score saves: past either the upload gets 507, and saves go on.
+void addReplayRoutes(Router& router, ScoreStore& store, ServerSettings settings = {});
 
 }  // namespace vss

@@ -29,6 +29,9 @@ struct ReplayOpen {
     bool firstLaunch = false;  // the receiver's install was new: it came through this share
 };
 
+// One row of a plain query: each column as text, nullopt for NULL.
+using SqlRow = std::vector<std::optional<std::string>>;
+
 // A store that cannot do its work (disk full, database gone): the request gets a 503.
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -45,10 +48,15 @@ public:
     // The board's best `limit` entries, best first. Throws StoreError.
     virtual std::vector<ScoreEntry> top(const std::string& board, int limit) = 0;
 
-    // Keeps a shared replay under a new id; false when the id is taken (draw another). `ownerHash`
-    // is the hash of the sharer's secret, `player` the player id inside the replay. Throws StoreError.
-    virtual bool addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
-                           const std::string& body) = 0;
+    // Keeps a shared replay under a new id, while all shared replays together stay within
+    // `maxStoredBytes`. `ownerHash` is the hash of the sharer's secret, `player` the player id
+    // inside the replay. Throws StoreError.
+    enum class Kept { Yes, IdTaken, NoRoom };
+    virtual Kept addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
+                           const std::string& body, uint64_t maxStoredBytes) = 0;
+    // Free bytes on the disk that holds the store, where the server can know it (a SQLite file);
+    // nullopt for a database elsewhere.
+    virtual std::optional<uint64_t> freeDiskBytes() { return std::nullopt; }
     // The replay's text; nullopt for an unknown id. Throws StoreError.
     virtual std::optional<std::string> replay(const std::string& id) = 0;
     // Counts the receiver's open of the replay once: true when this open was counted, false when
@@ -57,10 +65,17 @@ public:
     // Up to `limit` opens of the replays shared under this owner hash that were not handed out
     // yet, oldest first; each is handed out once only. Throws StoreError.
     virtual std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) = 0;
+
+    // A statement for the tables that need nothing of one store's own (runs, tickets, names):
+    // parameters are ?1, ?2, ... in either store; the rows it returns. `postgresSql`, when given,
+    // replaces `sql` on PostgreSQL (for what only it has, like SKIP LOCKED). Throws StoreError.
+    virtual std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params,
+                                    const char* postgresSql = nullptr) = 0;
 };
 
 // "postgresql://..." or "postgres://..." opens a PostgreSQL database by that connection
 // address; anything else is the path of a SQLite file (made when missing). Throws StoreError.
 std::unique_ptr<ScoreStore> openStore(const std::string& db);
+bool isPostgresAddress(const std::string& db);
 
 }  // namespace vss

@@ -1,8 +1,14 @@
 #include "server/SqliteStore.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "server/RankTree.h"
 
 namespace vss {
 
@@ -43,19 +49,32 @@ constexpr const char* kMigrateToBoards =
     " SELECT id, 'tower', name, score, reached FROM scores;"
     "DROP TABLE scores;"
     "ALTER TABLE scores_with_boards RENAME TO scores;";
-constexpr const char* kIndexes = "CREATE INDEX IF NOT EXISTS scores_board_rank ON scores(board, score DESC, reached ASC);";
+constexpr const char* kIndexes =
+    "CREATE INDEX IF NOT EXISTS scores_board_rank ON scores(board, score DESC, reached ASC);"
+    "CREATE INDEX IF NOT EXISTS scores_reached ON scores(reached);"
+    // The board order's Fenwick tree (RankTree.h): the entries above a score are at most 20 of its rows.
+    "CREATE TABLE IF NOT EXISTS rank_tree(board TEXT NOT NULL, node INTEGER NOT NULL, n INTEGER NOT NULL,"
+    " PRIMARY KEY(board, node)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS store_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+// The room shared replays take, kept as a running sum (a SUM over the bodies would read them all).
+constexpr const char* kReplayBytesInit =
+    "INSERT OR IGNORE INTO store_meta VALUES('replay_bytes',"
+    " (SELECT COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM shared_replays));";
+constexpr const char* kReplayBytes = "SELECT CAST(value AS INTEGER) FROM store_meta WHERE key = 'replay_bytes'";
+constexpr const char* kAddReplayBytes =
+    "UPDATE store_meta SET value = CAST(value AS INTEGER) + ?1 WHERE key = 'replay_bytes'";
+constexpr const char* kTiesAhead = "SELECT COUNT(*) FROM scores WHERE board = ?1 AND score = ?2 AND reached < ?3";
 
 #undef SCORES_COLUMNS
 
 // `reached` orders ties: it grows with every best that is set, so the first to a height ranks higher.
-constexpr const char* kUpsert =
-    "INSERT INTO scores(board, name, score, reached)"
-    " VALUES(?1, ?2, ?3, (SELECT COALESCE(MAX(reached), 0) + 1 FROM scores))"
-    " ON CONFLICT(board, name) DO UPDATE SET score = excluded.score, reached = excluded.reached"
-    " WHERE excluded.score > scores.score";
+constexpr const char* kNextReached = "SELECT COALESCE(MAX(reached), 0) + 1 FROM scores";
+constexpr const char* kInsertEntry = "INSERT INTO scores(board, name, score, reached) VALUES(?1, ?4, ?3, ?2)";
+constexpr const char* kRaiseEntry = "UPDATE scores SET score = ?2, reached = ?3 WHERE id = ?1";
 constexpr const char* kEntry = "SELECT id, score, reached FROM scores WHERE board = ?1 AND name = ?2";
-constexpr const char* kRank =
-    "SELECT COUNT(*) + 1 FROM scores WHERE board = ?1 AND (score > ?2 OR (score = ?2 AND reached < ?3))";
+constexpr const char* kAddToNode =
+    "INSERT INTO rank_tree(board, node, n) VALUES(?1, ?2, ?3) ON CONFLICT(board, node) DO UPDATE SET n = n + excluded.n";
+constexpr const char* kNode = "SELECT n FROM rank_tree WHERE board = ?1 AND node = ?2";
 constexpr const char* kTop =
     "SELECT id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC, id ASC LIMIT ?2";
 constexpr const char* kAddReplay =
@@ -92,6 +111,8 @@ struct Reset {
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& file) {
+    std::filesystem::path parent = std::filesystem::absolute(file).parent_path();
+    folder_ = parent.empty() ? "." : parent.string();
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -101,16 +122,32 @@ SqliteStore::SqliteStore(const std::string& file) {
     }
     sqlite3_busy_timeout(db_, 5000);  // another server process on the same file may hold the lock a moment
     std::string why;
-    if (!run(kSchema, why) || !addBoards(why) || !run(kIndexes, why)) {
+    if (!run(kSchema, why) || !addBoards(why) || !run(kIndexes, why) || !run(kReplayBytesInit, why)) {
         sqlite3_close(db_);
         db_ = nullptr;
         throw StoreError("'" + file + "' is not a score database: " + why);
     }
-    upsert_ = prepare(kUpsert);
+    nextReached_ = prepare(kNextReached);
+    insertEntry_ = prepare(kInsertEntry);
+    raiseEntry_ = prepare(kRaiseEntry);
     entry_ = prepare(kEntry);
-    rank_ = prepare(kRank);
+    addToNode_ = prepare(kAddToNode);
+    node_ = prepare(kNode);
+    tiesAhead_ = prepare(kTiesAhead);
+    begin_ = prepare("BEGIN IMMEDIATE");
+    commit_ = prepare("COMMIT");
+    rollback_ = prepare("ROLLBACK");
+    if (!buildRankTree(why)) {
+        for (sqlite3_stmt* done : prepared_) sqlite3_finalize(done);
+        prepared_.clear();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("'" + file + "' cannot be ranked: " + why);
+    }
     top_ = prepare(kTop);
     addReplay_ = prepare(kAddReplay);
+    replayBytes_ = prepare(kReplayBytes);
+    addReplayBytes_ = prepare(kAddReplayBytes);
     replay_ = prepare(kReplay);
     replayPlayer_ = prepare(kReplayPlayer);
     addOpen_ = prepare(kAddOpen);
@@ -146,6 +183,87 @@ bool SqliteStore::addBoards(std::string& why) {
     return run("COMMIT;", why);
 }
 
+// A database from before the tree: its entries are counted in once, inside the write lock.
+bool SqliteStore::buildRankTree(std::string& why) {
+    if (!run("BEGIN IMMEDIATE;", why)) return false;
+    sqlite3_stmt* built = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT 1 FROM store_meta WHERE key = 'rank_tree'", -1, &built, nullptr);
+    bool done = built && sqlite3_step(built) == SQLITE_ROW;
+    sqlite3_finalize(built);
+    if (!done) {
+        // Counts per place, then the tree made from them in one pass (each node hands its sum up).
+        std::map<std::string, std::vector<int64_t>> trees;
+        sqlite3_stmt* all = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT board, score FROM scores", -1, &all, nullptr);
+        while (all && sqlite3_step(all) == SQLITE_ROW) {
+            std::vector<int64_t>& tree = trees[columnText(all, 0)];
+            if (tree.empty()) tree.resize(ranktree::kSize + 1);
+            tree[ranktree::place(std::clamp(sqlite3_column_int(all, 1), kMinScore, kMaxScore))] += 1;
+        }
+        sqlite3_finalize(all);
+        try {
+            for (auto& [board, tree] : trees) {
+                for (int64_t i = 1; i <= ranktree::kSize; ++i) {
+                    int64_t up = i + (i & -i);
+                    if (up <= ranktree::kSize) tree[up] += tree[i];
+                    if (tree[i] == 0) continue;
+                    Reset r{addToNode_};
+                    bindText(addToNode_, 1, board);
+                    sqlite3_bind_int64(addToNode_, 2, i);
+                    sqlite3_bind_int64(addToNode_, 3, tree[i]);
+                    if (sqlite3_step(addToNode_) != SQLITE_DONE) fail("counting the board in");
+                }
+            }
+        } catch (const StoreError& e) {
+            why = e.what();
+            std::string ignored;
+            run("ROLLBACK;", ignored);
+            return false;
+        }
+        if (!run("INSERT INTO store_meta VALUES('rank_tree', '1');", why)) {
+            std::string ignored;
+            run("ROLLBACK;", ignored);
+            return false;
+        }
+    }
+    return run("COMMIT;", why);
+}
+
+SqliteStore::Transaction::Transaction(SqliteStore& store) : store_(store) {
+    Reset r{store_.begin_};
+    if (sqlite3_step(store_.begin_) != SQLITE_DONE) store_.fail("starting a save failed");
+}
+
+SqliteStore::Transaction::~Transaction() {
+    if (done_) return;
+    Reset r{store_.rollback_};
+    sqlite3_step(store_.rollback_);
+}
+
+void SqliteStore::Transaction::commit() {
+    Reset r{store_.commit_};
+    if (sqlite3_step(store_.commit_) != SQLITE_DONE) store_.fail("keeping a save failed");
+    done_ = true;
+}
+
+std::vector<SqlRow> SqliteStore::sql(const std::string& text, const std::vector<std::string>& params, const char*) {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt*& s = plain_[text];
+    if (!s) s = prepare(text.c_str());
+    Reset r{s};
+    for (size_t i = 0; i < params.size(); ++i) bindText(s, static_cast<int>(i + 1), params[i]);
+    std::vector<SqlRow> rows;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        SqlRow row;
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            row.push_back(sqlite3_column_type(s, c) == SQLITE_NULL ? std::nullopt : std::optional(columnText(s, c)));
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) fail("a statement failed");
+    return rows;
+}
+
 SqliteStore::~SqliteStore() {
     for (sqlite3_stmt* s : prepared_) sqlite3_finalize(s);
     sqlite3_close(db_);
@@ -167,32 +285,79 @@ sqlite3_stmt* SqliteStore::prepare(const char* sql) {
 
 void SqliteStore::fail(const char* what) { throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db_)); }
 
+int64_t SqliteStore::nextReached() {
+    Reset r{nextReached_};
+    if (sqlite3_step(nextReached_) != SQLITE_ROW) fail("numbering a best failed");
+    return sqlite3_column_int64(nextReached_, 0);
+}
+
+void SqliteStore::moveInTree(const std::string& board, int64_t from, int64_t to) {
+    for (const auto& [node, delta] : ranktree::moveDeltas(from, to)) {
+        Reset r{addToNode_};
+        bindText(addToNode_, 1, board);
+        sqlite3_bind_int64(addToNode_, 2, node);
+        sqlite3_bind_int64(addToNode_, 3, delta);
+        if (sqlite3_step(addToNode_) != SQLITE_DONE) fail("ranking a saved score failed");
+    }
+}
+
 SaveResult SqliteStore::save(const std::string& board, const std::string& name, int32_t score) {
     std::lock_guard lock(mutex_);
+    Transaction transaction(*this);
     SaveResult result;
-    {
-        Reset r{upsert_};
-        bindText(upsert_, 1, board);
-        bindText(upsert_, 2, name);
-        sqlite3_bind_int(upsert_, 3, score);
-        if (sqlite3_step(upsert_) != SQLITE_DONE) fail("saving a score failed");
-        result.improved = sqlite3_changes(db_) > 0;
-    }
     int64_t reached = 0;
+    bool known = false;
     {
         Reset r{entry_};
         bindText(entry_, 1, board);
         bindText(entry_, 2, name);
-        if (sqlite3_step(entry_) != SQLITE_ROW) fail("reading a saved score failed");
-        result.entry = {sqlite3_column_int(entry_, 0), name, sqlite3_column_int(entry_, 1)};
-        reached = sqlite3_column_int64(entry_, 2);
+        int rc = sqlite3_step(entry_);
+        if (rc == SQLITE_ROW) {
+            known = true;
+            result.entry = {sqlite3_column_int(entry_, 0), name, sqlite3_column_int(entry_, 1)};
+            reached = sqlite3_column_int64(entry_, 2);
+        } else if (rc != SQLITE_DONE) {
+            fail("reading a saved score failed");
+        }
     }
-    Reset r{rank_};
-    bindText(rank_, 1, board);
-    sqlite3_bind_int(rank_, 2, result.entry.score);
-    sqlite3_bind_int64(rank_, 3, reached);
-    if (sqlite3_step(rank_) != SQLITE_ROW) fail("ranking a saved score failed");
-    result.rank = sqlite3_column_int64(rank_, 0);
+    if (!known || score > result.entry.score) {
+        int64_t from = known ? ranktree::place(result.entry.score) : 0;
+        reached = nextReached();
+        sqlite3_stmt* write = known ? raiseEntry_ : insertEntry_;
+        Reset r{write};
+        if (known) {
+            sqlite3_bind_int(write, 1, result.entry.id);
+        } else {
+            bindText(write, 1, board);
+            bindText(write, 4, name);
+        }
+        sqlite3_bind_int(write, known ? 2 : 3, score);
+        sqlite3_bind_int64(write, known ? 3 : 2, reached);
+        if (sqlite3_step(write) != SQLITE_DONE) fail("saving a score failed");
+        if (!known) result.entry = {static_cast<int32_t>(sqlite3_last_insert_rowid(db_)), name, score};
+        result.entry.score = score;
+        result.improved = true;
+        if (from != ranktree::place(score)) moveInTree(board, from, ranktree::place(score));
+    }
+    int64_t ahead = 0;
+    ranktree::prefixNodes(ranktree::place(result.entry.score) - 1, [&](int64_t node) {
+        Reset r{node_};
+        bindText(node_, 1, board);
+        sqlite3_bind_int64(node_, 2, node);
+        int rc = sqlite3_step(node_);
+        if (rc == SQLITE_ROW) ahead += sqlite3_column_int64(node_, 0);
+        else if (rc != SQLITE_DONE) fail("ranking a saved score failed");
+    });
+    {
+        Reset r{tiesAhead_};
+        bindText(tiesAhead_, 1, board);
+        sqlite3_bind_int(tiesAhead_, 2, result.entry.score);
+        sqlite3_bind_int64(tiesAhead_, 3, reached);
+        if (sqlite3_step(tiesAhead_) != SQLITE_ROW) fail("ranking a saved score failed");
+        ahead += sqlite3_column_int64(tiesAhead_, 0);
+    }
+    result.rank = ahead + 1;
+    transaction.commit();
     return result;
 }
 
@@ -209,16 +374,36 @@ std::vector<ScoreEntry> SqliteStore::top(const std::string& board, int limit) {
     return out;
 }
 
-bool SqliteStore::addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
-                            const std::string& body) {
+ScoreStore::Kept SqliteStore::addReplay(const std::string& id, const std::string& ownerHash,
+                                       const std::string& player, const std::string& body, uint64_t maxStoredBytes) {
     std::lock_guard lock(mutex_);
-    Reset r{addReplay_};
-    bindText(addReplay_, 1, id);
-    bindText(addReplay_, 2, ownerHash);
-    bindText(addReplay_, 3, player);
-    bindText(addReplay_, 4, body);
-    if (sqlite3_step(addReplay_) != SQLITE_DONE) fail("keeping a shared replay failed");
-    return sqlite3_changes(db_) > 0;
+    Transaction transaction(*this);
+    {
+        Reset r{replayBytes_};
+        if (sqlite3_step(replayBytes_) != SQLITE_ROW) fail("measuring the shared replays failed");
+        if (static_cast<uint64_t>(sqlite3_column_int64(replayBytes_, 0)) + body.size() > maxStoredBytes)
+            return Kept::NoRoom;
+    }
+    {
+        Reset r{addReplay_};
+        bindText(addReplay_, 1, id);
+        bindText(addReplay_, 2, ownerHash);
+        bindText(addReplay_, 3, player);
+        bindText(addReplay_, 4, body);
+        if (sqlite3_step(addReplay_) != SQLITE_DONE) fail("keeping a shared replay failed");
+        if (sqlite3_changes(db_) == 0) return Kept::IdTaken;
+    }
+    Reset r{addReplayBytes_};
+    sqlite3_bind_int64(addReplayBytes_, 1, static_cast<int64_t>(body.size()));
+    if (sqlite3_step(addReplayBytes_) != SQLITE_DONE) fail("keeping a shared replay failed");
+    transaction.commit();
+    return Kept::Yes;
+}
+
+std::optional<uint64_t> SqliteStore::freeDiskBytes() {
+    struct statvfs disk {};
+    if (statvfs(folder_.c_str(), &disk) != 0) return std::nullopt;
+    return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
 }
 
 std::optional<std::string> SqliteStore::replay(const std::string& id) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,11 +22,14 @@ public:
 
     SaveResult save(const std::string& board, const std::string& name, int32_t score) override;
     std::vector<ScoreEntry> top(const std::string& board, int limit) override;
-    bool addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
-                   const std::string& body) override;
+    Kept addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
+                   const std::string& body, uint64_t maxStoredBytes) override;
+    std::optional<uint64_t> freeDiskBytes() override;
     std::optional<std::string> replay(const std::string& id) override;
     std::optional<bool> addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) override;
     std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) override;
+    std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params,
+                            const char* postgresSql) override;
 
 private:
     sqlite3_stmt* prepare(const char* sql);
@@ -34,16 +39,43 @@ private:
     [[noreturn]] void fail(const char* what);
 
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
+    std::string folder_;  // where the file is, for its disk's free room
+    // A write transaction that rolls back unless committed.
+    class Transaction {
+    public:
+        explicit Transaction(SqliteStore& store);
+        ~Transaction();
+        void commit();
+
+    private:
+        SqliteStore& store_;
+        bool done_ = false;
+    };
+    bool buildRankTree(std::string& why);
+    int64_t nextReached();
+    // Moves one entry in the board's rank tree from place `from` (0: new) to place `to`.
+    void moveInTree(const std::string& board, int64_t from, int64_t to);
+
+    sqlite3_stmt* nextReached_ = nullptr;
+    sqlite3_stmt* insertEntry_ = nullptr;
+    sqlite3_stmt* raiseEntry_ = nullptr;
     sqlite3_stmt* entry_ = nullptr;
-    sqlite3_stmt* rank_ = nullptr;
+    sqlite3_stmt* addToNode_ = nullptr;
+    sqlite3_stmt* node_ = nullptr;
+    sqlite3_stmt* tiesAhead_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* top_ = nullptr;
     sqlite3_stmt* addReplay_ = nullptr;
+    sqlite3_stmt* replayBytes_ = nullptr;
+    sqlite3_stmt* addReplayBytes_ = nullptr;
     sqlite3_stmt* replay_ = nullptr;
     sqlite3_stmt* replayPlayer_ = nullptr;
     sqlite3_stmt* addOpen_ = nullptr;
     sqlite3_stmt* takeNews_ = nullptr;
     std::vector<sqlite3_stmt*> prepared_;  // every statement above, for the clean-up
+    std::map<std::string, sqlite3_stmt*> plain_;  // sql()'s statements, prepared once each
     std::mutex mutex_;  // one connection, one statement set: one request at a time
 };
 

@@ -20,7 +20,8 @@ size_t detail::nextModuleId() {
     return next++;
 }
 
-Engine::Engine(const EngineConfig& config) : config_(config), random_(config.seed), screenSize_(config.screenSize) {
+Engine::Engine(const EngineConfig& config)
+    : config_(config), random_(config.seed), levelRandom_(Random::levelSeed(config.seed)), screenSize_(config.screenSize) {
     settings_ = std::make_unique<Settings>(config.dataDir);
 }
 
@@ -445,6 +446,7 @@ void Engine::applySceneLoad(const std::string& path) {
     pendingDestroy_.clear();
     std::erase_if(timedDestroy_, [](const TimedDestroy& t) { return !t.object; });
     compact();
+    for (auto& m : modules_) m->sceneLoading(path);
     if (sceneLoadListener_) sceneLoadListener_(path);
     scenePath_ = path;
     sceneName_ = builder().buildScene(*this, path);

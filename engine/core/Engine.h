@@ -63,6 +63,9 @@ struct EngineConfig {
     uint64_t seed = 1;
     bool headless = true;             // no window and no sound device
     Vec2 screenSize{1080, 1920};      // pixels of the screen the game fills (the UI letterboxes into it)
+    // A replay plays: it came from anyone, so nothing it does opens an address, starts a program
+    // or fills the clipboard (each is only logged).
+    bool replaying = false;
 };
 
 // The engine's core: the live objects, the clock, stored settings, layer names, and the modules
@@ -76,6 +79,13 @@ public:
 
     Time& time() { return time_; }
     Random& random() { return random_; }
+    // The level's own random source: what builds the level draws from it alone, so that a seed
+    // builds the same level whatever the player's shots, kills and shakes drew from random().
+    Random& levelRandom() { return levelShared_ ? random_ : levelRandom_; }
+    // Recordings from before the level had a source of its own drew it from random(): played
+    // back, they share it again.
+    void shareLevelRandom(bool shared) { levelShared_ = shared; }
+    bool levelRandomShared() const { return levelShared_; }
     Settings& settings() { return *settings_; }
     Layers& layers() { return layers_; }
     const EngineConfig& config() const { return config_; }
@@ -162,8 +172,9 @@ public:
     void loadSceneNow(const std::string& nameOrPath);
     const std::string& sceneName() const { return sceneName_; }
     const std::string& scenePath() const { return scenePath_; }
-    // Called at every scene load once the old objects are gone and before the new ones exist:
-    // the clock and the random source then hold exactly what the new scene starts from.
+    // Called at every scene load once the old objects are gone and before the new ones exist
+    // (after every module's sceneLoading): the clock and the random sources then hold exactly
+    // what the new scene starts from.
     void setSceneLoadListener(std::function<void(const std::string& path)> fn) { sceneLoadListener_ = std::move(fn); }
 
     // ---- the frame: physics steps, frame updates, routines, late updates, then destruction
@@ -221,6 +232,8 @@ private:
     EngineConfig config_;
     Time time_;
     Random random_;
+    Random levelRandom_;
+    bool levelShared_ = false;
     std::unique_ptr<Settings> settings_;
     Layers layers_;
     std::vector<std::unique_ptr<Module>> modules_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,9 @@ public:
     virtual void frame() {}
     /// Called at the very end of every frame, after destruction and scene loads.
     virtual void endOfFrame() {}
+    /// Called at every scene load once the old objects are gone, before the scene's sections
+    /// are read and its objects built, with the scene file's path.
+    virtual void sceneLoading(const std::string& /*path*/) {}
     /// The top-level key of the scene file this module reads ("physics"), or empty for none.
     virtual std::string_view sceneSection() const { return {}; }
     /// Called at every scene load before its objects are built, with the module's section

@@ -8,6 +8,8 @@ namespace vs {
 class Random {
 public:
     explicit Random(uint64_t seed = 1) { setSeed(seed); }
+    // The seed of the level's source beside a run's seed: unrelated to it, the same everywhere.
+    static uint64_t levelSeed(uint64_t seed) { return seed ^ 0x6C6576656C2D7376ull; }
     void setSeed(uint64_t seed);
     uint64_t next();
     // A whole number from lo up to hi - 1 (the upper bound is excluded); lo when hi <= lo.

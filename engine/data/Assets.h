@@ -47,6 +47,8 @@ public:
     Object* instantiate(Engine& engine, const Template& t) override;
     // Templates read but not yet checked by a trial copy.
     std::vector<Template*> takeUnvalidated();
+    // A copy of it was built and resolved where a file placed it.
+    void checked(const Template& t);
 
 private:
     std::filesystem::path dir_;

@@ -1,5 +1,6 @@
 #include "engine/data/LoadContext.h"
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Schema.h"
 
@@ -62,11 +63,27 @@ Component* LoadContext::findComponent(std::string_view pathWithType) const {
     return c;
 }
 
+void LoadContext::beginField(Component& component, const void* field) {
+    uint64_t number = ++root_->reads_;
+    root_->lastRead_[{&component, field}] = number;
+    reading_ = {ObjectRef(&component.object()), &component, field, number};
+}
+
+bool LoadContext::stillWanted(const FieldRead& read) const {
+    if (read.number == 0) return true;
+    if (!read.owner.get()) return false;  // removed from the copy: its component is gone
+    auto it = root_->lastRead_.find({read.component, read.field});
+    return it != root_->lastRead_.end() && it->second == read.number;
+}
+
 void LoadContext::runFixups() {
     // Fixups may add more (a reference whose reading reads another); run until none are left.
     for (size_t i = 0; i < fixups_.size(); ++i) {
-        auto fix = std::move(fixups_[i]);
-        fix();
+        Fixup fix = std::move(fixups_[i]);
+        if (!stillWanted(fix.read)) continue;
+        reading_ = fix.read;  // what it defers in turn belongs to the same field read
+        fix.run();
+        reading_ = {};
     }
     fixups_.clear();
     for (auto& child : children_) child->runFixups();
@@ -83,7 +100,9 @@ std::string LoadContext::where() const {
 
 void LoadContext::fail(const std::string& what) const {
     std::string w = where();
-    throw LoadError((file.empty() ? std::string() : file + ": ") + (w.empty() ? "" : w + ": ") + what);
+    std::string at = file;
+    if (!usedBy.empty()) at = usedBy + " (template " + file + ")";
+    throw LoadError((at.empty() ? std::string() : at + ": ") + (w.empty() ? "" : w + ": ") + what);
 }
 
 }  // namespace vs

@@ -11,9 +11,10 @@ namespace vs {
 
 namespace {
 
-const std::set<std::string, std::less<>> kObjectKeys = {"name",     "tag",      "layer",      "active",
-                                                         "position", "rotation", "scale",      "components",
-                                                         "children", "template", "keepOnLoad"};
+const std::set<std::string, std::less<>> kObjectKeys = {"name",       "tag",      "layer",      "active",
+                                                         "position",   "rotation", "scale",      "components",
+                                                         "children",   "template", "keepOnLoad", "child",
+                                                         "remove"};
 
 void readLayer(const json& j, Object& o, LoadContext& ctx) {
     if (j.is_number_integer()) {
@@ -48,7 +49,9 @@ void readComponents(const json& list, Object& o, LoadContext& ctx) {
             ctx.key = key;
             const FieldDesc<Component>* f = info->field(key);
             if (!f) ctx.fail("unknown field");
+            ctx.beginField(*c, f);
             f->read(*c, value, ctx);
+            ctx.endField();
         }
         ctx.key.clear();
     }
@@ -88,6 +91,8 @@ void applyObjectKeys(const json& node, Object& o, LoadContext& ctx) {
             else
                 FieldIO<Vec3>::read(value, r, ctx);
             o.transform.setLocalEuler(r);
+        } else if (key == "remove") {
+            ctx.fail("only a template's child can be removed: {\"child\": \"PATH\", \"remove\": true}");
         } else if (key == "scale") {
             Vec3 s{1, 1, 1};
             if (value.is_number()) {
@@ -106,48 +111,121 @@ void applyObjectKeys(const json& node, Object& o, LoadContext& ctx) {
 Object* buildTemplateInstance(Engine& engine, const Template& t, Object* parent, LoadContext& outer, int depth) {
     // A template's "@paths" name objects inside the copy first.
     auto ctx = std::make_unique<LoadContext>(engine, t.file.string());
-    Object* root = buildNode(engine, t.root, parent, *ctx, depth + 1);
+    ctx->nestIn(outer);
+    std::string user = outer.usedBy.empty() ? outer.file : outer.usedBy + " (template " + outer.file + ")";
+    if (!user.empty()) ctx->usedBy = user + (outer.object.empty() ? "" : ": object '" + outer.object + "'");
+    Object* root = nullptr;
+    try {
+        root = buildNode(engine, t.root, parent, *ctx, depth + 1);
+    } catch (...) {
+        // A copy with no parent is no one else's to clean up: a failed load leaves nothing behind.
+        for (Object* r : ctx->fileRoots) engine.discard(r);
+        throw;
+    }
     ctx->instanceRoot = root;
     LoadContext* c = ctx.release();
     outer.adopt(std::unique_ptr<LoadContext>(c));
     return root;
 }
 
+void applyEntry(Engine& engine, const json& node, Object& o, LoadContext& ctx, int depth);
+
+Object* childAt(Object& from, std::string_view path) {
+    Object* o = &from;
+    while (o && !path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        Object* next = nullptr;
+        for (Object* c : o->transform.children())
+            if (c->name == name) {
+                next = c;
+                break;
+            }
+        o = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return o;
+}
+
+// {"child": "StartMenu/Title", ...} changes a child that a template copy already has, named by
+// its path from the object whose children list holds the entry: its keys and components take the
+// entry's values and its own children follow the same rule. {"child": ..., "remove": true} takes it out.
+void changeChild(Engine& engine, const json& entry, Object& parent, LoadContext& ctx, int depth) {
+    ctx.key = "child";
+    if (!entry["child"].is_string() || entry["child"].get<std::string>().empty())
+        ctx.fail("expected the path of a child of the template, such as \"StartMenu/Title\"");
+    const std::string path = entry["child"].get<std::string>();
+    Object* target = childAt(parent, path);
+    if (!target) ctx.fail("'" + parent.name + "' has no child '" + path + "' to change");
+    if (entry.contains("template")) {
+        ctx.key = "template";
+        ctx.fail("a child of a template's copy keeps its template; remove it and add another instead");
+    }
+    if (entry.contains("remove")) {
+        ctx.key = "remove";
+        if (entry["remove"] != true || entry.size() != 2)
+            ctx.fail("a removed child takes no other keys: {\"child\": \"" + path + "\", \"remove\": true}");
+        engine.discard(target);  // never ran a hook; what its fields left to resolve is dropped with it
+        return;
+    }
+    ctx.object = target->name;
+    applyEntry(engine, entry, *target, ctx, depth);
+}
+
 Object* buildNode(Engine& engine, const json& node, Object* parent, LoadContext& ctx, int depth) {
     if (depth > 32) ctx.fail("templates nest too deep (a template that contains itself?)");
     if (!node.is_object()) ctx.fail("an object entry must be a JSON object");
+    if (node.contains("child")) {
+        ctx.key = "child";
+        ctx.fail("\"child\" changes a child of a template's copy: it goes in the children of that copy");
+    }
     Object* o = nullptr;
     if (node.contains("template")) {
         ctx.key = "template";
         if (!node["template"].is_string()) ctx.fail("expected a template name");
+        Assets& assets = engine.module<Assets>();
         const Template* t = nullptr;
         try {
-            t = &engine.module<Assets>().templ(node["template"].get<std::string>());
+            t = &assets.templ(node["template"].get<std::string>());
         } catch (const LoadError& e) {
             ctx.fail(e.what());
         }
+        std::string outerObject = ctx.object;
+        if (node.contains("name") && node["name"].is_string()) ctx.object = node["name"].get<std::string>();
         o = buildTemplateInstance(engine, *t, parent, ctx, depth);
+        ctx.object = outerObject;
+        // Built here, in the file that places it: no trial copy on its own is needed, nor would
+        // the place's overrides be in one.
+        assets.checked(*t);
     } else {
         o = &engine.create("Object", parent);
     }
     if (!parent) ctx.fileRoots.push_back(o);
     if (node.contains("name") && node["name"].is_string()) ctx.object = node["name"].get<std::string>();
     else ctx.object = o->name;
-    applyObjectKeys(node, *o, ctx);
+    applyEntry(engine, node, *o, ctx, depth);
+    return o;
+}
+
+// The keys, components and children of an entry, applied to its object.
+void applyEntry(Engine& engine, const json& node, Object& o, LoadContext& ctx, int depth) {
+    applyObjectKeys(node, o, ctx);
     std::string objectName = ctx.object;
     if (node.contains("components")) {
         ctx.key = "components";
-        readComponents(node["components"], *o, ctx);
+        readComponents(node["components"], o, ctx);
     }
     if (node.contains("children")) {
         ctx.key = "children";
         if (!node["children"].is_array()) ctx.fail("children must be a list");
         for (const json& child : node["children"]) {
-            buildNode(engine, child, o, ctx, depth);
+            if (child.is_object() && child.contains("child"))
+                changeChild(engine, child, o, ctx, depth);
+            else
+                buildNode(engine, child, &o, ctx, depth);
             ctx.object = objectName;
         }
     }
-    return o;
 }
 
 }  // namespace
@@ -171,6 +249,7 @@ void validateTemplates(Engine& engine) {
         std::vector<Template*> batch = engine.module<Assets>().takeUnvalidated();
         if (batch.empty()) return;
         for (Template* t : batch) {
+            if (t->validated) continue;  // placed in a file and built there
             Object* trial = instantiate(engine, *t);  // throws on the first fault
             engine.discard(trial);
             t->validated = true;

@@ -8,7 +8,7 @@ namespace vs {
 
 void Text::describe(Schema<Text>& s) {
     describeWidget(s);
-    s.field("text", &Text::text).field("fontSize", &Text::fontSize).field("align", &Text::align);
+    s.field("text", &Text::text).field("fontSize", &Text::fontSize, inRange<0, 1000>).field("align", &Text::align);
     s.field("font", &Text::font).field("shrinkToFit", &Text::shrinkToFit);
 }
 
@@ -20,7 +20,7 @@ void Text::onCreate() {
 
 TextStyle Text::style(float pixelsPerUnit) const {
     TextStyle s;
-    s.font = font.empty() ? kDefaultFont : font;
+    s.font = fontFile(font.empty() ? kDefaultFont : font);
     s.pixelSize = fontSize * pixelsPerUnit;
     if (!parseTextAlign(align, s.align)) s.align = TextAlign::Center;
     s.shrinkToFit = shrinkToFit;

@@ -15,8 +15,8 @@ namespace vs {
 void TextInput::describe(Schema<TextInput>& s) {
     describeWidget(s);
     s.field("text", &TextInput::text).field("placeholder", &TextInput::placeholder);
-    s.field("maxLength", &TextInput::maxLength).field("onChanged", &TextInput::onChanged);
-    s.field("onEndEdit", &TextInput::onEndEdit).field("fontSize", &TextInput::fontSize);
+    s.field("maxLength", &TextInput::maxLength, inRange<0, 1000>).field("onChanged", &TextInput::onChanged);
+    s.field("onEndEdit", &TextInput::onEndEdit).field("fontSize", &TextInput::fontSize, inRange<0, 1000>);
     s.field("font", &TextInput::font).field("textColor", &TextInput::textColor);
     s.field("interactable", &TextInput::interactable);
     s.field("onSubmit", &TextInput::onSubmit).field("onCancel", &TextInput::onCancel);
@@ -76,14 +76,14 @@ void TextInput::draw(UiPainter& painter, const Rect& r, float pixelsPerUnit) {
     const Rect inner{r.x + pad, r.y, std::max(r.w - 2 * pad, 0.0f), r.h};
     const bool empty = text.empty();
     TextStyle style;
-    style.font = font;
+    style.font = fontFile(font);
     style.pixelSize = fontSize * pixelsPerUnit;
     style.align = TextAlign::Left;
     style.keepEnd = true;  // the end is where typing happens
     const TextLayout layout = layoutText(empty ? placeholder : text, style, {inner.w, inner.h});
     Color ink = textColor;
     if (empty) ink.a *= 0.5f;
-    painter.text(inner, layout, font, ink);
+    painter.text(inner, layout, style.font, ink);
 
     if (!focused_ || std::fmod(painter.time(), 1.0) >= 0.5) return;  // the caret blinks once a second
     const float caretH = std::min(style.pixelSize * 1.1f, inner.h);

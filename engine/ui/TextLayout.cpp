@@ -88,20 +88,6 @@ struct OpenFonts : std::map<std::pair<std::string, int>, TTF_Font*> {
 };
 }  // namespace
 
-namespace {
-std::filesystem::path& fontFolder() {
-#ifdef VS_SOURCE_ASSETS
-    // Until an engine names its assets: the source tree's, as for a program run from the build.
-    static std::filesystem::path folder = VS_SOURCE_ASSETS;
-#else
-    static std::filesystem::path folder;
-#endif
-    return folder;
-}
-}  // namespace
-
-void setFontFolder(const std::filesystem::path& assetsDir) { fontFolder() = assetsDir; }
-
 TTF_Font* uiFont(const std::string& file, int pixelSize) {
     static OpenFonts open;
     static std::set<std::string> reported;
@@ -115,9 +101,7 @@ TTF_Font* uiFont(const std::string& file, int pixelSize) {
         // Shrinking text tries many sizes; the ones in use are reopened on demand.
         open.closeAll();
     }
-    // The game ships its fonts in assets/: no system path is needed.
-    const std::filesystem::path path = std::filesystem::path(file).is_relative() ? fontFolder() / file : std::filesystem::path(file);
-    TTF_Font* font = TTF_OpenFont(path.string().c_str(), pixelSize);
+    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
     if (!font && reported.insert(file).second)
         log::warn("font '" + file + "' cannot be opened (" + TTF_GetError() + "): its text is not drawn");
     open[key] = font;

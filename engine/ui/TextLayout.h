@@ -1,5 +1,4 @@
 #pragma once
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +41,7 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style, Vec2 boxPx)
 // Well-formed UTF-8 with every character the font has no glyph for shown as U+FFFD (or '?').
 std::string withProvidedGlyphs(TTF_Font* font, std::string_view wellFormed);
 
-// Where a font named by a relative path ("fonts/DejaVuSans-Bold.ttf") is found: the assets folder.
-void setFontFolder(const std::filesystem::path& assetsDir);
-
-// The font at this pixel size, opened once; nullptr (logged once per file) when it cannot be.
+// The font file at this pixel size (a widget's fontFile), opened once; nullptr (logged once per file) when it cannot be.
 TTF_Font* uiFont(const std::string& file, int pixelSize);
 
 }  // namespace vs

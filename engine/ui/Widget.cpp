@@ -1,10 +1,18 @@
 #include "engine/ui/Widget.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 
 namespace vs {
+
+std::string Widget::fontFile(const std::string& name) const {
+    const std::filesystem::path file(name);
+    // The game ships its fonts in assets/: no system path is needed.
+    return (file.is_relative() ? engine().config().assetsDir / file : file).string();
+}
 
 Rect Widget::screenRect(Vec2 screenSizePx) const { return Canvas::screenRect(*this, screenSizePx); }
 

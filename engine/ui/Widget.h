@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -26,6 +27,10 @@ public:
     virtual bool takesPointer() const { return false; }
     // rectPx is the placed rectangle; pixelsPerUnit turns reference pixels into screen pixels.
     virtual void draw(UiPainter& /*painter*/, const Rect& /*rectPx*/, float /*pixelsPerUnit*/) {}
+
+    // The file of a font named under assets/ ("fonts/DejaVuSans-Bold.ttf"): in this widget's
+    // engine's assets folder, so two engines with different assets each find their own.
+    std::string fontFile(const std::string& name) const;
 
     // Pointers (mouse 0, each finger its own id) that went down on it and are still held.
     const std::vector<int>& pointers() const { return pointers_; }

@@ -1,6 +1,7 @@
 #include "game/combat/Bullet.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -19,8 +20,8 @@
 namespace vs {
 
 void Bullet::describe(Schema<Bullet>& s) {
-    s.field("bullets", &Bullet::bullets).field("maxBullets", &Bullet::maxBullets);
-    s.field("numberOfProjectiles", &Bullet::numberOfProjectiles).field("slider", &Bullet::slider);
+    s.field("bullets", &Bullet::bullets, inRange<0, 1000>).field("maxBullets", &Bullet::maxBullets, inRange<0, 1000>);
+    s.field("numberOfProjectiles", &Bullet::numberOfProjectiles, inRange<0, 100>).field("slider", &Bullet::slider);
     s.field("loseDelay", &Bullet::loseDelay).field("continueFallSpeed", &Bullet::continueFallSpeed);
     s.field("scoring", &Bullet::scoring).field("world", &Bullet::world).field("lost", &Bullet::lost);
     s.field("ui", &Bullet::ui).field("continueButton", &Bullet::continueButton).field("Ads", &Bullet::ads);
@@ -105,7 +106,7 @@ void Bullet::Lose() {
     if (Ads* a = ads.get()) {
         if (a->DeathNumber == 3)
             a->StartShowAd();
-        else
+        else if (a->DeathNumber < std::numeric_limits<int>::max())  // a value set from outside never overflows
             ++a->DeathNumber;
     }
 }

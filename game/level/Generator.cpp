@@ -30,8 +30,8 @@ void setSprite(Object& o, const Sprite& sprite) {
 }  // namespace
 
 void Generator::describe(Schema<Generator>& s) {
-    s.field("maxGeneratedHeight", &Generator::maxGeneratedHeight).field("sideLimitation", &Generator::sideLimitation);
-    s.field("generatingOffset", &Generator::generatingOffset).field("defaultObj", &Generator::defaultObj);
+    s.field("maxGeneratedHeight", &Generator::maxGeneratedHeight).field("sideLimitation", &Generator::sideLimitation, inRange<0, 1000>);
+    s.field("generatingOffset", &Generator::generatingOffset, inRange<-1000, 1000>).field("defaultObj", &Generator::defaultObj);
     s.field("lastGeneratedFloor", &Generator::lastGeneratedFloor);
     s.field("differenceBetweenFloors", &Generator::differenceBetweenFloors).field("difficulty", &Generator::difficulty);
     s.field("maxDifficulty", &Generator::maxDifficulty).field("difficultyMultiplier", &Generator::difficultyMultiplier);
@@ -70,7 +70,7 @@ void Generator::Generate(int position) {
 }
 
 void Generator::GenerateFloor(int position) {
-    Random& random = engine().random();
+    Random& random = engine().levelRandom();
     // Both lengths are drawn even when a half-floor is skipped, so the draws stay in step.
     int nLeft = random.range(4, 9);
     int nRight = random.range(4, 9);
@@ -87,7 +87,7 @@ void Generator::GenerateFloor(int position) {
 // into the shaft from its top. The left ledge reaches further (up to 6 pieces) than the right
 // one (up to 4): each side draws its continuation from its own range.
 void Generator::GenerateHalfFloor(int position, int length, bool left) {
-    Random& random = engine().random();
+    Random& random = engine().levelRandom();
     const int S = sideLimitation;
     const int inward = left ? 1 : -1;
     const int stripX = left ? 1 - S : S - 1;

@@ -114,7 +114,8 @@ void StageGenerator::build(const std::vector<Image>& list, const char* listName,
     if (list.empty())
         throw std::runtime_error("stage '" + object().name + "': its image list \"" + listName +
                                  "\" is empty, so this pattern is not built");
-    buildImage(list, listName, static_cast<size_t>(engine().random().range(0, static_cast<int>(list.size()))), sidePiece);
+    const int pick = engine().levelRandom().range(0, static_cast<int>(list.size()));
+    buildImage(list, listName, static_cast<size_t>(pick), sidePiece);
 }
 
 void StageGenerator::GenerateTile(const Image& image, int x, int y) {

@@ -1,7 +1,6 @@
 // The real gameplay scene run in-process: a data folder of its own per test, 1/60 s frames.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "engine/EngineModules.h"
-#include "tests/support/LogCapture.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -20,6 +18,8 @@
 #include "game/combat/Bullet.h"
 #include "game/player/CharacterController2D.h"
 #include "game/run/World.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace vs::test {
 
@@ -30,22 +30,12 @@ protected:
     void SetUp() override {
         registerEngineTypes();
         registerGameTypes();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';  // table rows are named "Rows/Suite.Test/3"
-        dataDir_ = std::filesystem::temp_directory_path() / ("vs_game_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir_);
-        std::filesystem::create_directories(dataDir_);
         engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir_, 1, true});
         // Offline unless a test starts a server of its own: whatever listens on this machine's
         // default port stays out of the game's tests.
         engine->settings().setString("scoreServer", "");
     }
-    void TearDown() override {
-        engine.reset();
-        std::filesystem::remove_all(dataDir_);
-    }
+    void TearDown() override { engine.reset(); }
 
     // Loads the gameplay scene and presses START; a first-time player gets the tutorial instead
     // of the HUD (and so has no on-screen controls yet).
@@ -91,10 +81,11 @@ protected:
 
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
-    std::unique_ptr<Engine> engine;
-
 private:
-    std::filesystem::path dataDir_;
+    TempDir dataDir_{"game"};  // declared before the engine: made before it and removed after it
+
+protected:
+    std::unique_ptr<Engine> engine;
 };
 
 using test::LogCapture;

@@ -14,6 +14,7 @@
 #include "engine/data/Path.h"
 #include "tests/play/PlayRun.h"
 #include "tests/play/WindowGameRun.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -28,13 +29,11 @@ TEST_F(ControllerPlayTest, AVirtualControllerStartsTheRunFiresTheKnightUpAndPaus
     vs::WindowGame& game = *window;
     vs::Engine& engine = game.engine();
     auto read = [&](const char* path) { return vs::readPath(engine, path); };
-    // Frames at the real frame time until the game shows what is wanted (or about 3 s went by).
+    // Frames at the real frame time until the game shows what is wanted, 3 s at most. Counted in
+    // time, not frames: the offscreen driver paces nothing, so a frame may take a millisecond.
     auto until = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 180; ++i) {
-            EXPECT_TRUE(game.frame());
-            if (done()) return true;
-        }
-        return false;
+        return vs::test::settleUntil(done, std::chrono::seconds(3), [&] { EXPECT_TRUE(game.frame()); },
+                                     std::chrono::milliseconds(0));
     };
 
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,

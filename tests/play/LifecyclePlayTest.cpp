@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/play/PlayRun.h"
+#include "tests/support/Settle.h"
 
 namespace {
 
@@ -84,11 +85,13 @@ TEST_F(LifecyclePlayTest, UnderAWindowManagerTheWindowComesBackToTheSamePlace) {
     const std::string dir = vs::play::quoted(dir_.string());
     ASSERT_EQ(std::system(("cd " + dir + " && (Xvfb -displayfd 3 -screen 0 1080x1920x24 3>display.txt >/dev/null 2>&1 & echo $! >xvfb.pid)").c_str()), 0);
     std::string display;
-    for (int i = 0; i < 100 && display.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        display = vs::play::readFile(dir_ / "display.txt");
-        while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-    }
+    vs::test::settleUntil(
+        [&] {
+            display = vs::play::readFile(dir_ / "display.txt");
+            while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+            return !display.empty();
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(50));
     const std::string env = "DISPLAY=:" + display + " HOME=" + dir + " XDG_CONFIG_HOME=" + dir + " ";
     if (!display.empty())
         std::system(("cd " + dir + " && (" + env + "openbox >/dev/null 2>&1 & echo $! >openbox.pid)").c_str());

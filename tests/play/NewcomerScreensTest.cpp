@@ -14,6 +14,7 @@
 
 #include "tests/play/Picture.h"
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -26,13 +27,6 @@ using vs::test::quoted;
 
 class NewcomerScreens : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vs_newcomer_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Frame `frame` of a run with this input, in a fresh data folder (tutorial seen or not).
     Picture shot(const std::string& name, const std::string& input, int frame, bool tutorialSeen = true,
                  const std::string& size = "1080x1920") {
@@ -53,7 +47,7 @@ protected:
         return p;
     }
 
-    fs::path dir_;
+    vs::test::TempDir dir_{"newcomer"};
 };
 
 TEST_F(NewcomerScreens, TheHudBandIsOpaqueWhateverTheTowerBehindIt) {

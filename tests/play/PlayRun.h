@@ -3,7 +3,6 @@
 // a fresh folder of its own, the trace read back frame by frame.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace vs::play {
 
@@ -26,15 +26,6 @@ using test::readFile;
 
 class PlayRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vs_play_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Runs `frames` frames with this input, these watches and any further arguments (a scene,
     // --set ...); saves go to dir_/data. Returns the trace, one JSON object per frame.
     std::vector<json> play(const std::string& input, int frames, const std::vector<std::string>& watches,
@@ -57,7 +48,7 @@ protected:
 
     json saved() const { return json::parse(readFile(dir_ / "data" / "settings.json")); }
 
-    fs::path dir_;
+    test::TempDir dir_{"play"};
 };
 
 }  // namespace vs::play

@@ -2,7 +2,6 @@
 // sharp at a whole scale, and the HUD inside the picture. Frames come from the built `vaultspire run --screenshot`.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "tests/play/Picture.h"
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -36,11 +36,8 @@ constexpr Area kPicture{90, 370, 900, 1600};
 class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vs_shot_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Frame 20 of a run that presses START, with these extra input lines; the picture it wrote.
     // A player who has seen the tutorial: START goes straight to the HUD.
@@ -61,7 +58,7 @@ protected:
         return p;
     }
 
-    fs::path dir_;
+    vs::test::TempDir dir_{"shot"};
 };
 
 bool inside(const Area& a, int x, int y) { return x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h; }

@@ -19,6 +19,7 @@
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
 #include "server/SqliteStore.h"
+#include "tests/support/TempDir.h"
 
 namespace vss::test {
 namespace {
@@ -94,11 +95,6 @@ RawReply parse(const std::string& response) {
 class ConnectionLimitsTest : public ::testing::Test {
 protected:
     void start(ServerLimits limits) {
-        dir_ = fs::temp_directory_path() /
-               ("vs_connections_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         store_ = std::make_unique<SqliteStore>((dir_ / "scores.sqlite").string());
         server_ = std::make_unique<ScoreServer>(limits);
         addScoreRoutes(server_->router(), *store_);
@@ -114,7 +110,6 @@ protected:
         }
         server_.reset();
         store_.reset();
-        fs::remove_all(dir_);
     }
     // A good request on a connection of its own, as the game makes it.
     int goodRequest() {
@@ -128,7 +123,7 @@ protected:
     std::unique_ptr<SqliteStore> store_;
 
 private:
-    fs::path dir_;
+    vs::test::TempDir dir_{"connections"};
     std::unique_ptr<ScoreServer> server_;
     std::thread serving_;
 };

@@ -86,6 +86,11 @@ TEST_P(ReplayServerTest, HostileOrOversizedUploadsAreRefusedAndNothingIsStored) 
         {"events not a list", with("events", 5)},
         {"deeply nested", with("events", deep)},
         {"oversized", json{{"secret", kSecret}, {"replay", big}}.dump()},
+        // A replay holds only what a player does: one that would drive the game of whoever opens it is refused.
+        {"a value of the game written", with("sets", json::array({json::array({"Player.Bullet.maxBullets", 1000000000})}))},
+        {"an operation called", with("events", json::array({json::array({0, "input", "call World.Scoring.ShareToTW"})}))},
+        {"a scene file of its own", with("scene", "/etc/passwd.json")},
+        {"an overflowing advertising counter", with("services", {{"ads", {{"DeathNumber", 2147483647}}}})},
     };
     for (const auto& [what, body] : cases) {
         auto [status, reply] = post(kReplays, body);
@@ -100,12 +105,13 @@ TEST_P(ReplayServerTest, HostileOrOversizedUploadsAreRefusedAndNothingIsStored) 
 }
 
 TEST_P(ReplayServerTest, ABodyMayNestThirtyTwoLevelsAndNoMore) {
-    // The body is level 1 and its replay level 2; the events list brings the rest.
+    // The body is level 1 and its replay level 2; a list of its own brings the rest (events must
+    // be events).
     auto nested = [](int levels) {
         json inner = json::array({1});
         for (int i = 3; i < levels; ++i) inner = json::array({inner});
         json replay = replayOf("sender1");
-        replay["events"] = inner;
+        replay["notes"] = inner;
         return json{{"secret", kSecret}, {"replay", replay}}.dump();
     };
     EXPECT_EQ(post(kReplays, nested(kMaxJsonDepth)).first, 201);
@@ -146,6 +152,40 @@ TEST_P(ReplayServerTest, EachReceiverCountsOnceAndTheSharerHearsEachOpenOnceWith
     EXPECT_EQ(open(id, "dee", false), 200);
     EXPECT_EQ(news(), json::array({{{"receiver", "dee"}, {"firstLaunch", false}}}));
 }
+
+// Room for about three replays, and on SQLite a disk reserve larger than any disk when asked.
+class ReplayRoomTest : public ReplayServerTest {
+protected:
+    ServerSettings settings() const override {
+        ServerSettings s;
+        s.replayStoreMaxBytes = 3 * replayOf("sender1").dump().size() + 10;
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Disk") !=
+            std::string::npos)
+            s.diskReserveBytes = uint64_t{1} << 62;
+        return s;
+    }
+};
+
+TEST_P(ReplayRoomTest, ReplaysPastTheirRoomAreRefusedAndScoreSavesGoOn) {
+    for (int i = 0; i < 3; ++i) share(replayOf("sender1"));
+    auto refused = client->Post(kReplays.c_str(), json{{"secret", kSecret}, {"replay", replayOf("sender1")}}.dump(),
+                                "text/plain");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 507);
+    EXPECT_TRUE(json::parse(refused->body, nullptr, false).contains("error")) << refused->body;
+    EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
+    EXPECT_EQ(get("/vaultspire-php/public/scores/Ada/12").first, 200);
+}
+
+TEST_P(ReplayRoomTest, AlmostFullDiskRefusesReplaysAndKeepsSaving) {
+    if (GetParam() != "sqlite") GTEST_SKIP() << "PostgreSQL keeps its own disk";
+    auto [status, body] = post(kReplays, json{{"secret", kSecret}, {"replay", replayOf("sender1")}}.dump());
+    EXPECT_EQ(status, 507) << body;
+    EXPECT_EQ(get("/vaultspire-php/public/scores/Ada/12").first, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReplayRoomTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Stores, ReplayServerTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });

@@ -1,6 +1,7 @@
 // The score server over HTTP, the same tests on each store.
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,39 @@ TEST_P(ScoreServerTest, ManyClientsAtOnceKeepOneBestEach) {
     json board = list();
     ASSERT_EQ(board.size(), 4u);
     for (int t = 0; t < 4; ++t) EXPECT_EQ(board[3 - t]["score"], 50 + t);
+}
+
+TEST_P(ScoreServerTest, EveryReplyRanksAsTheBoardOrdersThroughRaisesAndTies) {
+    // A model of the board: best and order of arrival per name; ties go to the earlier arrival.
+    struct Best {
+        int score = 0;
+        int reached = 0;
+    };
+    std::map<std::string, Best> model;
+    int arrivals = 0;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) { return ((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "p" + std::to_string(next(40));
+        int score = 1 + static_cast<int>(next(30));
+        Best& best = model[name];
+        bool improves = score > best.score;
+        if (improves) best = {score, ++arrivals};
+        int64_t rank = 1;
+        for (const auto& [other, b] : model)
+            if (b.score > best.score || (b.score == best.score && b.reached < best.reached)) ++rank;
+        json reply = save(name, std::to_string(score));
+        ASSERT_EQ(reply["rank"], rank) << "save " << i << ": " << name << " " << score;
+        ASSERT_EQ(reply["improved"], improves);
+        ASSERT_EQ(reply["score"], best.score);
+    }
+    json board = list("?limit=100");
+    ASSERT_EQ(board.size(), model.size());
+    for (size_t i = 1; i < board.size(); ++i) {
+        const Best& above = model[board[i - 1]["name"]];
+        const Best& below = model[board[i]["name"]];
+        EXPECT_TRUE(above.score > below.score || (above.score == below.score && above.reached < below.reached)) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ScoreServerTest, ::testing::Values("sqlite", "postgres"),

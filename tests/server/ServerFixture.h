@@ -14,9 +14,11 @@
 #include <httplib.h>
 
 #include "server/ReplayApi.h"
+#include "server/Runs.h"
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
 #include "server/ScoreStore.h"
+#include "tests/support/TempDir.h"
 
 namespace vss::test {
 
@@ -65,18 +67,15 @@ protected:
             pg_ = std::make_unique<PostgresScratch>();
             database_ = pg_->address();
         } else {
-            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            for (char& c : name)
-                if (c == '/') c = '_';  // "RoundTrip/sqlite"
-            dir_ = std::filesystem::temp_directory_path() / ("vs_server_" + std::to_string(::getpid()) + "_" + name);
-            std::filesystem::remove_all(dir_);
-            std::filesystem::create_directories(dir_);
-            database_ = (dir_ / "scores.sqlite").string();
+            dir_ = std::make_unique<vs::test::TempDir>("server");
+            database_ = (*dir_ / "scores.sqlite").string();
         }
         prepare(database_);
         store = openStore(database_);
         addScoreRoutes(server.router(), *store);
-        addReplayRoutes(server.router(), *store);
+        addReplayRoutes(server.router(), *store, settings());
+        prepareRunTables(*store);
+        addRunRoutes(server.router(), *store, settings());
         std::string error;
         port = server.bind("127.0.0.1", 0, error);
         ASSERT_GT(port, 0) << error;
@@ -92,8 +91,11 @@ protected:
         client.reset();
         store.reset();
         pg_.reset();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
+
+    // The server's settings for this test.
+    virtual ServerSettings settings() const { return {}; }
 
     // Runs before the store opens `db` (a SQLite file or a PostgreSQL address): a database left
     // by an older server goes here.
@@ -124,7 +126,7 @@ protected:
 
 private:
     std::unique_ptr<PostgresScratch> pg_;
-    std::filesystem::path dir_;
+    std::unique_ptr<vs::test::TempDir> dir_;  // the SQLite store's folder
     std::string database_;
     std::thread serving_;
 };

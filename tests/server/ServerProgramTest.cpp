@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <thread>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "ServerProgram.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace vss::test {
 namespace {
@@ -16,20 +20,13 @@ namespace fs = std::filesystem;
 
 class ServerProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vs_server_program_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     // The port from "listening on http://127.0.0.1:PORT", or 0.
     static int portOf(const std::string& line) {
         std::smatch m;
         static const std::regex pattern(R"(^listening on http://127\.0\.0\.1:(\d+)$)");
         return std::regex_match(line, m, pattern) ? std::stoi(m[1]) : 0;
     }
-    fs::path dir_;
+    vs::test::TempDir dir_{"server_program"};
 };
 
 TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard) {
@@ -67,6 +64,37 @@ TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard)
     EXPECT_EQ(again.stop(), 0);
 }
 
+// On SQLite the one program serves and verifies: a submitted run comes back verified.
+TEST_F(ServerProgramTest, OnSqliteTheServerPlaysSubmittedRunsAgainItself) {
+    fs::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "settings.json") << R"({"name": "Ada"})";
+    std::ofstream(dir_ / "input.txt") << "0 click StartButton\n1 click NextButton\n2 click PlayButton\n5 press right\n";
+    std::string cmd = "cd '" + dir_.string() + "' && '" + VS_BINARY +
+                      "' run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream file(vs::test::replayIn(dir_ / "data" / "replays"));
+    nlohmann::json replay = nlohmann::json::parse(file);
+
+    ServerProgram server(dir_.string(), {"--port", "0"});
+    int port = portOf(server.firstLine());
+    ASSERT_GT(port, 0);
+    httplib::Client c("127.0.0.1", port);
+    nlohmann::json submission{{"secret", "ada-install-secret-0001"}, {"replay", replay}};
+    auto sent = c.Post("/vaultspire-php/public/runs", submission.dump(), "text/plain");
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->status, 202) << sent->body;
+    std::string id = nlohmann::json::parse(sent->body)["id"];
+    nlohmann::json state;
+    for (int i = 0; i < 200; ++i) {
+        state = nlohmann::json::parse(c.Get(("/vaultspire-php/public/runs/" + id).c_str())->body);
+        if (state["status"] != "queued") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(state["status"], "verified") << state;
+    EXPECT_EQ(state["height"], replay["result"]["maxHeight"]);
+    EXPECT_EQ(server.stop(), 0);
+}
+
 TEST_F(ServerProgramTest, BadArgumentsAndUnusableFilesEndItWithAnError) {
     EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "70000"}).wait(), 2);
     EXPECT_EQ(ServerProgram(dir_.string(), {"--colour"}).wait(), 2);
@@ -74,6 +102,15 @@ TEST_F(ServerProgramTest, BadArgumentsAndUnusableFilesEndItWithAnError) {
     EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0", "--db", "folder"}).wait(), 1);
     std::ofstream(dir_ / "junk.sqlite") << "this is not a database, just text that is long enough to be read";
     EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0", "--db", "junk.sqlite"}).wait(), 1);
+    // Its settings file, read from the folder it starts in: a key it does not know, or a bad value.
+    for (const char* settings : {R"({"runsPerHour": 5})", R"({"sharedReplayDays": "ten"})", "[1, 2"}) {
+        std::ofstream(dir_ / "vaultspire-server.json") << settings;
+        EXPECT_EQ(ServerProgram(dir_.string(), {"--port", "0"}).wait(), 2) << settings;
+    }
+    std::ofstream(dir_ / "vaultspire-server.json") << R"({"sharedReplayDays": 10, "verifyMaxCpuSeconds": 2.5})";
+    ServerProgram tuned(dir_.string(), {"--port", "0"});
+    EXPECT_NE(tuned.firstLine(), "");
+    EXPECT_EQ(tuned.stop(), 0);
 }
 
 }  // namespace

@@ -28,45 +28,46 @@ Climb::Climb(uint64_t seed) {
     knight_ = engine_->find("Knight");
     controller_ = knight_->get<vs::CharacterController2D>();
     bullet_ = knight_->get<vs::Bullet>();
-    body_ = knight_->get<vs::RigidBody>();
     vs::Object* world = engine_->find("World");
     scoring_ = world->get<vs::Scoring>();
-    if (auto* arrow = world->get<vs::ShopArrow>()) hiddenTop_ = arrow->hiddenTop;
-    floor_ = engine_->layers().named("Floor");
     engine_->frame(kFrame);
-    camera_ = vs::Camera::main(*engine_);
     world->get<vs::World>()->GameStart();
 }
 
 Climb::~Climb() = default;
 
-Sight Climb::look(bool onScreenOnly) const {
+Sight look(vs::Engine& engine, bool onScreenOnly) {
     Sight s;
-    const vs::Vec3 p = knight_->transform.position();
+    vs::Object* knight = engine.find("Knight");
+    auto* controller = knight->get<vs::CharacterController2D>();
+    const vs::Vec3 p = knight->transform.position();
     s.knight = {p.x, p.y};
-    s.velocity = body_->velocity();
-    s.grounded = controller_->m_Grounded;
-    s.bullets = bullet_->bullets;
-    s.shotTimer = controller_->shotTimer;
+    s.velocity = knight->get<vs::RigidBody>()->velocity();
+    s.grounded = controller->m_Grounded;
+    s.bullets = knight->get<vs::Bullet>()->bullets;
+    s.shotTimer = controller->shotTimer;
     s.viewBottom = -1e9f;
     s.viewTop = 1e9f;
-    if (onScreenOnly && camera_) {
-        const float y = camera_->transform().position().y;
-        s.viewBottom = y - camera_->orthographicSize;
-        s.viewTop = y + camera_->orthographicSize - hiddenTop_;
+    vs::Camera* camera = vs::Camera::main(engine);
+    if (onScreenOnly && camera) {
+        auto* arrow = engine.find("World")->get<vs::ShopArrow>();
+        const float y = camera->transform().position().y;
+        s.viewBottom = y - camera->orthographicSize;
+        s.viewTop = y + camera->orthographicSize - (arrow ? arrow->hiddenTop : 0.0f);
     }
     auto seen = [&](const vs::Vec3& q) { return q.y > s.viewBottom && q.y < s.viewTop; };
-    for (vs::Object* o : engine_->objects())
-        if (o->layer == floor_ && o->active()) {
+    const int floor = engine.layers().named("Floor");
+    for (vs::Object* o : engine.objects())
+        if (o->layer == floor && o->active()) {
             const vs::Vec3 q = o->transform.position();
             if (seen(q)) s.tiles.push_back({q.x, q.y});
         }
-    for (vs::Object* e : engine_->findAllWithTag("Enemy")) {
+    for (vs::Object* e : engine.findAllWithTag("Enemy")) {
         const vs::Vec3 q = e->transform.position();
         if (seen(q)) s.enemies.push_back({q.x, q.y});
     }
     for (const char* tag : {"StoreLandingLeft", "StoreLandingRight"})
-        for (vs::Object* l : engine_->findAllWithTag(tag)) {
+        for (vs::Object* l : engine.findAllWithTag(tag)) {
             const vs::Vec3 q = l->transform.position();
             if (seen(q)) s.landings.push_back({q.x, q.y});
         }
@@ -87,7 +88,7 @@ Run Climb::play(Player& player, float seconds) {
     int f = 0;
     for (; f < frames && !bullet_->lost; ++f) {
         const int before = bullet_->bullets;
-        const int side = player.hold(look(player.seesOnlyTheScreen()));
+        const int side = player.hold(look(*engine_, player.seesOnlyTheScreen()));
         const bool playing = controller_->canMove && !controller_->inLosingScreen;
         controller_->pressingLeft = playing && side < 0;
         controller_->pressingRight = playing && side > 0;
@@ -103,11 +104,12 @@ Run Climb::play(Player& player, float seconds) {
         engine_->frame(kFrame);
         if (trace_ && f % 6 == 0) {
             const vs::Vec3 p = knight_->transform.position();
+            const vs::Vec2 v = knight_->get<vs::RigidBody>()->velocity();
             std::fprintf(stderr, "t%5.1f x%5.1f y%5.1f vx%5.1f vy%5.1f b%2d %s press %d\n", static_cast<double>(f) * kFrame, p.x,
-                         p.y, body_->velocity().x, body_->velocity().y, bullet_->bullets, controller_->m_Grounded ? "G" : " ",
-                         side);
+                         p.y, v.x, v.y, bullet_->bullets, controller_->m_Grounded ? "G" : " ", side);
         }
         if (bullet_->bullets < before) run.shots += before - bullet_->bullets;
+        // The shop's refill comes with the click that ends the offer, before the frame.
         if (bullet_->bullets > before) (browsing ? run.refilled : run.won) += bullet_->bullets - before;
     }
     run.seconds = static_cast<float>(f) * kFrame;

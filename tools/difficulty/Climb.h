@@ -57,6 +57,10 @@ public:
     virtual float readingSeconds() const { return 0; }
 };
 
+// What a player sees of the gameplay scene running in `engine`: the whole tower, or with
+// `onScreenOnly` only what the picture shows.
+Sight look(vs::Engine& engine, bool onScreenOnly);
+
 class Climb {
 public:
     explicit Climb(uint64_t seed);
@@ -64,18 +68,13 @@ public:
     Run play(Player& player, float seconds);
 
 private:
-    Sight look(bool onScreenOnly) const;
     void clickFirstOffer();
 
     std::unique_ptr<vs::Engine> engine_;
     vs::Object* knight_ = nullptr;
     vs::CharacterController2D* controller_ = nullptr;
     vs::Bullet* bullet_ = nullptr;
-    vs::RigidBody* body_ = nullptr;
     vs::Scoring* scoring_ = nullptr;
-    vs::Camera* camera_ = nullptr;
-    int floor_ = -1;
-    float hiddenTop_ = 0;
     bool trace_ = false;  // VS_DIFFICULTY_TRACE=SEED prints this seed's climb
 };
 

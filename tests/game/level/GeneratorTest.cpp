@@ -113,7 +113,7 @@ protected:
 
     // The first floor of a fresh climb with this seed, its objects then removed again.
     Floor firstFloor(uint64_t seed) {
-        engine->random().setSeed(seed);
+        engine->levelRandom().setSeed(seed);  // the level draws from its own source
         gen->maxGeneratedHeight = 0;
         gen->lastGeneratedFloor = 0;
         scoring->maxHeight = 0;

@@ -115,15 +115,9 @@ const BrokenScore kBrokenScores[] = {
 class SoundToolRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = std::filesystem::temp_directory_path() / ("vs_sound_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "sounds");
         std::filesystem::create_directories(dir / "audio");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Runs the tool from `sounds` to `audio`; the exit code, with what it printed in `errors`.
     int run(const std::filesystem::path& sounds, const std::filesystem::path& audio) {
@@ -140,7 +134,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::filesystem::path dir;
+    TempDir dir{"sound"};
     std::string errors;
 };
 

@@ -13,6 +13,7 @@
 #include "game/scores/Leaderboard.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/scores/TestServers.h"
+#include "tests/support/Settle.h"
 
 using namespace vs;
 using namespace vs::test;
@@ -44,12 +45,7 @@ protected:
     void click(const char* button) { ASSERT_TRUE(UiInput::clickButton(*engine, button)) << button; }
     // Frames with a little real time between them until the board stops waiting, 10 s at most.
     void waitForBoard() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (board().waiting() && std::chrono::steady_clock::now() < until) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_FALSE(board().waiting());
+        ASSERT_TRUE(settleUntil([&] { return !board().waiting(); }, std::chrono::seconds(10), [&] { step(); }));
     }
     // The texts of row i: rank, name, metres, and whether it is marked as the player's.
     struct Row {
@@ -178,13 +174,14 @@ TEST_F(LeaderboardTest, ClosingOrReloadingWhileItWaitsIsSafe) {
 }
 
 TEST_F(LeaderboardTest, GlyphsTheFontLacksShowAsASubstitute) {
-    TTF_Font* font = uiFont(Text::kDefaultFont, 40);
+    const std::string file = (engine->config().assetsDir / Text::kDefaultFont).string();
+    TTF_Font* font = uiFont(file, 40);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(withProvidedGlyphs(font, "Ada \xC3\xA9"), "Ada \xC3\xA9");
     // The font has these emoji but no Chinese characters.
     EXPECT_EQ(withProvidedGlyphs(font, "A\xF0\x9F\x98\x80" "b"), "A\xF0\x9F\x98\x80" "b");
     EXPECT_EQ(withProvidedGlyphs(font, "A\xE6\xBC\xA2" "b"), "A\xEF\xBF\xBD" "b");
-    TextLayout layout = layoutText("\xE6\xBC\xA2\xE5\xAD\x97 climber", TextStyle{Text::kDefaultFont, 40}, {600, 60});
+    TextLayout layout = layoutText("\xE6\xBC\xA2\xE5\xAD\x97 climber", TextStyle{file, 40}, {600, 60});
     ASSERT_EQ(layout.lines.size(), 1u);
     EXPECT_EQ(layout.lines[0].text, "\xEF\xBF\xBD\xEF\xBF\xBD climber");
 }

@@ -1,7 +1,6 @@
 // The platform leaderboard layer: set up once per run, sign-in at every load of the gameplay
 // scene, lost runs reported through it, over the game's own score server.
 #include <chrono>
-#include <thread>
 
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
@@ -11,6 +10,7 @@
 #include "game/services/GameServices.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/scores/TestServers.h"
+#include "tests/support/Settle.h"
 
 using namespace vs;
 using namespace vs::test;
@@ -27,11 +27,9 @@ protected:
     }
     // Frames with a little real time between them until nothing is in flight, 10 s at most.
     void settleNetwork() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (engine->module<HttpClient>().inFlight() > 0 && std::chrono::steady_clock::now() < until);
+        step();
+        settleUntil([&] { return engine->module<HttpClient>().inFlight() == 0; }, std::chrono::seconds(10),
+                    [&] { step(); });
         step();
     }
 };

@@ -1,12 +1,12 @@
 // The service addresses file and the query escaping that shared messages go through.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/core/Log.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -35,18 +35,11 @@ TEST(UrlQuery, EscapesEveryByteButTheUnreserved) {
 
 class ServiceSettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("vs_services_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-    }
     std::filesystem::path write(const std::string& text) {
         std::ofstream(dir_ / "services.json", std::ios::binary) << text;
         return dir_ / "services.json";
     }
-    std::filesystem::path dir_;
+    test::TempDir dir_{"services"};
     test::LogCapture log_;
     std::vector<std::string>& lines = log_.lines;
 };

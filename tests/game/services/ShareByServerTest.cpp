@@ -19,6 +19,7 @@
 #include "game/services/ShareReferralHandler.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/scores/TestServers.h"
+#include "tests/support/Settle.h"
 #include "tests/support/Files.h"
 
 using namespace vs;
@@ -51,12 +52,7 @@ protected:
     // Frames (with a little real time between them) until `ready`, 10 s at most.
     template <class F>
     bool playUntil(F ready) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ready() && std::chrono::steady_clock::now() < until) {
-            play(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return ready();
+        return settleUntil(ready, std::chrono::seconds(10), [&] { play(1); });
     }
     std::string text(const char* name) { return engine->find(name)->get<Text>()->text; }
     // The replay file as the dialog shows it: its folder (shortened in the middle when long) over its name.

@@ -33,7 +33,7 @@ constexpr Rect kPhoneViewport{0, 0.0897f, 1, 0.8205f};
 
 class UiTest : public ::testing::Test {
 protected:
-    UiTest() : engine(EngineConfig{{}, {}, 1, true}) {
+    UiTest() : engine(EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}) {
         engine.create("Camera").add<Camera>().viewport = kPhoneViewport;
         canvas = &engine.create("Canvas");
         canvas->add<Canvas>();
@@ -409,13 +409,23 @@ TEST(UiScene, EveryWidgetLoadsByNameAndItsEventsReachTheirTargets) {
 
 namespace {
 
+// Each engine reads fonts from its own assets: one made and gone before, with assets that hold
+// no fonts, leaves this one's text as it was.
+TEST_F(UiTest, AnotherEnginesAssetsLeaveThisOnesFontsAlone) {
+    { FullEngine other(EngineConfig{VS_FIXTURES "/core", {}, 1, true}); }
+    FullEngine alongside(EngineConfig{VS_FIXTURES "/core", {}, 1, true});
+    auto& text = widget<Text>("Message", {0, 0}, {400, 60});
+    text.text = "Height";
+    const Rect r = text.screenRect(kScreen);
+    EXPECT_GT(text.layout({r.w, r.h}, 1).pixelSize, 0);
+}
+
 TEST(UiFonts, TheGameShipsItsFontInAssetsAndNeedsNoSystemPath) {
     for (const std::string& font : {std::string(vs::Text::kDefaultFont), vs::TextInput().font}) {
         SCOPED_TRACE(font);
         EXPECT_TRUE(std::filesystem::path(font).is_relative()) << "a name under assets/, not a system path";
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(VS_SOURCE_ASSETS) / font));
-        vs::setFontFolder(VS_SOURCE_ASSETS);
-        EXPECT_NE(vs::uiFont(font, 24), nullptr);
+        EXPECT_NE(vs::uiFont((std::filesystem::path(VS_SOURCE_ASSETS) / font).string(), 24), nullptr);
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(VS_SOURCE_ASSETS) / "fonts" / "LICENSE-DejaVu.txt"));
 }

@@ -1,7 +1,6 @@
 // The command line as other tools use it: the built `vaultspire` run in a temporary folder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -40,15 +40,6 @@ std::vector<std::string> lines(const std::string& text) {
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vs_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::string& name, const std::string& text) {
         fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary) << text;
@@ -69,7 +60,7 @@ protected:
 
     std::string boxScene() const { return "--scene " + quoted((kScenes / "falling_box.json").string()); }
 
-    fs::path dir_;
+    vs::test::TempDir dir_{"cli"};
 };
 
 TEST_F(CliTest, SummaryIsTheOnlyLineOnStandardOutput) {

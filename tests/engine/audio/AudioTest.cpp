@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/LoadContext.h"
-#include "tests/engine/OggVorbisFile.h"
+#include "tests/engine/audio/OggVorbisFile.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace vs;
@@ -48,17 +48,11 @@ void writeWav(const fs::path& file, int rate, int channels, int bits, int frames
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device entropy;
-        dir_ = fs::temp_directory_path() / ("vs_audio_" + std::to_string(entropy()));
         fs::create_directories(dir_ / "audio");
         writeWav(dir_ / "audio" / "jump.wav", 8000, 1, 16, 4000);  // half a second
         engine_ = std::make_unique<FullEngine>(EngineConfig{dir_, {}, 1, true});
     }
-    void TearDown() override {
-        engine_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { engine_.reset(); }
     AudioSource& source(const char* clip, bool loop = false) {
         Object& o = engine_->create("Speaker");
         AudioSource& s = o.add<AudioSource>();
@@ -75,7 +69,7 @@ protected:
         return clip;
     }
 
-    fs::path dir_;
+    vs::test::TempDir dir_{"audio"};
     std::unique_ptr<Engine> engine_;
     test::LogCapture log_;
     std::vector<std::string>& lines_ = log_.lines;

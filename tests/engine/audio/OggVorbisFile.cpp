@@ -1,4 +1,4 @@
-#include "tests/engine/OggVorbisFile.h"
+#include "tests/engine/audio/OggVorbisFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -35,24 +35,13 @@ fs::path damagedOf(const vs::Settings& s) { return fs::path(s.file()) += ".damag
 // Each test gets its own directory and hears every log line.
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device entropy;
-        dir_ = fs::temp_directory_path() /
-               ("vs_settings_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(entropy()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     int countLines(const std::string& prefix) const {
         int n = 0;
         for (const auto& line : lines_) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
         return n;
     }
 
-    fs::path dir_;
+    vs::test::TempDir dir_{"settings"};
     vs::test::LogCapture log_;
     std::vector<std::string>& lines_ = log_.lines;
 };

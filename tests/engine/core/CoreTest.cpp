@@ -11,6 +11,7 @@
 #include "engine/data/LoadContext.h"
 #include "engine/data/Schema.h"
 #include "engine/samples/Samples.h"
+#include "tests/support/TempDir.h"
 
 using namespace vs;
 
@@ -41,13 +42,22 @@ struct Probe : Component {
     void onLateFrame() override { events.push_back(label + ":late"); }
 };
 
+// Counts the routine frames that have been freed: a local of the routine lives in its frame.
+int routineFramesFreed = 0;
+struct FreedWithTheFrame {
+    ~FreedWithTheFrame() { ++routineFramesFreed; }
+};
+
 struct Waiter : Component {
     int stage = 0;
+    int* stageSeenAfterTheWait = nullptr;  // outlives the component, so a late resume shows here
     static void describe(Schema<Waiter>&) {}
     Routine wait() {
+        FreedWithTheFrame local;
         stage = 1;
         co_await seconds(1.0f);
         stage = 2;
+        if (stageSeenAfterTheWait) *stageSeenAfterTheWait = 2;
     }
 };
 
@@ -58,6 +68,7 @@ protected:
         Registry::global().add<Probe>("Probe");
         Registry::global().add<Waiter>("Waiter");
         events.clear();
+        routineFramesFreed = 0;
         engine = std::make_unique<FullEngine>(EngineConfig{VS_FIXTURES "/core", {}, 1, true});
     }
     Object& made(const std::string& label) {
@@ -143,10 +154,17 @@ TEST_F(CoreTest, ARoutineEndsWithItsOwner) {
     Object& o = made("W");
     Waiter& w = o.add<Waiter>();
     engine->created(o);
+    int resumed = 0;
+    w.stageSeenAfterTheWait = &resumed;
     w.start(w.wait());
+    EXPECT_EQ(w.stage, 1);
+    EXPECT_EQ(routineFramesFreed, 0) << "waiting, the routine's frame lives";
+    ObjectRef owner(&o);
     engine->destroy(&o);
-    for (int i = 0; i < 100; ++i) engine->frame(0.02f);  // would crash if the routine outlived it
-    SUCCEED();
+    for (int i = 0; i < 100; ++i) engine->frame(0.02f);  // twice the wait
+    EXPECT_FALSE(owner);
+    EXPECT_EQ(routineFramesFreed, 1) << "the routine's frame is freed with its owner, once";
+    EXPECT_EQ(resumed, 0) << "a routine never resumes after its owner is gone";
 }
 
 TEST_F(CoreTest, ASceneReloadKeepsTheSurvivorAndReplacesTheRest) {
@@ -170,13 +188,13 @@ TEST_F(CoreTest, ASceneReloadKeepsTheSurvivorAndReplacesTheRest) {
 TEST_F(CoreTest, WholeNumbersLoadUpToTheEdgesOfAnInt) {
     const std::pair<std::string, int> cases[] = {
         {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"7.0", 7}, {"-0.0", 0}, {"0", 0}};
-    auto file = std::filesystem::temp_directory_path() / "vs_core_whole.json";
+    const vs::test::TempDir dir("core_whole");
+    const auto file = dir / "whole.json";
     for (const auto& [text, expected] : cases) {
         std::ofstream(file) << R"({"objects":[{"name":"A","components":[{"type":"Probe","count":)" << text << "}]}]}";
         engine->loadSceneNow(file.string());
         EXPECT_EQ(engine->find("A")->get<Probe>()->count, expected) << text;
     }
-    std::filesystem::remove(file);
 }
 
 TEST_F(CoreTest, BadScenesFailWithOneLineNamingFileAndKey) {
@@ -223,13 +241,24 @@ TEST_F(CoreTest, BadScenesFailWithOneLineNamingFileAndKey) {
         {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":3e9}]}]})", "'count': expected a whole number"},
         {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":2.5}]}]})", "'count': expected a whole number"},
         {R"({"objects":[{"name":"A","position":[1e999, 0]}]})", "number overflow parsing '1e999'"},
+        // Counts and sizes that a loop, an allocation or a picture follows are bounded at load.
+        {R"({"objects":[{"name":"A","components":[{"type":"Repeat","count":1000000}]}]})",
+         "component Repeat, 'count': must be from 0 to 10000, got 1000000"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Camera","orthographicSize":1e9}]}]})", "'orthographicSize': must be from 0 to 200"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Canvas","referenceSize":[1e-9, 1e-9]}]}]})", "'referenceSize': each side must be from 1"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Text","fontSize":1e7}]}]})", "'fontSize': must be from 0 to 1000"},
+        {R"({"objects":[{"name":"A","components":[{"type":"TextInput","maxLength":2000000000}]}]})", "'maxLength': must be from 0 to 1000"},
+        {R"({"objects":[{"name":"A","components":[{"type":"Animator","states":[{"name":"s","fps":1e30}]}]}]})", "'states[0].fps': must be from 0 to 1000"},
         {R"({"objects":[{"name":"A","template":"huge_number"}]})", "huge_number.json: number overflow"},
+        // A fault inside a template names the template and the scene's object that used it.
+        {R"({"objects":[{"name":"A","template":"bad_label"}]})",
+         "bad.json: object 'A' (template " + std::string(VS_FIXTURES) + "/core/templates/bad_label.json): object 'Broken', component Probe, 'label': expected a string"},
+        {R"({"objects":[{"name":"P","children":[{"name":"A","template":"bad_label"}]}]})", "bad.json: object 'A' (template"},
         {R"({"objects":[{"name":"A","template":"/etc/passwd"}]})", "'template': invalid template name \"/etc/passwd\""},
         {R"({"objects":[{"name":"A","template":"../templates/probe"}]})", "invalid template name"},
         {R"({"objects":[{"name":"A","template":")" + std::string(5000, 'a') + R"("}]})", "invalid template name"},
     };
-    auto dir = std::filesystem::temp_directory_path() / "vs_core_bad";
-    std::filesystem::create_directories(dir);
+    const vs::test::TempDir dir("core_bad");
     for (const Case& c : cases) {
         auto file = dir / "bad.json";
         std::ofstream(file) << c.scene;
@@ -245,7 +274,6 @@ TEST_F(CoreTest, BadScenesFailWithOneLineNamingFileAndKey) {
         }
         EXPECT_EQ(engine->objectCount(), 0u) << "a failed load leaves nothing behind: " << c.scene.substr(0, 200);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RandomTest, RangesKeepTheirBounds) {
