@@ -15,6 +15,7 @@
 
 #include "server/ReplayApi.h"
 #include "app/AssetsLocation.h"
+#include "server/DailyApi.h"
 #include "server/Runs.h"
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     vss::addScoreRoutes(server.router(), *store);
     vss::addReplayRoutes(server.router(), *store, settings);
     vss::addRunRoutes(server.router(), *store, settings);
+    vss::addDailyRoutes(server.router(), *store);
     std::string error;
     int bound = server.bind(bind, port, error);
     if (bound < 0) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include <httplib.h>
 
+#include "server/DailyApi.h"
 #include "server/ReplayApi.h"
 #include "server/Runs.h"
 #include "server/ScoreApi.h"
@@ -76,6 +78,7 @@ protected:
         addReplayRoutes(server.router(), *store, settings());
         prepareRunTables(*store);
         addRunRoutes(server.router(), *store, settings());
+        addDailyRoutes(server.router(), *store, [this] { return now(); });
         std::string error;
         port = server.bind("127.0.0.1", 0, error);
         ASSERT_GT(port, 0) << error;
@@ -92,6 +95,11 @@ protected:
         store.reset();
         pg_.reset();
         dir_.reset();
+    }
+
+    // The server's clock (seconds since 1970, UTC) for the daily boards.
+    virtual int64_t now() const {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     }
 
     // The server's settings for this test.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/AssetsLocation.h"
 #include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
@@ -21,7 +22,7 @@ namespace difficulty {
 
 Climb::Climb(uint64_t seed) {
     if (const char* t = std::getenv("VS_DIFFICULTY_TRACE")) trace_ = std::strtoull(t, nullptr, 10) == seed;
-    engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+    engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{vs::findAssetsDir(), {}, seed, true});
     engine_->settings().setInt("tutorialShown", 1);
     engine_->loadSceneNow("gameplay");
     engine_->startPending();
