@@ -25,6 +25,7 @@
 #include "game/player/Emotes.h"
 #include "game/player/FacingChange.h"
 #include "game/player/PlayerJetpack.h"
+#include "game/player/TriggerFeedback.h"
 #include "game/run/AppLifecycle.h"
 #include "game/run/KeyBindings.h"
 #include "game/run/Music.h"
@@ -75,6 +76,7 @@ void registerGameTypes() {
     r.add<BestMarker>("BestMarker");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");
+    r.add<TriggerFeedback>("TriggerFeedback");
     r.add<PlayerJetpack>("PlayerJetpack");
     r.add<FacingChange>("FacingChange");
     r.add<Emotes>("Emotes");
