@@ -115,6 +115,12 @@ Climbs recordClimbs(const fs::path& dataDir) {
     throw std::runtime_error("no scripted climb lasted three minutes");
 }
 
+}  // namespace
+
+std::string recordThreeMinuteClimb(const fs::path& dataDir) { return recordClimbs(dataDir).threeMinutes; }
+
+namespace {
+
 // The program beside this one: `vaultspire`, whichever of the two runs the bench.
 fs::path gameProgram() {
     fs::path self = fs::read_symlink("/proc/self/exe");
