@@ -8,6 +8,7 @@
 #include "engine/data/Schema.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ScreenViewport.h"
+#include "engine/ui/ScreenAnchor.h"
 #include "engine/ui/Widget.h"
 
 namespace vs {
@@ -64,14 +65,15 @@ WidgetPlacement Canvas::place(const Widget& widget, const Rect& viewportPx, cons
         const Vec3 p = (*it)->transform.localPosition(), s = (*it)->transform.localScale();
         offset += Vec2{p.x * scale.x, p.y * scale.y};
         scale = {scale.x * s.x, scale.y * s.y};
-        // An anchored widget moves by the band between the view's edge and the area's.
-        const Widget* w = (*it)->get<Widget>();
-        if (areaPx && w && !w->anchor.empty() && k > 0) {
+        // An anchored piece moves by the band between the view's edge and the area's.
+        const ScreenAnchor* anchor = (*it)->get<ScreenAnchor>();
+        if (areaPx && anchor && k > 0) {
             const Rect& a = *areaPx;
-            if (w->anchor == "top") offset.y += (viewportPx.y - a.y) / k;
-            else if (w->anchor == "bottom") offset.y -= (a.y + a.h - viewportPx.y - viewportPx.h) / k;
-            else if (w->anchor == "left") offset.x -= (viewportPx.x - a.x) / k;
-            else if (w->anchor == "right") offset.x += (a.x + a.w - viewportPx.x - viewportPx.w) / k;
+            const std::string& edge = anchor->edge;
+            if (edge == "top") offset.y += (viewportPx.y - a.y) / k;
+            else if (edge == "bottom") offset.y -= (a.y + a.h - viewportPx.y - viewportPx.h) / k;
+            else if (edge == "left") offset.x -= (viewportPx.x - a.x) / k;
+            else if (edge == "right") offset.x += (a.x + a.w - viewportPx.x - viewportPx.w) / k;
         }
     }
     const float cx = viewportPx.x + viewportPx.w / 2 + offset.x * k;

@@ -139,17 +139,21 @@ TEST_F(ScreenshotTest, TheWorldIsPixelExactAtAWholeScale) {
     }
 }
 
-TEST_F(ScreenshotTest, TheHudLiesInsideThePicture) {
+// The tower's scenery fills the tall phone's bands, and the HUD keeps to the screen's edges: the
+// controls at the bottom, the height at the top, still within the picture's columns.
+TEST_F(ScreenshotTest, TheHudKeepsToTheScreenEdgesWithinThePicturesColumns) {
     Picture play = shot("play");
     Picture noControls = shot("no_controls", "1 set LeftControl.active=false\n1 set RightControl.active=false\n");
     Picture noHeight = shot("no_height", "1 set Height.active=false\n");
     ASSERT_TRUE(play.ok() && noControls.ok() && noHeight.ok());
     const Area& pic = kPicture;
+    const int screenH = play.height();
 
     PixelBox controls = changedBetween(play, noControls);
     ASSERT_TRUE(controls.any()) << "the controls are drawn";
-    EXPECT_GE(controls.top, pic.y + pic.h * 3 / 4) << "in the picture's bottom quarter";
-    EXPECT_LT(controls.bottom, pic.y + pic.h) << "above the bottom band";
+    EXPECT_GE(controls.top, screenH - pic.h / 4) << "in the screen's bottom quarter of a picture";
+    EXPECT_GE(controls.bottom, pic.y + pic.h) << "down in the bottom band, by the screen's edge";
+    EXPECT_LT(controls.bottom, screenH) << "on the screen";
     EXPECT_GE(controls.left, pic.x) << "right of the left band";
     EXPECT_LT(controls.left, pic.x + pic.w / 4) << "one control at the left edge";
     EXPECT_GT(controls.right, pic.x + pic.w * 3 / 4) << "one at the right edge";
@@ -160,8 +164,8 @@ TEST_F(ScreenshotTest, TheHudLiesInsideThePicture) {
 
     PixelBox height = changedBetween(play, noHeight);
     ASSERT_TRUE(height.any()) << "the height is drawn";
-    EXPECT_GE(height.top, pic.y) << "below the top band";
-    EXPECT_LT(height.bottom, pic.y + pic.h / 6) << "at the top of the picture";
+    EXPECT_LT(height.top, pic.y) << "up in the top band, by the screen's edge";
+    EXPECT_LT(height.bottom, pic.h / 6) << "at the top of the screen";
     EXPECT_GE(height.left, pic.x) << "right of the left band";
     EXPECT_LT(height.right, kWidth / 2) << "on the left";
 }

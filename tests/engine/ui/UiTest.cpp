@@ -16,6 +16,7 @@
 #include "engine/ui/DrawUi.h"
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/Panel.h"
+#include "engine/ui/ScreenAnchor.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextInput.h"
@@ -115,8 +116,7 @@ TEST_F(UiTest, AnchoredWidgetsKeepToTheScreenEdgesWhenTheSceneryFillsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.anchor);
         Object& hud = engine.create(std::string("Hud") + c.anchor, canvas);
-        hud.add<Panel>().anchor = c.anchor;
-        hud.get<Panel>()->size = {1080, 200};
+        if (*c.anchor) hud.add<ScreenAnchor>().edge = c.anchor;
         hud.transform.setLocalPosition({0, std::string(c.anchor) == "bottom" ? -900.0f : 900.0f, 0});
         engine.created(hud);
         auto& button = widget<Button>((std::string("Button") + c.anchor).c_str(), {0, 0}, {100, 100}, &hud);
