@@ -10,6 +10,7 @@
 #include "app/Window.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Path.h"
+#include "engine/input/Input.h"
 #include "engine/ui/UiFocus.h"
 #include "game/combat/Bullet.h"
 #include "tests/play/PlayRun.h"
@@ -64,8 +65,9 @@ TEST_F(KeyboardMenuPlayTest, AScreenThatComesUpTakesNoArrowsMeantForTheOneBefore
     vs::WindowGame& game = *window;
     vs::Engine& engine = game.engine();
     auto read = [&](const char* path) { return vs::readPath(engine, path); };
-    auto settle = [&] {
-        for (int i = 0; i < 40; ++i) game.frame();  // past the moment a new screen ignores arrows
+    auto settle = [&] {  // past the moment a new screen ignores arrows, however quick the frames
+        const double until = engine.time().unscaledNow() + vs::UiFocus::kSettleSeconds + 0.1;
+        while (engine.time().unscaledNow() < until) game.frame();
     };
     for (int i = 0; i < 3; ++i) game.frame();
 
@@ -82,8 +84,16 @@ TEST_F(KeyboardMenuPlayTest, AScreenThatComesUpTakesNoArrowsMeantForTheOneBefore
     engine.findComponent<vs::Bullet>()->Lose();
     game.frame();
     ASSERT_EQ(read("LoseScreen.active"), true);
-    for (SDL_Keycode k : {SDLK_RIGHT, SDLK_LEFT, SDLK_RIGHT, SDLK_DOWN}) tap(game, k);  // still playing, the player thinks
-    EXPECT_EQ(vs::UiFocus::focused(engine, engine.screenSize()), nullptr) << "no frame moved on the new lose screen";
+    // Still playing, the player thinks: arrows while the new screen settles (a slow machine may fit fewer in).
+    const double settlesAt = engine.module<vs::Input>().focusSettlesAt;
+    int taps = 0;
+    for (SDL_Keycode k : {SDLK_RIGHT, SDLK_LEFT, SDLK_RIGHT, SDLK_DOWN}) {
+        if (engine.time().unscaledNow() + 0.1 >= settlesAt) break;
+        tap(game, k);
+        ++taps;
+        EXPECT_EQ(vs::UiFocus::focused(engine, engine.screenSize()), nullptr) << "no frame moved on the new lose screen";
+    }
+    EXPECT_GE(taps, 1);
     settle();
     tap(game, SDLK_DOWN);
     EXPECT_NE(vs::UiFocus::focused(engine, engine.screenSize()), nullptr) << "settled, the arrows frame its buttons";
