@@ -43,6 +43,7 @@
 #include "game/scores/GameCenter.h"
 #include "game/scores/Leaderboard.h"
 #include "game/scores/PlayCenter.h"
+#include "game/scores/RunCheckNote.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "game/services/Analytics.h"
@@ -100,6 +101,7 @@ void registerGameTypes() {
     r.add<PlayCenter>("PlayCenter");
     r.add<GameCenter>("GameCenter");
     r.add<Leaderboard>("Leaderboard");
+    r.add<RunCheckNote>("RunCheckNote");
     r.add<Ads>("Ads");
     r.add<Analytics>("Analytics");
     r.add<ShareReferralHandler>("ShareReferralHandler");

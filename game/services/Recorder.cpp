@@ -48,6 +48,7 @@ void Recorder::reset() {
 void Recorder::sceneLoading(const std::string& path) {
     Engine& engine = *engine_;
     tape_ = Replay();
+    ++tapes_;
     tape_.gameVersion = VS_GAME_VERSION;
     tape_.assets = runAssetsHash(engine.config().assetsDir);
     fs::path scenes = engine.config().assetsDir / "scenes";
@@ -119,6 +120,7 @@ void Recorder::stopRecording() {
         if (!file.empty()) {
             lastReplay_ = file;
             lastHeight_ = tape_.maxHeight;
+            ++written_;
             lastDaily_ = tape_.daily;
             log::debug("recording: replay saved to " + file.string());
         }
