@@ -390,12 +390,15 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // The browser owns the loop: one frame per animation frame for as long as the page is open.
 void browserFrame(void* game) {
+    const double start = emscripten_get_now();
     try {
         static_cast<WindowGame*>(game)->frame();
     } catch (const std::exception& e) {
         log::error(e.what());
         emscripten_cancel_main_loop();
     }
+    // The page's own frame timer (shell.html): how long the game's work took this frame.
+    EM_ASM({ if (Module.vsFrameDone) Module.vsFrameDone($0); }, emscripten_get_now() - start);
 }
 #endif
 

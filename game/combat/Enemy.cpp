@@ -1,5 +1,6 @@
 #include "game/combat/Enemy.h"
 
+#include "engine/platform/Vibration.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -34,6 +35,7 @@ void Enemy::Die(Object* collidingObject, bool destoyCollidingObject) {
         addedBullets = true;
         if (!bullet) findKnight();  // killed in the step it was spawned, before its first frame
         // The rule of Bullet::AddBullets: count plus reward, stopping at the maximum, bar redrawn.
+        vibrate(engine().settings(), 40);  // a kill, shorter than a hit
         if (Bullet* b = bullet.get())
             b->AddBullets(bullets);
         else
