@@ -14,11 +14,10 @@
 
 #include <httplib.h>
 
-#include "server/DailyApi.h"
 #include "server/ReplayApi.h"
 #include "server/Runs.h"
-#include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
+#include "server/ServerRoutes.h"
 #include "server/ScoreStore.h"
 #include "tests/support/TempDir.h"
 
@@ -74,11 +73,7 @@ protected:
         }
         prepare(database_);
         store = openStore(database_);
-        addScoreRoutes(server.router(), *store);
-        addReplayRoutes(server.router(), *store, settings());
-        prepareRunTables(*store);
-        addRunRoutes(server.router(), *store, settings());
-        addDailyRoutes(server.router(), *store, [this] { return now(); });
+        addServerRoutes(server.router(), *store, settings(), [this] { return now(); });
         std::string error;
         port = server.bind("127.0.0.1", 0, error);
         ASSERT_GT(port, 0) << error;
