@@ -388,6 +388,9 @@ bool WindowGame::frame() { return window_->frame(); }
 namespace {
 
 #ifdef __EMSCRIPTEN__
+// The page's own frame timer (shell.html): how long the game's work took this frame.
+EM_JS(void, reportFrameTime, (double ms), { if (Module.vsFrameDone) Module.vsFrameDone(ms); });
+
 // The browser owns the loop: one frame per animation frame for as long as the page is open.
 void browserFrame(void* game) {
     const double start = emscripten_get_now();
@@ -397,8 +400,7 @@ void browserFrame(void* game) {
         log::error(e.what());
         emscripten_cancel_main_loop();
     }
-    // The page's own frame timer (shell.html): how long the game's work took this frame.
-    EM_ASM({ if (Module.vsFrameDone) Module.vsFrameDone($0); }, emscripten_get_now() - start);
+    reportFrameTime(emscripten_get_now() - start);
 }
 #endif
 
