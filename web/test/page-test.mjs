@@ -111,11 +111,21 @@ async function open(page) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const phones = [[360, 640], [412, 915], [390, 844]];
 
+// The configured score server's requests sent to the test's own (interception also bypasses the
+// service worker: the offline check does without it).
+async function routeScores(p) {
+  if (!(scores && scores.address && configured)) return;
+  await p.setRequestInterception(true);
+  p.on('request', (r) => r.url().startsWith(configured + '/')
+    ? r.continue({ url: scores.address + r.url().slice(configured.length) }) : r.continue());
+}
+
 // A fresh page that fails the test on any error it shows.
-async function freshPage(context = browser) {
+async function freshPage(context = browser, { scoresRouted = true } = {}) {
   const p = await context.newPage();
   p.on('pageerror', (e) => errors.push(String(e)));
   p.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} for ${r.url()}`); });
+  if (scoresRouted) await routeScores(p);
   return p;
 }
 
@@ -164,7 +174,7 @@ const checks = [
   },
   // After the first load the service worker has the page: with the network cut it loads and plays.
   async () => {
-    const p = await freshPage();
+    const p = await freshPage(browser, { scoresRouted: false });
     await p.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
     await open(p);
     const cached = await p.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys())).catch(() => []);
@@ -185,11 +195,14 @@ const checks = [
   // timed by the page's own frame timer. Figures only.
   async () => {
     const context = await browser.createBrowserContext();
-    const p = await freshPage(context);
+    const p = await freshPage(context, { scoresRouted: false });
     await p.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
     const cdp = await p.createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     await cdp.send('Network.enable');
+    // The board stays offline here: a new browser would be asked for a name whenever its sign-in
+    // came back, and this check times frames, not the board.
+    if (configured) await cdp.send('Network.setBlockedURLs', { urls: [configured + '/*'] });
     // Chromium's own "Fast 3G" preset.
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 562.5,
       downloadThroughput: 1.6e6 / 8 * 0.9, uploadThroughput: 750e3 / 8 * 0.9 });
