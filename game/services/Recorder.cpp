@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "game/daily/DailyBests.h"
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
@@ -47,6 +48,7 @@ void Recorder::reset() {
 void Recorder::sceneLoading(const std::string& path) {
     Engine& engine = *engine_;
     tape_ = Replay();
+    ++tapes_;
     tape_.gameVersion = VS_GAME_VERSION;
     tape_.assets = runAssetsHash(engine.config().assetsDir);
     fs::path scenes = engine.config().assetsDir / "scenes";
@@ -118,6 +120,8 @@ void Recorder::stopRecording() {
         if (!file.empty()) {
             lastReplay_ = file;
             lastHeight_ = tape_.maxHeight;
+            ++written_;
+            lastDaily_ = tape_.daily;
             log::debug("recording: replay saved to " + file.string());
         }
     } catch (const std::exception& e) {
@@ -223,6 +227,12 @@ fs::path Recorder::write() {
     }
     fs::rename(temp, sceneFile_);
     writeGhostTrack(replay);
+    // The day's best run is kept apart from the last replays, for its ghost the rest of the day.
+    if (std::optional<daily::Day> day = daily::parseDay(replay.daily)) {
+        const Scoring* scoring = engine.findComponent<Scoring>();
+        DailyBests(engine.config().dataDir)
+            .keepRun(scoring ? scoring->mode() : "tower", *day, replay.maxHeight, sceneFile_, ghostTrackBeside(sceneFile_));
+    }
     prune(dir, keep);
     return sceneFile_;
 }
