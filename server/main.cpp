@@ -59,9 +59,6 @@ int main(int argc, char** argv) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-    // Bodies of 128 KiB and more get pages of their own, returned when the body is: a burst of
-    // uploads leaves no high-water mark behind (the default threshold climbs after each one).
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     vss::ServerSettings settings;
     if (std::string path = vss::serverSettingsPath(); !path.empty()) {
@@ -113,6 +110,11 @@ int main(int argc, char** argv) {
         }
     };
 
+    // Bodies of 128 KiB and more get pages of their own, returned when the body is: a burst of
+    // uploads leaves no high-water mark behind (the default threshold climbs after each one). Only
+    // here, past the fork above: a verify worker would pay a page fault for every large buffer of
+    // each run it plays, five times its time.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::unique_ptr<vss::ScoreStore> store;
     vss::ScoreServer server;
     try {

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,7 @@ public:
         if (!exited_) kill(pid_, SIGTERM);
         return wait();
     }
+    pid_t pid() const { return pid_; }
     int wait() {
         int status = 0;
         for (int i = 0; i < 100 && !exited_; ++i) {
@@ -84,5 +88,26 @@ private:
     bool exited_ = false;
     int code_ = -1;
 };
+
+// The process id in a verify worker's name ("worker-PID@HOST"), -1 for another name.
+inline pid_t workerPid(const std::string& name) {
+    if (!name.starts_with("worker-")) return -1;
+    return static_cast<pid_t>(std::atol(name.c_str() + 7));
+}
+
+// The parent of a process, from /proc; -1 when it is gone.
+inline pid_t parentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return -1;
+    // "PID (COMMAND) STATE PPID ...": the command may hold spaces, so count from its ')'.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    pid_t parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
 
 }  // namespace vss::test
