@@ -13,6 +13,7 @@
 #include "game/combat/Hearts.h"
 #include "game/combat/Patrol.h"
 #include "game/combat/PlayerActivePowerUps.h"
+#include "game/daily/DailyClimb.h"
 #include "game/ghost/Ghost.h"
 #include "game/level/Generator.h"
 #include "game/level/PatternGenerator.h"
@@ -59,6 +60,7 @@ void registerGameTypes() {
     Registry& r = Registry::global();
     r.add<World>("World");
     r.add<Ghost>("Ghost");
+    r.add<DailyClimb>("DailyClimb");
     r.add<AppLifecycle>("AppLifecycle");
     r.add<SettingsScreen>("SettingsScreen");
     r.add<KeyBindings>("KeyBindings");

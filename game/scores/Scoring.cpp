@@ -7,6 +7,8 @@
 #include "engine/core/Settings.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/ui/Text.h"
+#include "game/daily/DailyBests.h"
+#include "game/daily/TowerChoice.h"
 #include "game/run/World.h"
 #include "game/scores/PlayCenter.h"
 #include "game/services/AnalyticsService.h"
@@ -29,6 +31,13 @@ void Scoring::describe(Schema<Scoring>& s) {
 }
 
 void Scoring::onStart() {
+    // A daily climb has the day's best, kept apart from the mode's best of all time.
+    if (const TowerChoice* choice = engine().findModule<TowerChoice>(); choice && choice->day()) {
+        day_ = choice->day();
+        highscore = DailyBests(engine().config().dataDir).best(mode(), *day_);
+        storedBest_ = highscore;
+        return;
+    }
     Settings& settings = engine().settings();
     std::optional<int> stored = settings.tryInt(highscoreKey);
     // Kept as it is on disk; the next saved score replaces it.
@@ -56,8 +65,9 @@ void Scoring::onPhysicsStep() {
 }
 
 void Scoring::SaveScore() {
-    engine().settings().setInt(highscoreKey, highscore);
-    storedBest_ = highscore;
+    storeBest();
+    // The platform's leaderboard holds the mode's best of all time; a day's best is no such thing.
+    if (day_) return AnalyticsService::get().progression("complete", "Lost", currentHeight);
     // A scene without the reference ends the save here; the stored high score stays written.
     if (PlayCenter.empty()) return log::error("Scoring: SaveScore: the PlayCenter reference is not set");
     vs::PlayCenter::SaveScore(highscore);
@@ -66,7 +76,14 @@ void Scoring::SaveScore() {
 
 void Scoring::SaveBest() {
     if (highscore <= storedBest_) return;
-    engine().settings().setInt(highscoreKey, highscore);
+    storeBest();
+}
+
+void Scoring::storeBest() {
+    if (day_)
+        DailyBests(engine().config().dataDir).raise(mode(), *day_, highscore);
+    else
+        engine().settings().setInt(highscoreKey, highscore);
     storedBest_ = highscore;
 }
 

@@ -147,17 +147,17 @@ void AdService::keepPanel(Engine& engine) {
 }
 
 // Out of sight while a panel that fills the screen is open: it would lie over the panel's edge.
-void AdService::hideBannerUnderPanels(Engine& engine, Object& banner) const {
+void AdService::hideBannerUnderPanels(Object& banner) const {
     bool covered = false;
-    for (const std::string& name : bannerHiddenUnder_)
-        if (engine.find(name)) covered = true;
+    for (const ObjectRef& ref : bannerCovers_)
+        if (const Object* panel = ref.get(); panel && panel->active()) covered = true;
     if (banner.activeSelf() == covered) banner.setActive(!covered);
 }
 
 void AdService::keepBanner(Engine& engine) {
     if (!bannerShown_) return;
     if (Object* shown = bannerObject_.get()) {
-        hideBannerUnderPanels(engine, *shown);
+        hideBannerUnderPanels(*shown);
         return;
     }
     Canvas* canvas = engine.findComponent<Canvas>();
@@ -170,8 +170,12 @@ void AdService::keepBanner(Engine& engine) {
     }
     Object* banner = engine.spawn("ad_banner", at, &canvas->object());
     bannerObject_ = ObjectRef(banner);
+    bannerCovers_.clear();
+    for (Object* o : engine.objects())
+        if (std::find(bannerHiddenUnder_.begin(), bannerHiddenUnder_.end(), o->name) != bannerHiddenUnder_.end())
+            bannerCovers_.emplace_back(o);
     if (const nlohmann::json* ad = houseAd()) setText(banner, "AdBannerText", ad->value("banner", ""));
-    if (banner) hideBannerUnderPanels(engine, *banner);
+    if (banner) hideBannerUnderPanels(*banner);
 }
 
 void AdService::update(Engine& engine) {

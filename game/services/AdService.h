@@ -68,7 +68,7 @@ private:
     };
     void startShowing(Engine& engine, const std::string& placement);
     void keepBanner(Engine& engine);
-    void hideBannerUnderPanels(Engine& engine, Object& banner) const;
+    void hideBannerUnderPanels(Object& banner) const;
     void keepPanel(Engine& engine);
     const nlohmann::json* houseAd() const;
 
@@ -90,6 +90,9 @@ private:
     bool bannerShown_ = false;
     std::string bannerPlacement_;
     ObjectRef bannerObject_;
+    // The hiddenUnder panels of the banner's scene (parts of its canvas, as the banner is), found
+    // once when the banner is made: a search by name each frame costs a walk over every object.
+    std::vector<ObjectRef> bannerCovers_;
     ObjectRef panelObject_;
 };
 
