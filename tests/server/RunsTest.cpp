@@ -27,7 +27,7 @@ class RunsTest : public ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_FALSE(honest().is_null());
     }
     // A run as `vaultspire run` records it for a player named Ada (RecordedRun.h).
