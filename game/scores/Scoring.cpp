@@ -10,6 +10,8 @@
 #include "game/daily/DailyBests.h"
 #include "game/daily/TowerChoice.h"
 #include "game/run/World.h"
+#include "game/services/Recorder.h"
+#include "game/services/ShareReferralHandler.h"
 #include "game/scores/PlayCenter.h"
 #include "game/services/AnalyticsService.h"
 #include "game/services/ServiceSettings.h"
@@ -109,6 +111,10 @@ std::string Scoring::shareAddress() const {
 }
 
 void Scoring::ShareToTW() {
+    // A daily run is shared as a challenge: its replay uploaded, an address that races it on
+    // that day's tower (the share dialog shows it and copies it).
+    if (day_ && !Recorder::get().lastDaily().empty())
+        if (ShareReferralHandler* share = engine().findComponent<ShareReferralHandler>()) return share->Refer();
     std::string address = shareAddress();
     if (address.empty()) {
         log::warn("sharing is off: assets/config/services.json names no \"twitterAddress\"");

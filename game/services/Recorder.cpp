@@ -119,6 +119,7 @@ void Recorder::stopRecording() {
         if (!file.empty()) {
             lastReplay_ = file;
             lastHeight_ = tape_.maxHeight;
+            lastDaily_ = tape_.daily;
             log::debug("recording: replay saved to " + file.string());
         }
     } catch (const std::exception& e) {

@@ -43,7 +43,10 @@ void ShareReferralHandler::onStart() {
 // The service has no loop of its own: its events reach the game here, on the main thread.
 void ShareReferralHandler::onFrame() { ReferralService::get().deliver(); }
 
-std::string ShareReferralHandler::shareText(int height, const std::string& where) {
+std::string ShareReferralHandler::shareText(int height, const std::string& where, const std::string& day) {
+    if (!day.empty())
+        return "I climbed " + std::to_string(height) + "m on " + day +
+               "'s daily tower in Vaultspire! Race my ghost: vaultspire play --ghost " + where;
     return "I climbed " + std::to_string(height) + "m in Vaultspire! Watch my run: vaultspire replay " + where;
 }
 
@@ -102,15 +105,17 @@ void ShareReferralHandler::Refer() {
         return;
     }
     const int height = Recorder::get().lastHeight();
+    const std::string day = Recorder::get().lastDaily();
     setText(shareFileText, shownFile(file));
-    setText(shareStatusText, "Share text copied to the clipboard");
+    setText(shareStatusText, day.empty() ? "Share text copied to the clipboard"
+                                         : "Challenge copied: it races this run on " + day + "'s tower");
     if (lastUpload().file == file) {
         setText(shareAddressText, shownAddress(lastUpload().address));
-        copyToClipboard(engine(), shareText(height, lastUpload().address));
+        copyToClipboard(engine(), shareText(height, lastUpload().address, day));
         return;
     }
     // The file at once; the address replaces it on the clipboard when the upload is done.
-    copyToClipboard(engine(), shareText(height, file.string()));
+    copyToClipboard(engine(), shareText(height, file.string(), day));
     if (ScoreServerSettings::load(engine()).offline()) {
         setText(shareAddressText, "Not uploaded: no score server is set");
         return;
@@ -121,7 +126,7 @@ void ShareReferralHandler::Refer() {
     Engine* game = &engine();
     ObjectRef panel = sharePanel;
     Ref<Text> fileText = shareFileText, addressText = shareAddressText;
-    replayshare::upload(engine(), file, [file, height, game, panel, fileText, addressText](ReplayUpload up) {
+    replayshare::upload(engine(), file, [file, height, day, game, panel, fileText, addressText](ReplayUpload up) {
         lastUpload().uploading.clear();
         if (!up.address.empty()) lastUpload() = {file, up.address, {}};
         // Only the dialog still open on this replay is changed: the player may have moved on.
@@ -133,7 +138,7 @@ void ShareReferralHandler::Refer() {
             return;
         }
         setText(addressText, shownAddress(up.address));
-        copyToClipboard(*game, shareText(height, up.address));
+        copyToClipboard(*game, shareText(height, up.address, day));
     });
 }
 
