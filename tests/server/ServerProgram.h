@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ public:
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 2);
+            // Its log, for a test that fails to show (see log()).
+            int err = open(logPath(dir).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (err >= 0) dup2(err, 2);
             if (chdir(dir.c_str()) != 0) _exit(127);
             std::vector<char*> argv{const_cast<char*>(VS_SERVER_BINARY)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -69,6 +71,11 @@ public:
         return wait();
     }
     pid_t pid() const { return pid_; }
+    // What the programs started in `dir` wrote on standard error.
+    static std::string log(const std::string& dir) {
+        std::ifstream in(logPath(dir));
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     int wait() {
         int status = 0;
         for (int i = 0; i < 100 && !exited_; ++i) {
@@ -83,6 +90,7 @@ public:
     }
 
 private:
+    static std::string logPath(const std::string& dir) { return dir + "/vaultspire-server.log"; }
     pid_t pid_ = -1;
     int out_ = -1;
     bool exited_ = false;

@@ -84,7 +84,7 @@ TEST_F(ServerProgramTest, OnSqliteTheServerPlaysSubmittedRunsAgainItself) {
         if (state["status"] != "queued") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(state["status"], "verified") << state;
+    EXPECT_EQ(state["status"], "verified") << state << "\n" << ServerProgram::log(dir_.string());
     EXPECT_EQ(state["height"], replay["result"]["maxHeight"]);
     EXPECT_EQ(server.stop(), 0);
 }
