@@ -6,6 +6,7 @@
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostRace.h"
 #include "game/ghost/GhostTrackRecorder.h"
+#include "game/scores/RunSubmitter.h"
 
 namespace vs {
 
@@ -13,6 +14,7 @@ void addGameModules(Engine& engine) {
     if (!engine.findModule<TowerChoice>()) engine.add(std::make_unique<TowerChoice>());
     if (!engine.findModule<GhostTrackRecorder>()) engine.add(std::make_unique<GhostTrackRecorder>());
     if (!engine.findModule<GhostRace>()) engine.add(std::make_unique<GhostRace>());
+    if (!engine.findModule<RunSubmitter>()) engine.add(std::make_unique<RunSubmitter>());
 }
 
 }  // namespace vs

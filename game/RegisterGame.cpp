@@ -5,6 +5,7 @@
 #include "game/camera/CameraResolution.h"
 #include "game/camera/SmoothFollow2D.h"
 #include "game/combat/Bullet.h"
+#include "game/combat/Combo.h"
 #include "game/combat/DestroyWithTag.h"
 #include "game/combat/Destructor.h"
 #include "game/combat/Enemy.h"
@@ -13,6 +14,7 @@
 #include "game/combat/Hearts.h"
 #include "game/combat/Patrol.h"
 #include "game/combat/PlayerActivePowerUps.h"
+#include "game/daily/DailyBoard.h"
 #include "game/daily/DailyClimb.h"
 #include "game/ghost/Ghost.h"
 #include "game/level/Generator.h"
@@ -25,6 +27,7 @@
 #include "game/player/Emotes.h"
 #include "game/player/FacingChange.h"
 #include "game/player/PlayerJetpack.h"
+#include "game/player/TriggerFeedback.h"
 #include "game/run/AppLifecycle.h"
 #include "game/run/KeyBindings.h"
 #include "game/run/Music.h"
@@ -33,10 +36,15 @@
 #include "game/run/Ui.h"
 #include "game/run/WidgetMotion.h"
 #include "game/run/World.h"
+#include "game/run/Hint.h"
+#include "game/run/WorldLabel.h"
+#include "game/scores/BestMarker.h"
+#include "game/scores/HeightMarker.h"
 #include "game/scores/Backend.h"
 #include "game/scores/GameCenter.h"
 #include "game/scores/Leaderboard.h"
 #include "game/scores/PlayCenter.h"
+#include "game/scores/RunCheckNote.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "game/services/Analytics.h"
@@ -61,18 +69,26 @@ void registerGameTypes() {
     r.add<World>("World");
     r.add<Ghost>("Ghost");
     r.add<DailyClimb>("DailyClimb");
+    r.add<DailyBoard>("DailyBoard");
     r.add<AppLifecycle>("AppLifecycle");
     r.add<SettingsScreen>("SettingsScreen");
     r.add<KeyBindings>("KeyBindings");
     r.add<Ui>("Ui");
+    r.add<WorldAnchor>("WorldAnchor");
+    r.add<WorldLabel>("WorldLabel");
+    r.add<Hint>("Hint");
+    r.add<HeightMarker>("HeightMarker");
+    r.add<BestMarker>("BestMarker");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");
+    r.add<TriggerFeedback>("TriggerFeedback");
     r.add<PlayerJetpack>("PlayerJetpack");
     r.add<FacingChange>("FacingChange");
     r.add<Emotes>("Emotes");
     r.add<Bullet>("Bullet");
     r.add<Hearts>("Hearts");
     r.add<Enemy>("Enemy");
+    r.add<Combo>("Combo");
     r.add<FlashDimmer>("FlashDimmer");
     r.add<Patrol>("Patrol");
     r.add<FireThrower>("FireThrower");
@@ -87,6 +103,7 @@ void registerGameTypes() {
     r.add<PlayCenter>("PlayCenter");
     r.add<GameCenter>("GameCenter");
     r.add<Leaderboard>("Leaderboard");
+    r.add<RunCheckNote>("RunCheckNote");
     r.add<Ads>("Ads");
     r.add<Analytics>("Analytics");
     r.add<ShareReferralHandler>("ShareReferralHandler");
