@@ -16,10 +16,10 @@
 #include "app/InputScript.h"
 #include "app/JsonText.h"
 #include "app/UiOverlay.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/data/Path.h"
 #include "engine/render/Renderer.h"
+#include "game/GameModules.h"
 #include "game/services/Recorder.h"
 
 namespace vs {
@@ -144,7 +144,7 @@ int runHeadless(const RunOptions& options) {
     registerAllTypes();
     EngineConfig config = makeConfig(options.start, true, size);
     std::string scene = scenePath(options.start, config);
-    FullEngine engine(config);
+    GameEngine engine(config);
     engine.setScreenSize(size);  // the screen this run pretends to have, for the letterbox
     RecorderAttachment recording(engine, options.fps);
     prepareClimbs(engine, options.start, true);

@@ -79,7 +79,6 @@ std::string scenePath(const StartOptions& options, const EngineConfig& config) {
 }
 
 void prepareClimbs(Engine& engine, const StartOptions& options, bool headless) {
-    addGameModules(engine);
     if (options.daily.empty()) return;
     std::optional<daily::Day> day = dailyChoice(options.daily);
     // A headless run is the same run every time: its "today" is the day it started.

@@ -10,6 +10,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "game/GameModules.h"
 #include "web/PageHooks.h"
 #endif
 
@@ -19,7 +20,6 @@
 #include "app/Runner.h"
 #include "app/UiOverlay.h"
 #include "app/WindowPlacement.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/input/GamePads.h"
@@ -29,6 +29,7 @@
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/UiFocus.h"
 #include "engine/ui/UiInput.h"
+#include "game/GameModules.h"
 #include "game/run/World.h"
 #include "game/services/Recorder.h"
 
@@ -356,7 +357,7 @@ private:
     Types types_;
     EngineConfig config_;
     std::string scene_;
-    FullEngine engine_;
+    GameEngine engine_;
     RecorderAttachment recording_{engine_, 0};
     UiTexturesGuard uiTextures_;
     Renderer renderer_;

@@ -15,9 +15,9 @@
 #include "app/InputScript.h"
 #include "app/ReplayPlayer.h"
 #include "app/Runner.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/GameModules.h"
 #include "game/services/Recorder.h"
 
 namespace {
@@ -43,7 +43,7 @@ double playRun(bool record) {
     vs::StartOptions start;
     start.seed = 7;
     vs::EngineConfig config = vs::makeConfig(start, true, {1080, 1920});
-    vs::FullEngine engine(config);
+    vs::GameEngine engine(config);
     std::unique_ptr<vs::RecorderAttachment> recording;
     if (record) recording = std::make_unique<vs::RecorderAttachment>(engine, 60);
     vs::loadStartScene(engine, vs::scenePath(start, config));
@@ -68,7 +68,7 @@ double playRun(bool record) {
 
 double playReplay() {
     vs::ReplayPlayer player(replayFile.string());
-    vs::FullEngine engine(player.config(true));
+    vs::GameEngine engine(player.config(true));
     player.begin(engine);
     auto begin = std::chrono::steady_clock::now();
     while (!player.done()) player.step(engine);

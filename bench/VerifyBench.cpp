@@ -20,10 +20,10 @@
 #include "app/PlayerInput.h"
 #include "app/Runner.h"
 #include "bench/Bench.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "game/GameModules.h"
 #include "game/player/CharacterController2D.h"
 #include "game/services/Recorder.h"
 #include "tools/difficulty/Climb.h"
@@ -57,7 +57,7 @@ std::string recordClimb(const fs::path& dataDir) {
     config.assetsDir = assets();
     config.dataDir = dataDir;
     config.seed = 3;  // a tower on which he finds a ledge to wait on
-    FullEngine engine(config);
+    GameEngine engine(config);
     engine.settings().setInt("tutorialShown", 1);
     RecorderAttachment recording(engine, 60);
     loadStartScene(engine, (config.assetsDir / "scenes" / "gameplay.json").string());

@@ -9,9 +9,9 @@
 #include "app/AppError.h"
 #include "app/ReplayPlayer.h"
 #include "app/Startup.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/GameModules.h"
 #include "game/combat/Bullet.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Replay.h"
@@ -85,7 +85,7 @@ VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& l
         config.seed = replay.seed;
         config.headless = true;
         config.screenSize = {replay.screenWidth, replay.screenHeight};
-        FullEngine engine(config);
+        GameEngine engine(config);
         player.begin(engine);
         while (!player.done()) {
             player.step(engine);

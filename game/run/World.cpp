@@ -25,6 +25,11 @@ void World::onStart() {
         characterController2D = player->get<CharacterController2D>();
         jetpack_ = player->get<PlayerJetpack>();
     }
+    if (RunOutcome* outcome = runOutcome(engine()))
+        continued_ = outcome->onContinued([this] {
+            Pause(false);
+            isPaused = true;
+        });
 }
 
 void World::onFrame() {

@@ -9,7 +9,6 @@
 #include "engine/ui/Text.h"
 #include "game/run/World.h"
 #include "game/scores/PlayCenter.h"
-#include "game/services/AnalyticsService.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -37,6 +36,7 @@ void Scoring::onStart() {
     // No stored best counts from 0, whatever the scene held; a damaged copy never lowers it.
     highscore = settings.highestInt(highscoreKey, 0);
     storedBest_ = highscore;
+    if (RunOutcome* outcome = runOutcome(engine())) lost_ = outcome->onLost([this](auto) { SaveScore(); });
 }
 
 void Scoring::onPhysicsStep() {
@@ -61,7 +61,6 @@ void Scoring::SaveScore() {
     // A scene without the reference ends the save here; the stored high score stays written.
     if (PlayCenter.empty()) return log::error("Scoring: SaveScore: the PlayCenter reference is not set");
     vs::PlayCenter::SaveScore(highscore);
-    AnalyticsService::get().progression("complete", "Lost", currentHeight);
 }
 
 void Scoring::SaveBest() {

@@ -1,5 +1,7 @@
 #include "game/services/Ads.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
@@ -13,6 +15,7 @@ void Ads::describe(Schema<Ads>& s) {
     s.field("placement", &Ads::placement).field("BannerPlacement", &Ads::BannerPlacement).field("adId", &Ads::adId);
     s.field("Ui", &Ads::ui).field("bullet", &Ads::bullet);
     s.field("DeathNumber", &Ads::DeathNumber).field("interstitialsAsked", &Ads::interstitialsAsked);
+    s.field("lossesPerInterstitial", &Ads::lossesPerInterstitial);
     s.op("AdShow", &Ads::AdShow);
 }
 
@@ -32,6 +35,7 @@ void Ads::onStart() {
     placement = "Interstitial_Android";
     BannerPlacement = "Banner_Android";
     adId = adGameId(engine());
+    if (RunOutcome* outcome = runOutcome(engine())) lost_ = outcome->onLost([this](auto) { countLoss(); });
     AdService& service = AdService::get();
     service.addListener(this);
     if (!adsBuilt()) return;  // a store build without advertising: the counter still counts, nothing shows
@@ -50,6 +54,13 @@ void Ads::onPhysicsStep() {
         if (Object* player = engine().findWithTag("Player")) bullet = player->get<Bullet>();
     if (!ui)
         if (Object* world = engine().findWithTag("World")) ui = world->get<Ui>();
+}
+
+void Ads::countLoss() {
+    if (DeathNumber == std::max(1, lossesPerInterstitial) - 1)
+        AdShow();
+    else
+        ++DeathNumber;
 }
 
 void Ads::AdShow() {

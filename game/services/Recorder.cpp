@@ -44,6 +44,10 @@ void Recorder::reset() {
 
 void Recorder::sceneLoading(const std::string& path) {
     Engine& engine = *engine_;
+    if (RunOutcome* outcome = runOutcome(engine); outcome && !listening_) {
+        lost_ = outcome->onLost([this](auto) { stopRecording(); });
+        listening_ = true;
+    }
     tape_ = Replay();
     tape_.gameVersion = VS_GAME_VERSION;
     tape_.assets = runAssetsHash(engine.config().assetsDir);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/combat/RunOutcome.h"
 #include "game/services/Replay.h"
 
 namespace vs {
@@ -14,7 +15,8 @@ class Engine;
 // (so that it plays back exactly) to its loss, and kept in the data folder's replays/.
 //
 // The program attaches it to its engine and reports each frame's time and each input before the
-// frame runs; the game asks it to start (the run starts or resumes) and to stop (the run is lost).
+// frame runs; the game asks it to start (the run starts or resumes), and a lost run (RunOutcome)
+// stops it.
 // One run is one replay: a resume keeps the running recording, and a run continued after its loss
 // rewrites its own file at the next loss.
 class Recorder {
@@ -65,6 +67,8 @@ private:
     std::filesystem::path lastReplay_;
     int lastHeight_ = 0;
     int made_ = 0;
+    RunOutcome::Subscription lost_;
+    bool listening_ = false;
 };
 
 // Replays kept in the data folder (the setting "replaysKept"; 0 keeps none).

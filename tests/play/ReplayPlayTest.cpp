@@ -14,9 +14,9 @@
 #include "app/PlayerInput.h"
 #include "app/ReplayPlayer.h"
 #include "app/Runner.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Path.h"
+#include "game/GameModules.h"
 #include "game/services/Recorder.h"
 #include "tests/play/PlayRun.h"
 
@@ -64,7 +64,7 @@ TEST_F(ReplayPlayTest, AWindowRunWithUnevenFramesReplaysFrameForFrame) {
         start.dataDir = (dir_ / "data").string();
         start.seed = 11;
         vs::EngineConfig config = vs::makeConfig(start, true, {540, 960});
-        vs::FullEngine engine(config);
+        vs::GameEngine engine(config);
         engine.setScreenSize({540, 960});
         vs::RecorderAttachment recording(engine, 0);
         vs::loadStartScene(engine, vs::scenePath(start, config));
@@ -88,7 +88,7 @@ TEST_F(ReplayPlayTest, AWindowRunWithUnevenFramesReplaysFrameForFrame) {
     ASSERT_EQ(player.replay().frames, live.size());
     EXPECT_EQ(player.replay().startFrame, 0u);
     EXPECT_EQ(player.replay().fps, 0.0) << "window frames keep their own times";
-    vs::FullEngine engine(player.config(true));
+    vs::GameEngine engine(player.config(true));
     player.begin(engine);
     std::vector<json> again;
     while (!player.done()) {

@@ -1,12 +1,12 @@
 #include "tools/difficulty/Climb.h"
 
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/GameModules.h"
 #include "game/combat/Bullet.h"
 #include "game/player/CharacterController2D.h"
 #include "game/run/Ui.h"
@@ -17,7 +17,7 @@
 namespace difficulty {
 
 Climb::Climb(uint64_t seed) {
-    engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+    engine_ = std::make_unique<vs::GameEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
     engine_->settings().setInt("tutorialShown", 1);
     engine_->loadSceneNow("gameplay");
     engine_->startPending();

@@ -23,7 +23,7 @@ class DailyTowerTest : public GameFixture {
 protected:
     // A fresh engine with this seed, ready for daily climbs.
     void restart(uint64_t seed) {
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), seed, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), seed, true});
         engine->settings().setString("scoreServer", "");
         addGameModules(*engine);
     }
