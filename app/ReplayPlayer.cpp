@@ -56,6 +56,7 @@ EngineConfig ReplayPlayer::config(bool headless) const {
     EngineConfig config = makeConfig(start, true, {replay_.screenWidth, replay_.screenHeight});
     config.dataDir.clear();
     config.headless = headless;
+    config.replaying = true;
     return config;
 }
 
@@ -73,19 +74,11 @@ void ReplayPlayer::begin(Engine& engine) {
     engine.shareLevelRandom(!replay_.tower);
     if (replay_.tower) engine.levelRandom().setState(*replay_.tower);
     engine.time().setState(replay_.clock);
-    std::string scene = replay_.scene;
-    if (!fs::path(scene).is_absolute()) scene = (engine.config().assetsDir / "scenes" / (scene + ".json")).string();
+    std::string scene = (engine.config().assetsDir / "scenes" / (replay_.scene + ".json")).string();
     if (!fs::is_regular_file(scene)) throw AppError(2, where() + "its scene '" + replay_.scene + "' is not here");
     // The load leaves the clock as it was, so the recorded frame count is put back after it.
     loadStartScene(engine, scene);
     engine.time().setState(replay_.clock);
-    for (const nlohmann::json& set : replay_.sets) {
-        try {
-            writePath(engine, set[0].get<std::string>(), set[1]);
-        } catch (const LoadError& e) {
-            throw AppError(2, where() + e.what());
-        }
-    }
 }
 
 void ReplayPlayer::noticeOpening(Engine& engine, const fs::path& dir) {

@@ -103,7 +103,7 @@ int replayWindow(const ReplayOptions& options) {
     while (!player.done()) {
         if (!viewerStays(engine, window.window, renderer)) return 0;
         // Never longer than the window's own longest frame: a file cannot freeze the window.
-        due += static_cast<uint64_t>(std::min(player.replay().frameTime(player.frame()), 0.25f) * ticksPerSecond);
+        due += static_cast<uint64_t>(std::min(player.replay().frameTime(player.frame()), static_cast<float>(Replay::kLongestFrame)) * ticksPerSecond);
         player.step(engine);
         renderer.draw(engine);
         renderer.present();

@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "app/AppError.h"
+#include "app/GhostChoice.h"
 #include "app/InputScript.h"
 #include "app/JsonText.h"
 #include "app/UiOverlay.h"
@@ -54,7 +55,7 @@ void applySets(Engine& engine, const std::vector<std::string>& sets) {
         try {
             nlohmann::json value = parseValue(set.substr(eq + 1));
             writePath(engine, set.substr(0, eq), value);
-            Recorder::get().setAfterLoad(set.substr(0, eq), value);
+            Recorder::get().scriptedAfterLoad();
         } catch (const LoadError& e) {
             throw AppError(2, "--set " + set + ": " + e.what());
         }
@@ -142,12 +143,14 @@ int runHeadless(const RunOptions& options) {
     quietSdl();
     SdlSession sdl;
     registerAllTypes();
-    EngineConfig config = makeConfig(options.start, true, size);
-    std::string scene = scenePath(options.start, config);
+    StartOptions start = options.start;
+    GhostPlan ghost = planGhost(start);  // may take the raced replay's scene and day
+    EngineConfig config = makeConfig(start, true, size);
+    std::string scene = scenePath(start, config);
     GameEngine engine(config);
     engine.setScreenSize(size);  // the screen this run pretends to have, for the letterbox
     RecorderAttachment recording(engine, options.fps);
-    prepareClimbs(engine, options.start, true);
+    prepareClimbs(engine, start, true, &ghost);
     loadStartScene(engine, scene);
     applySets(engine, options.sets);
     checkWatches(engine, options.watches);

@@ -11,9 +11,12 @@
 #include "app/AssetsLocation.h"
 #include "engine/RegisterEngine.h"
 #include "engine/data/LoadContext.h"
+#include "app/GhostChoice.h"
+#include "engine/core/Log.h"
 #include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/daily/TowerChoice.h"
+#include "game/ghost/GhostRace.h"
 #include "game/scores/Scoring.h"
 
 namespace vs {
@@ -78,7 +81,12 @@ std::string scenePath(const StartOptions& options, const EngineConfig& config) {
     return path;
 }
 
-void prepareClimbs(Engine& engine, const StartOptions& options, bool headless) {
+void prepareClimbs(Engine& engine, const StartOptions& options, bool headless, const GhostPlan* ghost) {
+    if (ghost) {
+        if (ghost->track) engine.module<GhostRace>().race(ghost->track);
+        if (ghost->tower) engine.module<TowerChoice>().playTower(*ghost->tower);
+        if (!ghost->why.empty()) log::warn(ghost->why);
+    }
     if (options.daily.empty()) return;
     std::optional<daily::Day> day = dailyChoice(options.daily);
     // A headless run is the same run every time: its "today" is the day it started.

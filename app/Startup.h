@@ -13,6 +13,7 @@ struct StartOptions {
     std::string scene;    // as typed; empty for the default scene
     std::string dataDir;  // as typed; empty for SDL's pref path
     uint64_t seed = 1;
+    bool seedChosen = false;  // --seed was given
     bool verbose = false;  // developer detail on standard error
     std::string daily;     // --daily: "today" or YYYY-MM-DD; empty for a fresh tower
     std::string ghost;     // --ghost: a replay file or address whose ghost is raced
@@ -31,9 +32,12 @@ EngineConfig makeConfig(const StartOptions& options, bool headless, Vec2 screenS
 // The scene file the options name (checked to exist: AppError(2) if not).
 std::string scenePath(const StartOptions& options, const EngineConfig& config);
 
-// The game's modules, with the tower the options choose (--daily) for every climb. Call before
-// the first scene loads. Throws AppError(2) for a bad --daily.
-void prepareClimbs(Engine& engine, const StartOptions& options, bool headless);
+struct GhostPlan;
+
+// The game's modules, with the tower the options choose (--daily, or the raced replay's) for
+// every climb, and the ghost raced. Call before the first scene loads. Throws AppError(2) for a
+// bad --daily.
+void prepareClimbs(Engine& engine, const StartOptions& options, bool headless, const GhostPlan* ghost = nullptr);
 
 // Loads it at once; a LoadError (which names file and key) becomes AppError(2).
 void loadStartScene(Engine& engine, const std::string& scene);

@@ -15,6 +15,7 @@
 #endif
 
 #include "app/AppError.h"
+#include "app/GhostChoice.h"
 #include "app/Lifecycle.h"
 #include "app/PlayerInput.h"
 #include "app/Runner.h"
@@ -39,8 +40,7 @@ namespace {
 
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
-constexpr double kLongestFrame = 0.25;  // after a stall the game slows down rather than jumps
-constexpr double kShortestFrame = 1.0 / 60;  // the cap when the screen does not pace the frames
+constexpr double kUnpacedFrame = 1.0 / 60;  // the cap when the screen does not pace the frames
 constexpr int kMousePointer = 0;
 
 class Play {
@@ -270,8 +270,10 @@ struct WindowHandle {
 class OpenWindow {
 public:
     explicit OpenWindow(const StartOptions& options)
-        : config_(makeConfig(options, false, {kWindowWidth, kWindowHeight})),
-          scene_(scenePath(options, config_)),
+        : start_(options),
+          ghost_(planGhost(start_)),  // may take the raced replay's scene and day
+          config_(makeConfig(start_, false, {kWindowWidth, kWindowHeight})),
+          scene_(scenePath(start_, config_)),
           engine_(config_),
           renderer_(window_.window),
           play_(engine_, window_.window, renderer_) {
@@ -279,7 +281,7 @@ public:
         setIcon();
         restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
-        prepareClimbs(engine_, options, false);
+        prepareClimbs(engine_, start_, false, &ghost_);
         loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }
@@ -311,8 +313,18 @@ public:
         }
         followFullscreen(window_.window, engine_.settings());  // the settings screen or F11 turned it over
         uint64_t now = SDL_GetPerformanceCounter();
+#ifndef __EMSCRIPTEN__
+        // A driver that says it paces by vsync and does not would make frames shorter than any
+        // display shows, which a verifier takes for slowed time: wait out the shortest frame.
+        double early = Replay::kShortestFrame - static_cast<double>(now - last_) / ticksPerSecond_;
+        if (early > 0) {
+            SDL_Delay(static_cast<Uint32>(early * 1000.0) + 1);
+            now = SDL_GetPerformanceCounter();
+        }
+#endif
         // Rounded as the replay keeps it, so that playing the replay gives this very frame.
-        float dt = Replay::fromUnits(Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, kLongestFrame)));
+        float dt = Replay::fromUnits(
+            Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, Replay::kLongestFrame)));
         last_ = now;
         Recorder::get().frameStarting(dt);
         engine_.frame(dt);
@@ -334,7 +346,7 @@ private:
     void capFrame(uint64_t frameStart) {
         if (vsync_) return;
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond_;
-        if (spent < kShortestFrame) SDL_Delay(static_cast<Uint32>((kShortestFrame - spent) * 1000.0));
+        if (spent < kUnpacedFrame) SDL_Delay(static_cast<Uint32>((kUnpacedFrame - spent) * 1000.0));
     }
 
     // The knight, as the desktop's menu shows him too.
@@ -355,6 +367,8 @@ private:
     SdlVideo video_;
     WindowHandle window_;
     Types types_;
+    StartOptions start_;
+    GhostPlan ghost_;
     EngineConfig config_;
     std::string scene_;
     GameEngine engine_;

@@ -79,6 +79,8 @@ int runCommandLine(int argc, char** argv) {
     }
 
     vs::log::setVerbose(playStart.verbose || run.start.verbose);
+    playStart.seedChosen = playSeed->count() || topSeed->count();
+    run.start.seedChosen = runSeed->count() > 0;
     if (runCmd->parsed()) return vs::runHeadless(run);
 #ifndef __EMSCRIPTEN__
     if (benchCmd->parsed()) return vs::bench::runBenchCommand(benchCmd->remaining());

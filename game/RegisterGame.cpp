@@ -13,6 +13,7 @@
 #include "game/combat/Hearts.h"
 #include "game/combat/Patrol.h"
 #include "game/combat/PlayerActivePowerUps.h"
+#include "game/ghost/Ghost.h"
 #include "game/level/Generator.h"
 #include "game/level/PatternGenerator.h"
 #include "game/level/Sky.h"
@@ -57,6 +58,7 @@ void registerGameTypes() {
     done = true;
     Registry& r = Registry::global();
     r.add<World>("World");
+    r.add<Ghost>("Ghost");
     r.add<AppLifecycle>("AppLifecycle");
     r.add<SettingsScreen>("SettingsScreen");
     r.add<KeyBindings>("KeyBindings");

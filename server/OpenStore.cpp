@@ -4,8 +4,10 @@
 
 namespace vss {
 
+bool isPostgresAddress(const std::string& db) { return db.starts_with("postgresql://") || db.starts_with("postgres://"); }
+
 std::unique_ptr<ScoreStore> openStore(const std::string& db) {
-    if (db.starts_with("postgresql://") || db.starts_with("postgres://")) return std::make_unique<PostgresStore>(db);
+    if (isPostgresAddress(db)) return std::make_unique<PostgresStore>(db);
     return std::make_unique<SqliteStore>(db);
 }
 

@@ -272,3 +272,38 @@ std::vector<ReplayOpen> PostgresStore::takeNews(const std::string& ownerHash, in
 }
 
 }  // namespace vss
+
+namespace vss {
+
+std::vector<SqlRow> PostgresStore::sql(const std::string& text, const std::vector<std::string>& params,
+                                       const char* postgresSql) {
+    // ?N becomes $N; nothing else differs in the statements both stores share.
+    std::string pg = postgresSql ? postgresSql : text;
+    for (char& c : pg)
+        if (c == '?') c = '$';
+    std::lock_guard lock(mutex_);
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    auto run = [&] {
+        return PQexecParams(conn_, pg.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    };
+    ensureConnected();
+    Result r(run());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        connect();
+        r.reset(run());
+    }
+    ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw StoreError(std::string("a statement failed: ") + (r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_)));
+    std::vector<SqlRow> rows;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        SqlRow row;
+        for (int c = 0; c < PQnfields(r.get()); ++c)
+            row.push_back(PQgetisnull(r.get(), i, c) ? std::nullopt : std::optional(asText(r.get(), i, c)));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace vss

@@ -26,6 +26,8 @@ public:
     std::optional<std::string> replay(const std::string& id) override;
     std::optional<bool> addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) override;
     std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) override;
+    std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params,
+                            const char* postgresSql) override;
 
 private:
     void connect();

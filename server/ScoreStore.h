@@ -29,6 +29,9 @@ struct ReplayOpen {
     bool firstLaunch = false;  // the receiver's install was new: it came through this share
 };
 
+// One row of a plain query: each column as text, nullopt for NULL.
+using SqlRow = std::vector<std::optional<std::string>>;
+
 // A store that cannot do its work (disk full, database gone): the request gets a 503.
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -62,10 +65,17 @@ public:
     // Up to `limit` opens of the replays shared under this owner hash that were not handed out
     // yet, oldest first; each is handed out once only. Throws StoreError.
     virtual std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) = 0;
+
+    // A statement for the tables that need nothing of one store's own (runs, tickets, names):
+    // parameters are ?1, ?2, ... in either store; the rows it returns. `postgresSql`, when given,
+    // replaces `sql` on PostgreSQL (for what only it has, like SKIP LOCKED). Throws StoreError.
+    virtual std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params,
+                                    const char* postgresSql = nullptr) = 0;
 };
 
 // "postgresql://..." or "postgres://..." opens a PostgreSQL database by that connection
 // address; anything else is the path of a SQLite file (made when missing). Throws StoreError.
 std::unique_ptr<ScoreStore> openStore(const std::string& db);
+bool isPostgresAddress(const std::string& db);
 
 }  // namespace vss

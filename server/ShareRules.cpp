@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "protocol/ReplayContent.h"
+
 namespace vss {
 
 namespace {
@@ -91,6 +93,8 @@ std::string replayFault(const json& replay) {
         return "\"replay\" has no seed or no frame count of at most an hour";
     auto events = replay.find("events");
     if (events == replay.end() || !events->is_array()) return "\"replay\" has no list of events";
+    // Only what a player does: nothing that would drive the game of whoever opens it.
+    if (std::string fault = vs::wire::replayContentFault(replay); !fault.empty()) return "the replay: " + fault;
     return {};
 }
 

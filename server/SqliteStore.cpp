@@ -246,6 +246,24 @@ void SqliteStore::Transaction::commit() {
     done_ = true;
 }
 
+std::vector<SqlRow> SqliteStore::sql(const std::string& text, const std::vector<std::string>& params, const char*) {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt*& s = plain_[text];
+    if (!s) s = prepare(text.c_str());
+    Reset r{s};
+    for (size_t i = 0; i < params.size(); ++i) bindText(s, static_cast<int>(i + 1), params[i]);
+    std::vector<SqlRow> rows;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        SqlRow row;
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            row.push_back(sqlite3_column_type(s, c) == SQLITE_NULL ? std::nullopt : std::optional(columnText(s, c)));
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) fail("a statement failed");
+    return rows;
+}
+
 SqliteStore::~SqliteStore() {
     for (sqlite3_stmt* s : prepared_) sqlite3_finalize(s);
     sqlite3_close(db_);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     std::optional<std::string> replay(const std::string& id) override;
     std::optional<bool> addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) override;
     std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) override;
+    std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params,
+                            const char* postgresSql) override;
 
 private:
     sqlite3_stmt* prepare(const char* sql);
@@ -72,6 +75,7 @@ private:
     sqlite3_stmt* addOpen_ = nullptr;
     sqlite3_stmt* takeNews_ = nullptr;
     std::vector<sqlite3_stmt*> prepared_;  // every statement above, for the clean-up
+    std::map<std::string, sqlite3_stmt*> plain_;  // sql()'s statements, prepared once each
     std::mutex mutex_;  // one connection, one statement set: one request at a time
 };
 

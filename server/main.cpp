@@ -1,8 +1,11 @@
-// vaultspire-server [--db FILE] [--port N] [--bind ADDR]: the score board the game reports to.
+// vaultspire-server [--db FILE] [--port N] [--bind ADDR] [--verify [--workers N]]: the score board
+// the game reports to, and the workers that play submitted runs again before they are ranked.
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 
 #include <cstdio>
 #include <iostream>
@@ -11,6 +14,8 @@
 #include <CLI/CLI.hpp>
 
 #include "server/ReplayApi.h"
+#include "app/AssetsLocation.h"
+#include "server/Runs.h"
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
 #include "server/ScoreStore.h"
@@ -24,6 +29,10 @@ int main(int argc, char** argv) {
     app.add_option("--db", db, "SQLite file (default scores.sqlite), or a postgresql:// address");
     app.add_option("--port", port, "Port to listen on (default 8080; 0 picks a free one)")->check(CLI::Range(0, 65535));
     app.add_option("--bind", bind, "Address to listen on (default 127.0.0.1)");
+    bool verify = false;
+    int workers = 1;
+    app.add_flag("--verify", verify, "Run verify workers only (no HTTP): they take submitted runs from the store");
+    app.add_option("--workers", workers, "Verify workers (default 1)")->check(CLI::Range(1, 256));
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -61,20 +70,59 @@ int main(int argc, char** argv) {
         settings = *loaded;
     }
 
+    std::string assets = vs::findAssetsDir().string();
+    auto stopRequested = [&stopSignals] {
+        timespec none{0, 0};
+        return sigtimedwait(&stopSignals, nullptr, &none) > 0;
+    };
+    if (verify) {
+        try {
+            return vss::runVerifyWorkers(db, workers, settings, assets, stopRequested);
+        } catch (const vss::StoreError& e) {
+            std::cerr << "vaultspire-server: " << e.what() << std::endl;
+            return 1;
+        }
+    }
+    // On SQLite the one server verifies too: its workers' supervisor is a process of its own,
+    // started before any thread (a fork takes only the calling thread along).
+    pid_t verifying = -1;
+    if (!vss::isPostgresAddress(db)) {
+        verifying = fork();
+        if (verifying == 0) {
+            int code = 1;
+            try {
+                code = vss::runVerifyWorkers(db, workers, settings, assets, stopRequested);
+            } catch (const vss::StoreError& e) {
+                std::cerr << "vaultspire-server: " << e.what() << std::endl;
+            }
+            _exit(code);
+        }
+    }
+    auto stopVerifying = [&verifying] {
+        if (verifying > 0) {
+            kill(verifying, SIGTERM);
+            waitpid(verifying, nullptr, 0);
+        }
+    };
+
     std::unique_ptr<vss::ScoreStore> store;
     try {
         store = vss::openStore(db);
+        vss::prepareRunTables(*store);
     } catch (const vss::StoreError& e) {
         std::cerr << "vaultspire-server: " << e.what() << std::endl;
+        stopVerifying();
         return 1;
     }
     vss::ScoreServer server;
     vss::addScoreRoutes(server.router(), *store);
     vss::addReplayRoutes(server.router(), *store, settings);
+    vss::addRunRoutes(server.router(), *store, settings);
     std::string error;
     int bound = server.bind(bind, port, error);
     if (bound < 0) {
         std::cerr << "vaultspire-server: " << error << std::endl;
+        stopVerifying();
         return 1;
     }
     std::cout << "listening on " << vss::listenAddress(bind, bound) << std::endl;
@@ -84,6 +132,7 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signal);
     server.stop();
     serving.join();
+    stopVerifying();
     std::cerr << "vaultspire-server: stopped" << std::endl;
     return 0;
 }

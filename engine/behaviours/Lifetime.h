@@ -18,7 +18,7 @@ public:
 class Repeat : public Component {
 public:
     static void describe(Schema<Repeat>& s) {
-        s.field("template", &Repeat::templ).field("count", &Repeat::count).field("step", &Repeat::step);
+        s.field("template", &Repeat::templ).field("count", &Repeat::count, inRange<0, 10000>).field("step", &Repeat::step);
     }
     TemplateRef templ;
     int count = 1;

@@ -63,6 +63,9 @@ struct EngineConfig {
     uint64_t seed = 1;
     bool headless = true;             // no window and no sound device
     Vec2 screenSize{1080, 1920};      // pixels of the screen the game fills (the UI letterboxes into it)
+    // A replay plays: it came from anyone, so nothing it does opens an address, starts a program
+    // or fills the clipboard (each is only logged).
+    bool replaying = false;
 };
 
 // The engine's core: the live objects, the clock, stored settings, layer names, and the modules

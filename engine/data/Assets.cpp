@@ -1,7 +1,8 @@
 #include "engine/data/Assets.h"
 
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/data/Loader.h"
@@ -11,6 +12,8 @@ namespace vs {
 namespace {
 // Deeper files are no scene anyone wrote, and reading them would cost the loader its stack.
 constexpr int kMaxJsonDepth = 128;
+// The largest scene is about 130 KB: sixteen mebibytes is no file anyone wrote by hand or tool.
+constexpr size_t kMaxJsonBytes = size_t{16} << 20;
 
 // The library's message without its "[json.exception...]" prefix.
 std::string plainMessage(const std::string& what) {
@@ -27,10 +30,17 @@ bool plainAssetName(std::string_view name) {
 }
 
 json readJsonFile(const std::filesystem::path& file) {
+    // A folder or a pipe is no data file, and would block or fail mid-read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) throw LoadError(file.string() + ": cannot be read (not a file)");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw LoadError(file.string() + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
+    // Read at most one byte past the cap, so that even a file that grows while read is bounded.
+    std::string text(kMaxJsonBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxJsonBytes)
+        throw LoadError(file.string() + ": larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB");
     bool tooDeep = false;
     const json::parser_callback_t depthCheck = [&tooDeep](int depth, json::parse_event_t, json&) {
         if (depth > kMaxJsonDepth) tooDeep = true;
@@ -38,7 +48,7 @@ json readJsonFile(const std::filesystem::path& file) {
         return !tooDeep;
     };
     try {
-        json parsed = json::parse(text.str(), depthCheck);
+        json parsed = json::parse(text, depthCheck);
         if (tooDeep)
             throw LoadError(file.string() + ": lists or objects nested deeper than " + std::to_string(kMaxJsonDepth) +
                             " levels");

@@ -100,7 +100,9 @@ std::string LoadContext::where() const {
 
 void LoadContext::fail(const std::string& what) const {
     std::string w = where();
-    throw LoadError((file.empty() ? std::string() : file + ": ") + (w.empty() ? "" : w + ": ") + what);
+    std::string at = file;
+    if (!usedBy.empty()) at = usedBy + " (template " + file + ")";
+    throw LoadError((at.empty() ? std::string() : at + ": ") + (w.empty() ? "" : w + ": ") + what);
 }
 
 }  // namespace vs

@@ -34,6 +34,9 @@ public:
     std::string object;     // name of the object being read
     std::string component;  // its component type being read
     std::string key;        // the field being read
+    // For a template copied into a scene (or another template): the file and object that use it,
+    // so that a fault inside the template names the scene that brought it in too.
+    std::string usedBy;
     Object* instanceRoot = nullptr;   // root of the template copy being made, for relative paths
     std::vector<Object*> fileRoots;   // the top-level objects this file made
 

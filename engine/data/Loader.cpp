@@ -112,7 +112,16 @@ Object* buildTemplateInstance(Engine& engine, const Template& t, Object* parent,
     // A template's "@paths" name objects inside the copy first.
     auto ctx = std::make_unique<LoadContext>(engine, t.file.string());
     ctx->nestIn(outer);
-    Object* root = buildNode(engine, t.root, parent, *ctx, depth + 1);
+    std::string user = outer.usedBy.empty() ? outer.file : outer.usedBy + " (template " + outer.file + ")";
+    if (!user.empty()) ctx->usedBy = user + (outer.object.empty() ? "" : ": object '" + outer.object + "'");
+    Object* root = nullptr;
+    try {
+        root = buildNode(engine, t.root, parent, *ctx, depth + 1);
+    } catch (...) {
+        // A copy with no parent is no one else's to clean up: a failed load leaves nothing behind.
+        for (Object* r : ctx->fileRoots) engine.discard(r);
+        throw;
+    }
     ctx->instanceRoot = root;
     LoadContext* c = ctx.release();
     outer.adopt(std::unique_ptr<LoadContext>(c));
@@ -181,7 +190,10 @@ Object* buildNode(Engine& engine, const json& node, Object* parent, LoadContext&
         } catch (const LoadError& e) {
             ctx.fail(e.what());
         }
+        std::string outerObject = ctx.object;
+        if (node.contains("name") && node["name"].is_string()) ctx.object = node["name"].get<std::string>();
         o = buildTemplateInstance(engine, *t, parent, ctx, depth);
+        ctx.object = outerObject;
         // Built here, in the file that places it: no trial copy on its own is needed, nor would
         // the place's overrides be in one.
         assets.checked(*t);

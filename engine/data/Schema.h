@@ -121,6 +121,20 @@ private:
     }
 };
 
+// Checks for the counts, sizes and capacities that a loop, an allocation or a picture follows:
+// data outside the range is a load error naming the file and the key, never a hang or a game
+// out of memory.  s.field("count", &Repeat::count, inRange<0, 10000>)
+template <int Lo, int Hi>
+std::string inRange(const int& v) {
+    if (v >= Lo && v <= Hi) return {};
+    return "must be from " + std::to_string(Lo) + " to " + std::to_string(Hi);
+}
+template <int Lo, int Hi>
+std::string inRange(const float& v) {
+    if (v >= static_cast<float>(Lo) && v <= static_cast<float>(Hi)) return {};  // NaN fails both
+    return "must be from " + std::to_string(Lo) + " to " + std::to_string(Hi);
+}
+
 template <class R>
 const Schema<R>& recordSchema() {
     static const Schema<R> schema = [] {

@@ -24,8 +24,10 @@ bool canLaunchSelf() {
 bool launchSelf(Engine& engine, const std::vector<std::string>& arguments) {
     std::string line = "launch:";
     for (const std::string& a : arguments) line += " " + a;
+    if (engine.config().replaying) line += " (not started: a replay plays)";
     log::line(line);
     if (engine.config().headless) return true;
+    if (engine.config().replaying) return false;
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {

@@ -9,8 +9,8 @@ namespace vs {
 
 void openUrl(Engine& engine, const std::string& url) {
     if (url.empty()) return;
-    log::line("open url: " + url);
-    if (engine.config().headless) return;
+    log::line("open url: " + url + (engine.config().replaying ? " (not opened: a replay plays)" : ""));
+    if (engine.config().headless || engine.config().replaying) return;
     if (SDL_OpenURL(url.c_str()) != 0) log::warn(std::string("could not open the browser: ") + SDL_GetError());
 }
 

@@ -13,12 +13,12 @@ namespace vs {
 void AnimState::describe(Schema<AnimState>& s) {
     s.field("name", &AnimState::name)
         .field("frames", &AnimState::frames)
-        .field("fps", &AnimState::fps)
+        .field("fps", &AnimState::fps, inRange<0, 1000>)
         .field("loop", &AnimState::loop)
         .field("when", &AnimState::when);
 }
 
-void Animator::describe(Schema<Animator>& s) { s.field("states", &Animator::states).field("speed", &Animator::speed); }
+void Animator::describe(Schema<Animator>& s) { s.field("states", &Animator::states).field("speed", &Animator::speed, inRange<-1000, 1000>); }
 
 void Animator::setBool(const std::string& name, bool value) {
     for (auto& [n, v] : params_)

@@ -6,7 +6,7 @@
 namespace vs {
 
 void Camera::describe(Schema<Camera>& s) {
-    s.field("orthographicSize", &Camera::orthographicSize)
+    s.field("orthographicSize", &Camera::orthographicSize, inRange<0, 200>)
         .field("viewport", &Camera::viewport)
         .field("background", &Camera::background)
         .field("pixelPerfect", &Camera::pixelPerfect);

@@ -1,10 +1,12 @@
 #include "engine/render/Sprite.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include "engine/core/Engine.h"
 #include "engine/data/Assets.h"
@@ -43,6 +45,30 @@ std::string pngHeaderProblem(const std::filesystem::path& file) {
     return {};
 }
 
+// Only the PNG decoder: a file named .png holding another format is refused above, never guessed.
+// libpng's own API keeps its complaint in the image's message, where a damaged file makes one
+// error line of ours rather than a line printed by the library as well.
+SDL_Surface* decodePng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    const auto fail = [&](const std::string& why) -> SDL_Surface* {
+        png_image_free(&png);
+        throw LoadError(file.string() + ": cannot be read as an image (" + why + ")");
+    };
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return fail(png.message);
+    png.format = PNG_FORMAT_RGBA;  // R, G, B, A bytes: SDL's RGBA32 on every machine
+    SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.width), static_cast<int>(png.height), 32,
+                                                       SDL_PIXELFORMAT_RGBA32);
+    if (!rgba) return fail(SDL_GetError());
+    if (!png_image_finish_read(&png, nullptr, rgba->pixels, rgba->pitch, nullptr)) {
+        SDL_FreeSurface(rgba);
+        return fail(png.message);
+    }
+    return rgba;
+}
+
 bool isNumberList(const json& j, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
     for (auto& e : j)
@@ -74,17 +100,11 @@ const SheetImage* SpriteLibrary::loadImage(const std::filesystem::path& file, co
     std::string key = fileKey(file);
     if (auto it = byName_.find(key); it != byName_.end()) return it->second;
     if (std::string problem = pngHeaderProblem(file); !problem.empty()) throw LoadError(file.string() + ": " + problem);
-    // Only the PNG decoder: a file named .png holding another format is refused above, never guessed.
-    SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
-    SDL_Surface* loaded = rw ? IMG_LoadPNG_RW(rw) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (!loaded) throw LoadError(file.string() + ": cannot be read as an image (" + IMG_GetError() + ")");
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) throw LoadError(file.string() + ": cannot be converted to RGBA (" + SDL_GetError() + ")");
+    SDL_Surface* rgba = decodePng(file);
     static uint64_t nextId = 1;
     auto image = std::make_unique<SheetImage>();
     image->name = name;
+    image->file = file.string();
     image->surface = rgba;
     image->width = rgba->w;
     image->height = rgba->h;
@@ -117,17 +137,22 @@ void SpriteLibrary::loadSheet(const std::string& sheet, const std::filesystem::p
         const json& r = f["rect"];
         if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& e) { return e.is_number_integer(); }))
             throw LoadError(at + ": 'rect' must be four whole numbers [x, y, w, h], got " + excerpt(r));
+        // Checked in 64 bits: a corner near INT_MAX plus a size must not wrap into the image.
+        const auto whole = [](const json& e) {
+            return e.is_number_unsigned() && e.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : e.get<int64_t>();
+        };
+        const int64_t x = whole(r[0]), y = whole(r[1]), w = whole(r[2]), h = whole(r[3]);
+        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > image->width || y > image->height || w > image->width - x ||
+            h > image->height - y)
+            throw LoadError(at + ": rect " + excerpt(r) + " lies outside the " + std::to_string(image->width) + "x" +
+                            std::to_string(image->height) + " image (" + image->file + ")");
         auto frame = std::make_unique<SpriteFrame>();
         frame->name = sheet + "/" + frameName;
         frame->image = image;
-        frame->x = r[0].get<int>();
-        frame->y = r[1].get<int>();
-        frame->w = r[2].get<int>();
-        frame->h = r[3].get<int>();
-        if (frame->w <= 0 || frame->h <= 0 || frame->x < 0 || frame->y < 0 || frame->x + frame->w > image->width ||
-            frame->y + frame->h > image->height)
-            throw LoadError(at + ": rect " + excerpt(r) + " lies outside the " + std::to_string(image->width) + "x" +
-                            std::to_string(image->height) + " image");
+        frame->x = static_cast<int>(x);
+        frame->y = static_cast<int>(y);
+        frame->w = static_cast<int>(w);
+        frame->h = static_cast<int>(h);
         if (f.contains("pivot")) {
             if (!isNumberList(f["pivot"], 2)) throw LoadError(at + ": 'pivot' must be [x, y], got " + excerpt(f["pivot"]));
             frame->pivot = {f["pivot"][0].get<float>(), f["pivot"][1].get<float>()};

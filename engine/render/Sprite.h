@@ -19,6 +19,7 @@ namespace vs {
 // own texture from them when it first draws.
 struct SheetImage {
     std::string name;       // "knight", "patterns/p01"
+    std::string file;       // the PNG it was read from, for messages
     SDL_Surface* surface = nullptr;  // RGBA32
     int width = 0, height = 0;
     uint64_t id = 0;  // unique per load, so a renderer's texture cache never mistakes a reloaded image

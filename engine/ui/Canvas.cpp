@@ -12,7 +12,15 @@
 
 namespace vs {
 
-void Canvas::describe(Schema<Canvas>& s) { s.field("referenceSize", &Canvas::referenceSize); }
+namespace {
+// The canvas's scale divides by it: a tiny one would draw every text at an enormous size.
+std::string referenceSizeProblem(const Vec2& v) {
+    if (v.x >= 1 && v.y >= 1 && v.x <= 100000 && v.y <= 100000) return {};
+    return "each side must be from 1 to 100000 pixels";
+}
+}  // namespace
+
+void Canvas::describe(Schema<Canvas>& s) { s.field("referenceSize", &Canvas::referenceSize, referenceSizeProblem); }
 
 void Canvas::onCreate() {
     if (!(referenceSize.x > 0 && referenceSize.y > 0))

@@ -8,7 +8,7 @@ namespace vs {
 
 void Text::describe(Schema<Text>& s) {
     describeWidget(s);
-    s.field("text", &Text::text).field("fontSize", &Text::fontSize).field("align", &Text::align);
+    s.field("text", &Text::text).field("fontSize", &Text::fontSize, inRange<0, 1000>).field("align", &Text::align);
     s.field("font", &Text::font).field("shrinkToFit", &Text::shrinkToFit);
 }
 

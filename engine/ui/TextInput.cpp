@@ -15,8 +15,8 @@ namespace vs {
 void TextInput::describe(Schema<TextInput>& s) {
     describeWidget(s);
     s.field("text", &TextInput::text).field("placeholder", &TextInput::placeholder);
-    s.field("maxLength", &TextInput::maxLength).field("onChanged", &TextInput::onChanged);
-    s.field("onEndEdit", &TextInput::onEndEdit).field("fontSize", &TextInput::fontSize);
+    s.field("maxLength", &TextInput::maxLength, inRange<0, 1000>).field("onChanged", &TextInput::onChanged);
+    s.field("onEndEdit", &TextInput::onEndEdit).field("fontSize", &TextInput::fontSize, inRange<0, 1000>);
     s.field("font", &TextInput::font).field("textColor", &TextInput::textColor);
     s.field("interactable", &TextInput::interactable);
     s.field("onSubmit", &TextInput::onSubmit).field("onCancel", &TextInput::onCancel);

@@ -5,7 +5,7 @@
 namespace vs {
 
 void ShakeStrength::describe(Schema<ShakeStrength>& s) {
-    s.field("intensity", &ShakeStrength::intensity).field("shakes", &ShakeStrength::shakes);
+    s.field("intensity", &ShakeStrength::intensity).field("shakes", &ShakeStrength::shakes, inRange<0, 1000>);
     s.field("speed", &ShakeStrength::speed);
 }
 

@@ -15,8 +15,8 @@
 namespace vs {
 
 void Bullet::describe(Schema<Bullet>& s) {
-    s.field("bullets", &Bullet::bullets).field("maxBullets", &Bullet::maxBullets);
-    s.field("numberOfProjectiles", &Bullet::numberOfProjectiles).field("slider", &Bullet::slider);
+    s.field("bullets", &Bullet::bullets, inRange<0, 1000>).field("maxBullets", &Bullet::maxBullets, inRange<0, 1000>);
+    s.field("numberOfProjectiles", &Bullet::numberOfProjectiles, inRange<0, 100>).field("slider", &Bullet::slider);
     s.field("loseDelay", &Bullet::loseDelay).field("continueFallSpeed", &Bullet::continueFallSpeed);
     s.field("lost", &Bullet::lost).field("ui", &Bullet::ui).field("continueButton", &Bullet::continueButton);
     s.field("BulletAnimators", &Bullet::BulletAnimators).field("characterController2D", &Bullet::characterController2D);

@@ -13,7 +13,7 @@ constexpr float kBulletsTextSeconds = 1.0f;
 }
 
 void Enemy::describe(Schema<Enemy>& s) {
-    s.field("player", &Enemy::player).field("bullet", &Enemy::bullet).field("bullets", &Enemy::bullets);
+    s.field("player", &Enemy::player).field("bullet", &Enemy::bullet).field("bullets", &Enemy::bullets, inRange<0, 1000>);
     s.field("addedBullets", &Enemy::addedBullets).field("deathPe", &Enemy::deathPe);
     s.field("bulletsText", &Enemy::bulletsText).field("splatter", &Enemy::splatter);
 }

@@ -12,7 +12,7 @@
 namespace vs {
 
 void Hearts::describe(Schema<Hearts>& s) {
-    s.field("currentHearts", &Hearts::currentHearts).field("maxHearts", &Hearts::maxHearts);
+    s.field("currentHearts", &Hearts::currentHearts, inRange<0, 100>).field("maxHearts", &Hearts::maxHearts, inRange<0, 100>);
     s.field("heartImages", &Hearts::heartImages).field("bullet", &Hearts::bullet);
     s.field("heartLosingCooldown", &Hearts::heartLosingCooldown).field("canLoseHeart", &Hearts::canLoseHeart);
     s.field("characterController2D", &Hearts::characterController2D);

@@ -30,8 +30,8 @@ void setSprite(Object& o, const Sprite& sprite) {
 }  // namespace
 
 void Generator::describe(Schema<Generator>& s) {
-    s.field("maxGeneratedHeight", &Generator::maxGeneratedHeight).field("sideLimitation", &Generator::sideLimitation);
-    s.field("generatingOffset", &Generator::generatingOffset).field("defaultObj", &Generator::defaultObj);
+    s.field("maxGeneratedHeight", &Generator::maxGeneratedHeight).field("sideLimitation", &Generator::sideLimitation, inRange<0, 1000>);
+    s.field("generatingOffset", &Generator::generatingOffset, inRange<-1000, 1000>).field("defaultObj", &Generator::defaultObj);
     s.field("lastGeneratedFloor", &Generator::lastGeneratedFloor);
     s.field("differenceBetweenFloors", &Generator::differenceBetweenFloors).field("difficulty", &Generator::difficulty);
     s.field("maxDifficulty", &Generator::maxDifficulty).field("difficultyMultiplier", &Generator::difficultyMultiplier);

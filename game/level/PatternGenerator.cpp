@@ -12,7 +12,8 @@ namespace vs {
 
 void PatternGenerator::describe(Schema<PatternGenerator>& s) {
     s.field("scoring", &PatternGenerator::scoring).field("maxGeneratedHeight", &PatternGenerator::maxGeneratedHeight);
-    s.field("patternWidth", &PatternGenerator::patternWidth).field("patternHeight", &PatternGenerator::patternHeight);
+    s.field("patternWidth", &PatternGenerator::patternWidth, inRange<0, 1000>);
+    s.field("patternHeight", &PatternGenerator::patternHeight, inRange<0, 1000>);
     s.field("difficulty", &PatternGenerator::difficulty).field("maxDifficulty", &PatternGenerator::maxDifficulty);
     s.field("difficultyMultiplier", &PatternGenerator::difficultyMultiplier);
     s.field("sideStartingPosition", &PatternGenerator::sideStartingPosition);

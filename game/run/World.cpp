@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
+#include "game/ghost/GhostTrackRecorder.h"
 #include "game/player/CharacterController2D.h"
 #include "game/player/PlayerJetpack.h"
 #include "game/run/Music.h"
@@ -53,6 +54,7 @@ void World::GameStart() {
         setShown(ui->generalTutorial, true);
     }
     Recorder::get().startRecording();
+    if (GhostTrackRecorder* track = engine().findModule<GhostTrackRecorder>()) track->runStarted();
 }
 
 void World::Pause(bool checkIfPaused) {

@@ -38,6 +38,27 @@ bool readText(const json& entry, const char* key, std::string& out, std::string&
     return true;
 }
 
+// Whether the text opens more than `limit` lists or objects inside one another (strings skipped);
+// it stops at the first bracket past the limit.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void Backend::describe(Schema<Backend>&) {}
@@ -90,6 +111,12 @@ Completion<ScoreList> Backend::Get(Engine& engine, const std::string& uri) {
 }
 
 ScoreList Backend::parseScores(std::string_view body, std::string& error) {
+    // A board is a list of flat objects. A reply of nested brackets is refused from its first
+    // bytes, before the parser builds anything from it.
+    if (nestsDeeperThan(body, wire::kMaxJsonDepth)) {
+        error = "the reply nests lists or objects deeper than " + std::to_string(wire::kMaxJsonDepth) + " levels";
+        return std::nullopt;
+    }
     json root;
     try {
         root = json::parse(body);

@@ -26,7 +26,7 @@ void setText(Object* row, const char* child, const std::string& text, Color colo
 void Leaderboard::describe(Schema<Leaderboard>& s) {
     s.field("panel", &Leaderboard::panel).field("status", &Leaderboard::status);
     s.field("rowHolder", &Leaderboard::rowHolder).field("rowTemplate", &Leaderboard::rowTemplate);
-    s.field("rows", &Leaderboard::rows).field("rowSpacing", &Leaderboard::rowSpacing);
+    s.field("rows", &Leaderboard::rows, inRange<0, 100>).field("rowSpacing", &Leaderboard::rowSpacing);
     s.field("rowColor", &Leaderboard::rowColor).field("ownRowColor", &Leaderboard::ownRowColor);
     s.field("ownName", &Leaderboard::ownName).field("ownBest", &Leaderboard::ownBest);
     s.field("loadingText", &Leaderboard::loadingText).field("offlineText", &Leaderboard::offlineText);

@@ -17,6 +17,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr int64_t kMaxReplyBytes = 1 << 20;
+
 // Each fault is told once per run, not at every request.
 void warnOnce(const std::string& text) {
     static std::set<std::string> told;
@@ -91,7 +93,8 @@ ScoreServerSettings ScoreServerSettings::load(const std::filesystem::path& servi
     int64_t connectMs = 3000, totalMs = 8000, bytes = 1 << 20, redirects = 0;
     readInt(root, player, "scoreConnectTimeoutMs", 1, 600'000, connectMs);
     readInt(root, player, "scoreTimeoutMs", 1, 600'000, totalMs);
-    readInt(root, player, "scoreMaxReplyBytes", 1, 64 << 20, bytes);
+    // A board of a hundred rows is a few kilobytes: more is read on the frame for nothing.
+    readInt(root, player, "scoreMaxReplyBytes", 1, kMaxReplyBytes, bytes);
     readInt(root, player, "scoreMaxRedirects", 0, 5, redirects);
     s.limits.connectSeconds = static_cast<double>(connectMs) / 1000.0;
     s.limits.totalSeconds = static_cast<double>(totalMs) / 1000.0;

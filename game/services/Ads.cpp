@@ -1,6 +1,7 @@
 #include "game/services/Ads.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -59,7 +60,7 @@ void Ads::onPhysicsStep() {
 void Ads::countLoss() {
     if (DeathNumber == std::max(1, lossesPerInterstitial) - 1)
         AdShow();
-    else
+    else if (DeathNumber < std::numeric_limits<int>::max())  // a value set from outside never overflows
         ++DeathNumber;
 }
 

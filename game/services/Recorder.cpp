@@ -10,11 +10,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "game/daily/TowerChoice.h"
+#include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "game/services/AdService.h"
 #include "game/services/PlayerId.h"
 #include "game/services/RunAssets.h"
+#include "protocol/ReplayContent.h"
 
 namespace vs {
 
@@ -54,8 +56,9 @@ void Recorder::sceneLoading(const std::string& path) {
     fs::path scenes = engine.config().assetsDir / "scenes";
     fs::path file(path);
     // The game's own scenes go by name, so that a replay plays wherever the game is installed.
-    tape_.scene = file.parent_path() == scenes && file.extension() == ".json" ? file.stem().string()
-                                                                              : fs::absolute(file).string();
+    const bool ownScene = file.parent_path() == scenes && file.extension() == ".json";
+    tape_.scene = ownScene ? file.stem().string() : fs::absolute(file).string();
+    scripted_ = !ownScene;
     tape_.seed = engine.config().seed;
     tape_.random = engine.random().state();
     if (!engine.levelRandomShared()) tape_.tower = engine.levelRandom().state();
@@ -91,12 +94,11 @@ void Recorder::frameStarting(float dt) {
 
 void Recorder::input(nlohmann::json action) {
     if (!engine_ || tape_.events.size() >= Replay::kMaxEvents || tape_.frames >= Replay::kMaxFrames) return;
+    if (!wire::playerActionFault(action).empty()) scripted_ = true;
     tape_.events.push_back({tape_.frames, std::move(action)});
 }
 
-void Recorder::setAfterLoad(const std::string& path, const nlohmann::json& value) {
-    if (engine_) tape_.sets.push_back(nlohmann::json::array({path, value}));
-}
+void Recorder::scriptedAfterLoad() { scripted_ = true; }
 
 void Recorder::startRecording() {
     // Asked again while recording (a resume from the pause menu), the recording goes on.
@@ -130,8 +132,9 @@ void Recorder::stopRecording() {
 void Recorder::restoreServices(Engine& engine, const nlohmann::json& services) {
     auto ads = services.find("ads");
     if (ads == services.end() || !ads->is_object()) return;
+    // The counter counts lost runs from 0 to 3 (the reader refuses any other).
     if (auto d = ads->find("DeathNumber"); d != ads->end() && d->is_number_integer())
-        if (Ads* component = engine.findComponent<Ads>()) component->DeathNumber = d->get<int>();
+        if (Ads* component = engine.findComponent<Ads>()) component->DeathNumber = std::clamp(d->get<int>(), 0, 3);
     if (auto s = ads->find("service"); s != ads->end()) AdService::get().restore(*s);
 }
 
@@ -150,23 +153,56 @@ std::string replayName() {
     return name;
 }
 
-// Oldest first: the names carry the time they were made.
+// Oldest first: the names carry the time they were made. A replay's ghost track goes with it,
+// and so does a track whose replay is gone.
 void prune(const fs::path& dir, int keep) {
-    std::vector<fs::path> files;
+    std::vector<fs::path> files, tracks;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
         std::string name = e.path().filename().string();
-        if (e.is_regular_file() && name.starts_with("replay-") && name.ends_with(".json")) files.push_back(e.path());
+        if (!e.is_regular_file() || !name.starts_with("replay-")) continue;
+        if (name.ends_with(".json")) files.push_back(e.path());
+        if (name.ends_with(kGhostTrackExtension)) tracks.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
     for (size_t i = 0; i + static_cast<size_t>(keep) < files.size(); ++i) fs::remove(files[i], ec);
+    for (const fs::path& track : tracks)
+        if (!fs::exists(ghostTrackBeside(track), ec)) fs::remove(track, ec);
 }
 
 }  // namespace
 
+fs::path ghostTrackBeside(const fs::path& file) {
+    fs::path other = file;
+    return other.replace_extension(file.extension() == ".json" ? kGhostTrackExtension : ".json");
+}
+
+void Recorder::writeGhostTrack(const Replay& replay) {
+    const GhostTrackRecorder* recorder = engine_->findModule<GhostTrackRecorder>();
+    if (!recorder || !recorder->started()) return;
+    fs::path file = ghostTrackBeside(sceneFile_);
+    fs::path temp = file;
+    temp += ".tmp";
+    std::string bytes = recorder->encode(replay.playerName, replay.maxHeight);
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    std::error_code ec;
+    if (out) {
+        out.close();
+        fs::rename(temp, file, ec);
+    }
+    // The replay is kept all the same: its ghost can be made again by playing it.
+    if (!out || ec) log::warn("recording: the ghost track could not be saved beside " + sceneFile_.string());
+}
+
 fs::path Recorder::write() {
     Engine& engine = *engine_;
     if (engine.config().dataDir.empty()) return {};
+    if (scripted_) {
+        log::debug("recording: not kept, the run did what no player can (a call or set, or a scene of its own)");
+        return {};
+    }
     Settings& settings = engine.settings();
     int keep = settings.getInt("replaysKept", kDefaultReplaysKept);
     if (keep <= 0) return {};
@@ -190,6 +226,7 @@ fs::path Recorder::write() {
         if (!out) throw std::runtime_error("cannot write " + temp.string());
     }
     fs::rename(temp, sceneFile_);
+    writeGhostTrack(replay);
     prune(dir, keep);
     return sceneFile_;
 }

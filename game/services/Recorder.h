@@ -34,8 +34,8 @@ public:
     void frameStarting(float dt);
     // One input of the frame about to run: ["verb", arguments...].
     void input(nlohmann::json action);
-    // A PATH=VALUE applied once the scene has loaded, before its first frame.
-    void setAfterLoad(const std::string& path, const nlohmann::json& value);
+    // A PATH=VALUE was applied once the scene had loaded: a script's run, which no replay holds.
+    void scriptedAfterLoad();
 
     void startRecording();
     void stopRecording();
@@ -56,6 +56,7 @@ public:
 private:
     void sceneLoading(const std::string& path);
     std::filesystem::path write();
+    void writeGhostTrack(const Replay& replay);
 
     Engine* engine_ = nullptr;
     double fixedFps_ = 0;
@@ -63,6 +64,9 @@ private:
     bool fixClock_ = false;       // the first frame of a tape reads the clock's frame counter again
     bool recording_ = false;
     bool recordedThisScene_ = false;
+    // The run did what no player can (a call or set line, a --set, a scene outside the game's
+    // own): it is not kept, since a replay holds only what a player does.
+    bool scripted_ = false;
     std::filesystem::path sceneFile_;  // this scene's replay, once written
     std::filesystem::path lastReplay_;
     int lastHeight_ = 0;
@@ -70,6 +74,11 @@ private:
     RunOutcome::Subscription lost_;
     bool listening_ = false;
 };
+
+// A replay's ghost track lies beside it: replay-....json and replay-....ghost.
+inline constexpr const char* kGhostTrackExtension = ".ghost";
+// The ghost track beside a replay file (or the replay beside a track).
+std::filesystem::path ghostTrackBeside(const std::filesystem::path& file);
 
 // Replays kept in the data folder (the setting "replaysKept"; 0 keeps none).
 inline constexpr int kDefaultReplaysKept = 20;

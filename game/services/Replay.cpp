@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "protocol/DailySeed.h"
+#include "protocol/ReplayContent.h"
+#include "protocol/Wire.h"
 
 namespace vs {
 
@@ -176,7 +178,7 @@ json Replay::toJson() const {
         root["dt"] = encodeUnits(dt);
     root["frames"] = frames;
     root["start"] = startFrame;
-    root["sets"] = sets;
+    root["sets"] = json::array();  // older games read it: a replay never writes values of the game
     json list = json::array();
     for (const Event& e : events) {
         json item = json::array({e.frame});
@@ -201,17 +203,15 @@ Replay Replay::fromJson(const json& root) {
                           std::to_string(kVersion) + ")");
     if (version < 1) throw ReplayError("replay version 0 is not one this game made");
 
+    if (std::string fault = wire::replayContentFault(root); !fault.empty()) throw ReplayError(fault);
+
     Replay r;
     r.gameVersion = text(root, "game", kMaxNameLength);
     if (root.contains("assets")) {
         r.assets = text(root, "assets", kMaxNameLength);
         if (!plainName(r.assets)) throw ReplayError("\"assets\" is not a hash");
     }
-    r.scene = text(root, "scene", 4096);
-    // A scene the file may name: a plain name from the game's own scenes, or an absolute .json path.
-    if (!plainName(r.scene) &&
-        !(std::filesystem::path(r.scene).is_absolute() && r.scene.ends_with(".json") && r.scene.find('\0') == std::string::npos))
-        throw ReplayError("\"scene\" is neither a scene name nor a scene file");
+    r.scene = text(root, "scene", kMaxNameLength);
     r.seed = whole(root, "seed", UINT64_MAX);
     const json& player = need(root, "player");
     if (!player.is_object()) throw ReplayError("\"player\" is not an object");
@@ -239,13 +239,17 @@ Replay Replay::fromJson(const json& root) {
     r.clock.unscaledNow = number(clock, "unscaledNow");
     r.clock.accumulator = number(clock, "accumulator");
     r.clock.frame = whole(clock, "frame", UINT64_MAX);
-    if (r.clock.scale < 0 || r.clock.accumulator < 0 || r.clock.accumulator > 1) throw ReplayError("\"clock\" is out of range");
+    // The game runs at a time scale of 1, or 0 while paused: nothing in between, nothing faster.
+    if (r.clock.scale < 0 || r.clock.scale > 1 || r.clock.accumulator < 0 || r.clock.accumulator > 1) throw ReplayError("\"clock\" is out of range");
 
     const json& settings = need(root, "settings");
     if (!settings.is_object() || settings.size() > kMaxSettings) throw ReplayError("\"settings\" is not a small object");
     for (auto it = settings.begin(); it != settings.end(); ++it) {
         if (it.key().size() > kMaxNameLength) throw ReplayError("a setting's name is too long");
-        if (!(it->is_number_integer() || (it->is_string() && it->get_ref<const std::string&>().size() <= kMaxTextLength)))
+        const bool whole = it->is_number_unsigned() ? it->get<uint64_t>() <= INT32_MAX
+                                                    : it->is_number_integer() && it->get<int64_t>() >= INT32_MIN &&
+                                                          it->get<int64_t>() <= INT32_MAX;
+        if (!(whole || (it->is_string() && it->get_ref<const std::string&>().size() <= kMaxTextLength)))
             throw ReplayError("setting \"" + it.key() + "\" is neither a whole number nor a short text");
     }
     r.settings = settings;
@@ -272,14 +276,6 @@ Replay Replay::fromJson(const json& root) {
         if (r.dt.size() != r.frames)
             throw ReplayError("\"dt\" has " + std::to_string(r.dt.size()) + " frames, \"frames\" says " +
                               std::to_string(r.frames));
-    }
-
-    const json& sets = need(root, "sets");
-    if (!sets.is_array() || sets.size() > 256) throw ReplayError("\"sets\" is not a short list");
-    for (const json& s : sets) {
-        if (!s.is_array() || s.size() != 2 || !s[0].is_string()) throw ReplayError("a set is not [PATH, VALUE]");
-        checkBounded(s, kEventBounds);
-        r.sets.push_back(s);
     }
 
     const json& events = need(root, "events");
@@ -310,7 +306,18 @@ Replay Replay::fromJson(const json& root) {
 }
 
 Replay Replay::parse(const std::string& text) {
-    json root = json::parse(text, nullptr, false);
+    // No replay nests deep: a file of a million '[' stops at the limit instead of filling memory.
+    bool tooDeep = false;
+    json root = json::parse(
+        text,
+        [&](int depth, json::parse_event_t event, json&) {
+            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+                depth >= wire::kMaxJsonDepth)
+                tooDeep = true;
+            return !tooDeep;
+        },
+        false);
+    if (tooDeep) throw ReplayError("nests deeper than " + std::to_string(wire::kMaxJsonDepth) + " levels");
     if (root.is_discarded()) throw ReplayError("not valid JSON (damaged or truncated)");
     return fromJson(root);
 }

@@ -14,7 +14,8 @@
 
 namespace vs {
 
-// A replay file is refused: damaged, truncated, from a newer game, or out of bounds.
+// A replay file is refused: damaged, truncated, from a newer game, out of bounds, or holding
+// more than a player does (see protocol/ReplayContent.h).
 struct ReplayError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -32,6 +33,11 @@ struct Replay {
     static constexpr size_t kMaxSettings = 64;
     // A window frame's time is kept in steps of 10 microseconds (the window plays it so rounded).
     static constexpr double kDtUnit = 1e-5;
+    // What a frame may last. No display refreshes faster than 500 times a second, so the window
+    // never makes a shorter frame; after a stall it makes one of 0.25 s at most, and the game
+    // slows down rather than jumps.
+    static constexpr double kShortestFrame = 0.002;
+    static constexpr double kLongestFrame = 0.25;
     // A plain name as the game makes scene names and player ids: 1 to kMaxNameLength letters,
     // digits, '-' and '_'.
     static bool plainName(const std::string& s);
@@ -43,7 +49,7 @@ struct Replay {
 
     std::string gameVersion;
     std::string assets;      // the hash of the assets that shaped the run (none in older replays)
-    std::string scene;       // a scene name in assets/scenes/, or an absolute path to a .json scene
+    std::string scene;       // the name of one of the game's scenes, in assets/scenes/
     uint64_t seed = 0;
     std::string playerName;
     std::string playerId;
@@ -60,7 +66,6 @@ struct Replay {
     std::vector<uint16_t> dt;    // window frames, in kDtUnit steps
     uint32_t frames = 0;
     uint32_t startFrame = 0;     // the frame of the run's start
-    std::vector<nlohmann::json> sets;  // [PATH, VALUE] applied once the scene has loaded
     std::vector<Event> events;   // by frame
     int32_t maxHeight = 0;       // what the run reached, for a check after playing it again
     nlohmann::json services = nlohmann::json::object();  // the outside services' state at the load

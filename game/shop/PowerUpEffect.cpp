@@ -25,6 +25,7 @@ struct KindRow {
     void (*apply)(const PowerUpTargets& t, double amount);
 };
 
+constexpr int kMaxCount = 1000;
 int count(double amount) { return static_cast<int>(amount); }
 
 // The reader admits only whole counts within int range and seconds finite as floats: these casts stay in range.
@@ -103,8 +104,9 @@ void FieldIO<PowerUpEffect>::read(const json& j, PowerUpEffect& out, LoadContext
         if (!hasAmount) ctx.fail(name + " needs an amount");
         const json& a = j["amount"];
         const double v = a.is_number() ? a.get<double>() : NAN;
-        if (row->amount == Amount::Count && !(v >= 1 && v <= INT_MAX && v == std::floor(v)))
-            ctx.fail(name + " takes a whole amount of at least 1, got " + excerpt(a));
+        // At most kMaxCount: each choice adds it again, and the sums must stay far from overflowing.
+        if (row->amount == Amount::Count && !(v >= 1 && v <= kMaxCount && v == std::floor(v)))
+            ctx.fail(name + " takes a whole amount from 1 to " + std::to_string(kMaxCount) + ", got " + excerpt(a));
         if (row->amount == Amount::Seconds && !(v > 0 && std::isfinite(static_cast<float>(v))))
             ctx.fail(name + " takes an amount of seconds above 0, got " + excerpt(a));
         read.amount = v;

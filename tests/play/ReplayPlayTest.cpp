@@ -37,19 +37,21 @@ json sample(vs::Engine& engine) {
                         engine.objectCount()});
 }
 
+fs::path madeReplay(const fs::path& dir) { return vs::test::replayIn(dir / "data" / "replays"); }
+
 // The player's actions of one frame, as the window would hand them over.
 std::vector<json> actionsAt(int frame) {
     switch (frame) {
-        case 0: return {json::array({"input", "call World.World.GameStart"})};
+        case 0: return {json::array({"input", "click StartButton"})};
         case 1: return {json::array({"input", "click NextButton"})};
         case 2: return {json::array({"input", "click PlayButton"})};
         case 3: return {json::array({"key", "right", true})};
-        case 20: return {json::array({"key", "right", false}), json::array({"input", "call World.World.Pause false"})};
-        case 50: return {json::array({"input", "call World.World.GameStart"})};  // resume
+        case 20: return {json::array({"key", "right", false}), json::array({"key", "escape", true})};  // pause
+        case 21: return {json::array({"key", "escape", false})};
+        case 50: return {json::array({"input", "click ResumeButton"})};
         case 55: return {json::array({"pointer", "down", 0, 500.5f, 900.25f, 540, 960})};
+        // Held right until the gun is empty and he lands: the run is lost.
         case 56: return {json::array({"pointer", "up", 0, 500.5f, 900.25f, 540, 960}), json::array({"key", "right", true})};
-        case 60: return {json::array({"input", "set Player.Bullet.bullets=1"})};
-        case 90: return {json::array({"key", "right", false})};
         default: return {};
     }
 }
@@ -104,11 +106,11 @@ TEST_F(ReplayPlayTest, AWindowRunWithUnevenFramesReplaysFrameForFrame) {
 // `run` records into its --data-dir; the replay gives the same height and frames, every time.
 TEST_F(ReplayPlayTest, ARunsReplayReproducesItHeadless) {
     std::vector<json> trace = play(
-        "0 call World.World.GameStart\n1 click NextButton\n2 click PlayButton\n3 press right\n"
-        "50 set Player.Bullet.bullets=1\n60 release right\n",
+        "0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n",
         600, {kHeight, kKnight});
     std::vector<fs::path> replays;
-    for (const auto& e : fs::directory_iterator(dir_ / "data" / "replays")) replays.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(dir_ / "data" / "replays"))
+        if (e.path().extension() == ".json") replays.push_back(e.path());
     ASSERT_EQ(replays.size(), 1u);
     EXPECT_LT(fs::file_size(replays[0]), 4000u);
 
@@ -134,10 +136,8 @@ TEST_F(ReplayPlayTest, ARunsReplayReproducesItHeadless) {
 }
 
 TEST_F(ReplayPlayTest, DamagedOrHostileReplaysAreRefusedWithOneLine) {
-    play("0 call World.World.GameStart\n1 click NextButton\n2 click PlayButton\n3 press right\n"
-         "3 set Player.Bullet.bullets=1\n6 release right\n",
-         300, {});
-    fs::path made = fs::directory_iterator(dir_ / "data" / "replays")->path();
+    play("0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n", 300, {});
+    fs::path made = madeReplay(dir_);
     const std::string good = vs::play::readFile(made);
     const json base = json::parse(good);
     auto with = [&](const char* key, json value) {
@@ -162,6 +162,15 @@ TEST_F(ReplayPlayTest, DamagedOrHostileReplaysAreRefusedWithOneLine) {
         {"a bad input line", with("events", json::array({json::array({0, "input", "click NoSuchButton"})}))},
         {"frame times of the wrong count", [&] { json r = base; r.erase("fps"); r["dt"] = "AAAA"; return r.dump(); }()},
         {"a bad clock", with("clock", {{"scale", 1}, {"now", "soon"}})},
+        // What no player does: write the game's values, call its operations, name a file.
+        {"a value of the game written", with("sets", json::array({json::array({"Player.Bullet.maxBullets", 1000000000})}))},
+        {"an operation called", with("events", json::array({json::array({0, "input", "call World.Scoring.ShareToTW"})}))},
+        {"a value set by a line",
+         with("events", json::array({json::array({0, "input", "set World.Scoring.appStoreLink=\"file:///etc/passwd\""})}))},
+        {"a scene file of its own", with("scene", "/tmp/scene.json")},
+        {"an overflowing advertising counter", with("services", {{"ads", {{"DeathNumber", 2147483647}}}})},
+        {"a setting past a whole number", with("settings", {{"meters", 1ll << 40}})},
+        {"time running fast", with("clock", {{"scale", 8}, {"now", 0}, {"unscaledNow", 0}, {"accumulator", 0}, {"frame", 0}})},
     };
     for (const auto& [what, text] : cases) {
         fs::path file = dir_ / "hostile.json";
@@ -180,12 +189,33 @@ TEST_F(ReplayPlayTest, DamagedOrHostileReplaysAreRefusedWithOneLine) {
     }
 }
 
+// A replay comes from anyone: played in the window, the buttons it presses open no address (a
+// stand-in browser opener on the PATH would leave a mark).
+TEST_F(ReplayPlayTest, PlayingAReplayOpensNoAddress) {
+    play("0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n", 300, {});
+    json replay = json::parse(vs::play::readFile(madeReplay(dir_)));
+    json events = json::array({json::array({0, "input", "click PrivacyButton"})});
+    for (const json& e : replay["events"]) events.push_back(e);
+    replay["events"] = events;
+    std::ofstream(dir_ / "clicks.json", std::ios::binary) << replay.dump();
+    fs::create_directories(dir_ / "bin");
+    for (const char* opener : {"xdg-open", "gio", "kde-open", "gnome-open"}) {
+        std::ofstream(dir_ / "bin" / opener) << "#!/bin/sh\necho \"$@\" >> '" << (dir_ / "opened.txt").string() << "'\n";
+        fs::permissions(dir_ / "bin" / opener, fs::perms::owner_all);
+    }
+    std::string cmd = "cd " + vs::play::quoted(dir_.string()) + " && PATH=" + vs::play::quoted((dir_ / "bin").string()) +
+                      ":\"$PATH\" XDG_DATA_HOME=" + vs::play::quoted((dir_ / "home").string()) + " " +
+                      vs::play::quoted(VS_BINARY) + " replay clicks.json >c.out 2>c.err";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::play::readFile(dir_ / "c.err");
+    std::string err = vs::play::readFile(dir_ / "c.err");
+    EXPECT_NE(err.find("(not opened: a replay plays)"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir_ / "opened.txt")) << vs::play::readFile(dir_ / "opened.txt");
+}
+
 // Someone else's replay opened in the window is their share opened here, on this install's first launch.
 TEST_F(ReplayPlayTest, OpeningSomeoneElsesReplayIsAReferral) {
-    play("0 call World.World.GameStart\n1 click NextButton\n2 click PlayButton\n3 press right\n"
-         "3 set Player.Bullet.bullets=1\n6 release right\n",
-         200, {});
-    json replay = json::parse(vs::play::readFile(fs::directory_iterator(dir_ / "data" / "replays")->path()));
+    play("0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n", 300, {});
+    json replay = json::parse(vs::play::readFile(madeReplay(dir_)));
     replay["player"]["id"] = "stranger42";
     std::ofstream(dir_ / "theirs.json", std::ios::binary) << replay.dump();
     std::string cmd = "cd " + vs::play::quoted(dir_.string()) + " && XDG_DATA_HOME=" +

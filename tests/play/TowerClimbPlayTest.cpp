@@ -17,7 +17,7 @@ TEST_F(TowerClimbPlayTest, LiveObjectsStayBoundedThrough300Metres) {
                       "1 set Knight.RigidBody.gravityScale=0\n"
                       "2 set Player.velocity=0,12\n",
                       1600, {"objects", "World.Scoring.maxHeight", "Player.Bullet.lost"},
-                      "--set Player.Hearts.maxHearts=100000");
+                      "--set Player.Hearts.maxHearts=100");
     ASSERT_EQ(trace.size(), 1600u);
     size_t most = 0, mostAfter100m = 0;
     for (const auto& frame : trace) {

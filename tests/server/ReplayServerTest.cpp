@@ -86,6 +86,11 @@ TEST_P(ReplayServerTest, HostileOrOversizedUploadsAreRefusedAndNothingIsStored) 
         {"events not a list", with("events", 5)},
         {"deeply nested", with("events", deep)},
         {"oversized", json{{"secret", kSecret}, {"replay", big}}.dump()},
+        // A replay holds only what a player does: one that would drive the game of whoever opens it is refused.
+        {"a value of the game written", with("sets", json::array({json::array({"Player.Bullet.maxBullets", 1000000000})}))},
+        {"an operation called", with("events", json::array({json::array({0, "input", "call World.Scoring.ShareToTW"})}))},
+        {"a scene file of its own", with("scene", "/etc/passwd.json")},
+        {"an overflowing advertising counter", with("services", {{"ads", {{"DeathNumber", 2147483647}}}})},
     };
     for (const auto& [what, body] : cases) {
         auto [status, reply] = post(kReplays, body);
@@ -100,12 +105,13 @@ TEST_P(ReplayServerTest, HostileOrOversizedUploadsAreRefusedAndNothingIsStored) 
 }
 
 TEST_P(ReplayServerTest, ABodyMayNestThirtyTwoLevelsAndNoMore) {
-    // The body is level 1 and its replay level 2; the events list brings the rest.
+    // The body is level 1 and its replay level 2; a list of its own brings the rest (events must
+    // be events).
     auto nested = [](int levels) {
         json inner = json::array({1});
         for (int i = 3; i < levels; ++i) inner = json::array({inner});
         json replay = replayOf("sender1");
-        replay["events"] = inner;
+        replay["notes"] = inner;
         return json{{"secret", kSecret}, {"replay", replay}}.dump();
     };
     EXPECT_EQ(post(kReplays, nested(kMaxJsonDepth)).first, 201);

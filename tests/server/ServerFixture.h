@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include "server/ReplayApi.h"
+#include "server/Runs.h"
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
 #include "server/ScoreStore.h"
@@ -73,6 +74,8 @@ protected:
         store = openStore(database_);
         addScoreRoutes(server.router(), *store);
         addReplayRoutes(server.router(), *store, settings());
+        prepareRunTables(*store);
+        addRunRoutes(server.router(), *store, settings());
         std::string error;
         port = server.bind("127.0.0.1", 0, error);
         ASSERT_GT(port, 0) << error;

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <thread>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "ServerProgram.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace vss::test {
@@ -59,6 +62,37 @@ TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard)
     EXPECT_EQ(replay->status, 200);
     EXPECT_EQ(nlohmann::json::parse(replay->body), nlohmann::json::parse(kShare)["replay"]);
     EXPECT_EQ(again.stop(), 0);
+}
+
+// On SQLite the one program serves and verifies: a submitted run comes back verified.
+TEST_F(ServerProgramTest, OnSqliteTheServerPlaysSubmittedRunsAgainItself) {
+    fs::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "settings.json") << R"({"name": "Ada"})";
+    std::ofstream(dir_ / "input.txt") << "0 click StartButton\n1 click NextButton\n2 click PlayButton\n5 press right\n";
+    std::string cmd = "cd '" + dir_.string() + "' && '" + VS_BINARY +
+                      "' run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream file(vs::test::replayIn(dir_ / "data" / "replays"));
+    nlohmann::json replay = nlohmann::json::parse(file);
+
+    ServerProgram server(dir_.string(), {"--port", "0"});
+    int port = portOf(server.firstLine());
+    ASSERT_GT(port, 0);
+    httplib::Client c("127.0.0.1", port);
+    nlohmann::json submission{{"secret", "ada-install-secret-0001"}, {"replay", replay}};
+    auto sent = c.Post("/vaultspire-php/public/runs", submission.dump(), "text/plain");
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->status, 202) << sent->body;
+    std::string id = nlohmann::json::parse(sent->body)["id"];
+    nlohmann::json state;
+    for (int i = 0; i < 200; ++i) {
+        state = nlohmann::json::parse(c.Get(("/vaultspire-php/public/runs/" + id).c_str())->body);
+        if (state["status"] != "queued") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(state["status"], "verified") << state;
+    EXPECT_EQ(state["height"], replay["result"]["maxHeight"]);
+    EXPECT_EQ(server.stop(), 0);
 }
 
 TEST_F(ServerProgramTest, BadArgumentsAndUnusableFilesEndItWithAnError) {

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "game/services/Replay.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "verify/Verifier.h"
@@ -34,7 +36,7 @@ protected:
         std::string cmd = "cd " + vs::test::quoted(dir.string()) + " && " + vs::test::quoted(VS_BINARY) +
                           " run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::test::readFile(dir / "err.txt");
-        honest_ = new std::string(vs::test::readFile(fs::directory_iterator(dir / "data" / "replays")->path()));
+        honest_ = new std::string(vs::test::readFile(vs::test::replayIn(dir / "data" / "replays")));
     }
     static void TearDownTestSuite() {
         delete honest_;
@@ -63,6 +65,20 @@ TEST_F(VerifierTest, AnHonestRunIsVerifiedWithItsReSimulatedHeight) {
     EXPECT_NEAR(r.gameSeconds, (replay["frames"].get<int>() - replay["start"].get<int>()) / 60.0, 1e-3);
 }
 
+// The run's frames as the window records them, each of `units` (10 microsecond steps).
+void windowFrames(json& r, const std::function<uint16_t(uint32_t frame)>& units) {
+    vs::Replay replay = vs::Replay::fromJson(r);
+    replay.fps = 0;
+    replay.dt.clear();
+    for (uint32_t f = 0; f < replay.frames; ++f) replay.dt.push_back(units(f));
+    r = replay.toJson();
+}
+
+void addEvents(json& r, const std::vector<json>& more) {
+    for (const json& e : more) r["events"].push_back(e);
+    std::stable_sort(r["events"].begin(), r["events"].end(), [](const json& a, const json& b) { return a[0] < b[0]; });
+}
+
 // Each edit is one a cheat would make; each ends rejected, with a reason that says what is wrong.
 TEST_F(VerifierTest, EditedRunsAreRejectedWithTheirReason) {
     struct Case {
@@ -81,6 +97,24 @@ TEST_F(VerifierTest, EditedRunsAreRejectedWithTheirReason) {
          "does not end in a loss"},
         {"cut before the loss", [](json& r) { r["frames"] = r["frames"].get<int>() - 30; }, "does not end in a loss"},
         {"not a replay", [](json& r) { r = json::array({1, 2}); }, "not a JSON object"},
+        // What no simulation catches.
+        {"a frame time stretched", [](json& r) { windowFrames(r, [](uint32_t f) { return f == 100 ? 30000 : 1667; }); },
+         "frame 100 is longer than the game ever makes one"},
+        {"slowed time", [](json& r) { windowFrames(r, [](uint32_t) { return 100; }); }, "shorter than any screen shows"},
+        {"a key pressed twice in a frame",
+         [](json& r) { addEvents(r, {{40, "key", "left", true}, {40, "key", "left", false}, {40, "key", "left", true}}); },
+         "frame 40 presses key:left twice"},
+        {"a finger tapping faster than a person",
+         [](json& r) {
+             for (int f = 10; f < 60; f += 2)
+                 addEvents(r, {{f, "pointer", "down", 1, 100, 100, 1080, 1920}, {f + 1, "pointer", "up", 1, 100, 100, 1080, 1920}});
+         },
+         "finger:1 is pressed faster than a person can"},
+        {"four presses at once",
+         [](json& r) {
+             addEvents(r, {{30, "key", "left", true}, {30, "key", "up", true}, {30, "key", "R", true}, {30, "key", "escape", true}});
+         },
+         "more presses than two hands make"},
     };
     for (const Case& c : cases) {
         json replay = honest();
@@ -89,6 +123,23 @@ TEST_F(VerifierTest, EditedRunsAreRejectedWithTheirReason) {
         EXPECT_EQ(r.status, Status::Rejected) << c.what;
         EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.what << ": " << r.reason;
         EXPECT_EQ(r.reason.find('\n'), std::string::npos) << c.what << ": one line";
+    }
+}
+
+// A run of another game, or of other assets, is never ranked: a verifier of that game may judge it.
+TEST_F(VerifierTest, RunsOfAnotherGameAreUnverifiable) {
+    const std::vector<std::pair<std::string, std::function<void(json&)>>> cases = {
+        {"another version", [](json& r) { r["game"] = "0.0.1"; }},
+        {"a newer replay format", [](json& r) { r["version"] = 2; }},
+        {"other assets", [](json& r) { r["assets"] = "0123456789abcdef"; }},
+        {"no word of its assets", [](json& r) { r.erase("assets"); }},
+    };
+    for (const auto& [what, edit] : cases) {
+        json replay = honest();
+        edit(replay);
+        vs::VerifyResult r = verifier().verify(replay.dump(), kLimits);
+        EXPECT_EQ(r.status, Status::Unverifiable) << what << ": " << r.reason;
+        EXPECT_FALSE(r.reason.empty()) << what;
     }
 }
 

@@ -106,7 +106,9 @@ TEST(SpriteLibrary, UnknownOrFaultyNamesThrowLoadErrorsNamingThem) {
         {"hero/nope", false, {"'nope'", "hero"}},
         {"ghost/idle_0", false, {"ghost/idle_0"}},
         {"nothing", false, {"nothing"}},
-        {"oversize/big", false, {"'big'", "outside"}},  // rect past the image's edge
+        {"oversize/big", false, {"'big'", "outside", "oversize.png"}},  // rect past the image's edge
+        {"wrapping/low", false, {"'low'", "outside"}},  // a corner near INT_MAX: its sum must not wrap
+        {"cut_short/a", false, {"cut_short.png", "cannot be read as an image"}},  // the sheet's PNG, not its .json
         {"../hero", false, {"../hero"}},
         {"patterns/none", true, {"patterns/none"}},
         {"sprites/giant", true, {"giant.png", "99999x99999"}},  // refused from its header, never decoded

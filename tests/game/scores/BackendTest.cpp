@@ -107,6 +107,13 @@ TEST_F(BackendTest, ReadsOnlyAnArrayOfScoreObjects) {
         EXPECT_EQ(list ? static_cast<int>(list->size()) : -1, c.entries) << c.body;
         EXPECT_EQ(error.empty(), c.entries >= 0) << c.body;
     }
+    // A reply of nothing but opening brackets (a megabyte of them) is refused for its depth.
+    for (const std::string& deep : {std::string(1 << 20, '['), std::string(40, '[') + std::string(40, ']'),
+                                    "[{\"id\":1,\"extra\":" + std::string(40, '[') + std::string(40, ']') + "}]"}) {
+        std::string error;
+        EXPECT_FALSE(Backend::parseScores(deep, error)) << deep.substr(0, 50);
+        EXPECT_NE(error.find("deeper than 32 levels"), std::string::npos) << error;
+    }
     std::string error;
     ScoreList one = Backend::parseScores(R"([{"id":3,"name":"Ada","score":9,"extra":1},{"name":"B"}])", error);
     ASSERT_TRUE(one);
@@ -115,6 +122,19 @@ TEST_F(BackendTest, ReadsOnlyAnArrayOfScoreObjects) {
     EXPECT_EQ((*one)[0].score, 9);
     EXPECT_EQ((*one)[1].id, 0);
     EXPECT_EQ((*one)[1].score, 0);
+}
+
+// A player may lower the reply limit, never raise it past what a board can need: each reply is
+// read on the game's frame.
+TEST_F(BackendTest, TheReplyLimitStaysWithinAMebibyte) {
+    struct Case {
+        int bytes;
+        size_t used;
+    };
+    for (Case c : {Case{4096, 4096}, Case{1 << 20, 1 << 20}, Case{64 << 20, 1 << 20}, Case{2000000000, 1 << 20}}) {
+        engine->settings().setInt("scoreMaxReplyBytes", c.bytes);
+        EXPECT_EQ(ScoreServerSettings::load(*engine).limits.maxReplyBytes, c.used) << c.bytes;
+    }
 }
 
 class HostileServerTest : public BackendTest, public ::testing::WithParamInterface<Misbehaviour> {};

@@ -1,0 +1,182 @@
+// Submitted runs on each store: played again before they are ranked, so the board gets the
+// re-simulated height; edited runs, runs of another game and names of other installs get there never.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ServerFixture.h"
+#include "tests/support/Files.h"
+#include "verify/Verifier.h"
+
+namespace vss::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kRuns = "/vaultspire-php/public/runs";
+const std::string kAda = "ada-install-secret-0001";
+const std::string kOther = "another-install-secret-02";
+
+class RunsTest : public ServerFixture {
+protected:
+    // A run as `vaultspire run` records it for a player named Ada: start, the tutorial, then
+    // hold right until the gun is empty and the knight lands.
+    static void SetUpTestSuite() {
+        fs::path dir = fs::temp_directory_path() / ("vs_runs_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "settings.json") << R"({"name": "Ada"})";
+        std::ofstream(dir / "input.txt") << "0 click StartButton\n1 click NextButton\n2 click PlayButton\n5 press right\n";
+        std::string cmd = "cd " + vs::test::quoted(dir.string()) + " && " + vs::test::quoted(VS_BINARY) +
+                          " run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::test::readFile(dir / "err.txt");
+        honest_ = new json(json::parse(vs::test::readFile(vs::test::replayIn(dir / "data" / "replays"))));
+        fs::remove_all(dir);
+    }
+    static void TearDownTestSuite() {
+        delete honest_;
+        honest_ = nullptr;
+    }
+    static vs::Verifier& verifier() {
+        static vs::Verifier v(VS_SOURCE_ASSETS);
+        return v;
+    }
+
+    // Submits; the reply's status and body.
+    std::pair<int, json> submit(const json& replay, const std::string& secret = kAda) {
+        auto [status, body] = post(kRuns, json{{"secret", secret}, {"replay", replay}}.dump());
+        return {status, json::parse(body, nullptr, false)};
+    }
+    json runStatus(const std::string& id) { return json::parse(get(kRuns + "/" + id).second, nullptr, false); }
+    // What one worker does with the oldest waiting job.
+    void verifyNext() {
+        std::optional<RunJob> job = takeRunJob(*store, "test", settings());
+        ASSERT_TRUE(job);
+        finishRunJob(*store, *job, verifier().verify(job->replay, {216'000, 30.0, 256u << 20}), settings());
+    }
+
+    static json* honest_;
+};
+json* RunsTest::honest_ = nullptr;
+
+TEST_P(RunsTest, AnHonestRunReachesTheBoardWithItsReSimulatedHeight) {
+    auto [status, reply] = submit(*honest_);
+    ASSERT_EQ(status, 202) << reply;
+    std::string id = reply["id"];
+    EXPECT_EQ(runStatus(id)["status"], "queued");
+    EXPECT_EQ(get("/vaultspire-php/public/scores").second, "[]") << "nothing is ranked before it is played again";
+    verifyNext();
+    json done = runStatus(id);
+    ASSERT_EQ(done["status"], "verified") << done;
+    int height = (*honest_)["result"]["maxHeight"];
+    EXPECT_EQ(done["height"], height);
+    EXPECT_EQ(done["board"], "tower");
+    EXPECT_EQ(done["rank"], 1);
+    EXPECT_EQ(done["offline"], true) << "a run without a ticket is verified and marked offline";
+    EXPECT_EQ(json::parse(get("/vaultspire-php/public/scores").second),
+              json::parse(R"([{"id":1,"name":"Ada","score":)" + std::to_string(height) + "}]"));
+    EXPECT_FALSE(takeRunJob(*store, "test", settings())) << "each run is played once";
+}
+
+TEST_P(RunsTest, EditedAndForeignRunsEndWithTheirReasonAndRankNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {"a height raised", [](json& r) { r["result"]["maxHeight"] = r["result"]["maxHeight"].get<int>() + 40; }, "rejected"},
+        {"an input moved",
+         [](json& r) {
+             for (json& e : r["events"])
+                 if (e[2] == "press right") e[0] = 60;
+         },
+         "rejected"},
+        {"cut before its loss", [](json& r) { r["frames"] = r["frames"].get<int>() - 30; }, "rejected"},
+    };
+    for (const Case& c : cases) {
+        json replay = *honest_;
+        c.edit(replay);
+        auto [status, reply] = submit(replay);
+        ASSERT_EQ(status, 202) << c.what << ": " << reply;
+        verifyNext();
+        json done = runStatus(reply["id"]);
+        EXPECT_EQ(done["status"], c.status) << c.what << ": " << done;
+        EXPECT_TRUE(done["reason"].is_string() && !done["reason"].get<std::string>().empty()) << c.what;
+    }
+    EXPECT_EQ(get("/vaultspire-php/public/scores").second, "[]");
+}
+
+TEST_P(RunsTest, ARunOfAnotherVersionWaitsUnrankedForAVerifierOfThatVersion) {
+    std::string id = submit(*honest_).second["id"];
+    std::optional<RunJob> job = takeRunJob(*store, "test", settings());
+    ASSERT_TRUE(job);
+    vs::VerifyResult other;
+    other.status = vs::VerifyResult::Status::Unverifiable;
+    other.reason = "the run is of the game's version 9.9.9";
+    finishRunJob(*store, *job, other, settings());
+    json done = runStatus(id);
+    EXPECT_EQ(done["status"], "unverifiable");
+    EXPECT_EQ(done["reason"], other.reason);
+    EXPECT_EQ(get("/vaultspire-php/public/scores").second, "[]") << "never ranked unverified";
+}
+
+TEST_P(RunsTest, ANameBelongsToTheInstallWhoseRunFirstReachedTheBoard) {
+    std::string first = submit(*honest_).second["id"];
+    verifyNext();
+    ASSERT_EQ(runStatus(first)["status"], "verified");
+    auto [status, reply] = submit(*honest_, kOther);
+    EXPECT_EQ(status, 409);
+    EXPECT_NE(reply["error"].get<std::string>().find("belongs to another player"), std::string::npos) << reply;
+    EXPECT_EQ(submit(*honest_).first, 202) << "the owner may go on submitting";
+}
+
+TEST_P(RunsTest, BadSubmissionsAreRefusedWithAOneLineError) {
+    json nameless = *honest_;
+    nameless["player"]["name"] = "";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"no secret", json{{"replay", *honest_}}.dump()},
+        {"a replay that is text", json{{"secret", kAda}, {"replay", "x"}}.dump()},
+        {"a nameless player", json{{"secret", kAda}, {"replay", nameless}}.dump()},
+        {"an unknown ticket", json{{"secret", kAda}, {"replay", *honest_}, {"ticket", std::string(32, 'a')}}.dump()},
+    };
+    for (const auto& [what, body] : cases) {
+        auto [status, reply] = post(kRuns, body);
+        EXPECT_EQ(status, 400) << what;
+        EXPECT_TRUE(json::parse(reply, nullptr, false).contains("error")) << what << ": " << reply;
+    }
+    EXPECT_EQ(get(kRuns + "/" + std::string(32, '0')).first, 404);
+    EXPECT_FALSE(takeRunJob(*store, "test", settings())) << "nothing refused waits to be played";
+}
+
+TEST_P(RunsTest, ATicketGivesASeedAndHoldsTheRunToTheWallTime) {
+    auto [status, body] = post(kRuns + "/ticket", json{{"secret", kAda}}.dump());
+    ASSERT_EQ(status, 201) << body;
+    json ticket = json::parse(body);
+    EXPECT_TRUE(ticket["seed"].is_number_unsigned());
+    // The honest run lasts longer than the moment since its ticket, and the slack is gone.
+    auto [submitted, reply] = post(kRuns, json{{"secret", kAda}, {"replay", *honest_}, {"ticket", ticket["ticket"]}}.dump());
+    ASSERT_EQ(submitted, 202) << reply;
+    std::optional<RunJob> job = takeRunJob(*store, "test", settings());
+    ASSERT_TRUE(job && job->ticketIssuedAt);
+    ServerSettings strict = settings();
+    strict.ticketSlackSeconds = 0;
+    finishRunJob(*store, *job, verifier().verify(job->replay, {216'000, 30.0, 256u << 20}), strict);
+    json done = runStatus(json::parse(reply)["id"]);
+    EXPECT_EQ(done["status"], "rejected");
+    EXPECT_NE(done["reason"].get<std::string>().find("time since its ticket"), std::string::npos) << done;
+    EXPECT_EQ(post(kRuns, json{{"secret", kAda}, {"replay", *honest_}, {"ticket", ticket["ticket"]}}.dump()).first, 400)
+        << "a ticket is good for one run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RunsTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace vss::test
