@@ -87,7 +87,8 @@ void ReplayPlayer::noticeOpening(Engine& engine, const fs::path& dir) {
     Settings own(dir);
     std::string me = playerId(own);
     if (replay_.playerId == me) return;
-    ReferralService::get().post({ReferralEvent::Kind::ReceivedShareOpened, first, replay_.playerId});
+    if (ReferralService* referrals = engine.findModule<ReferralService>())
+        referrals->post({ReferralEvent::Kind::ReceivedShareOpened, first, replay_.playerId});
     if (!replayshare::isAddress(file_)) return;
     std::string address = file_;
     while (address.ends_with('/')) address.pop_back();

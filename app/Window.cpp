@@ -282,6 +282,7 @@ public:
         restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
         prepareClimbs(engine_, start_, false, &ghost_);
+        engine_.module<Recorder>().attach(0);  // frames of any length, as the window reports them
         loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }
@@ -326,7 +327,7 @@ public:
         float dt = Replay::fromUnits(
             Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, Replay::kLongestFrame)));
         last_ = now;
-        Recorder::get().frameStarting(dt);
+        engine_.module<Recorder>().frameStarting(dt);
         engine_.frame(dt);
         renderer_.draw(engine_);
         renderer_.present();
@@ -372,7 +373,6 @@ private:
     EngineConfig config_;
     std::string scene_;
     GameEngine engine_;
-    RecorderAttachment recording_{engine_, 0};
     UiTexturesGuard uiTextures_;
     Renderer renderer_;
     Play play_;

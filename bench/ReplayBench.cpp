@@ -44,8 +44,8 @@ double playRun(bool record) {
     start.seed = 7;
     vs::EngineConfig config = vs::makeConfig(start, true, {1080, 1920});
     vs::GameEngine engine(config);
-    std::unique_ptr<vs::RecorderAttachment> recording;
-    if (record) recording = std::make_unique<vs::RecorderAttachment>(engine, 60);
+    vs::Recorder& recorder = engine.module<vs::Recorder>();
+    if (record) recorder.attach(60);
     vs::loadStartScene(engine, vs::scenePath(start, config));
     vs::InputScript script = vs::InputScript::parse(climbScript(), "climb");
     const float dt = static_cast<float>(1.0 / 60);
@@ -53,15 +53,15 @@ double playRun(bool record) {
     for (int frame = 0; frame < kFrames; ++frame) {
         engine.startPending();
         script.applyFrame(engine, static_cast<uint64_t>(frame), [&](const vs::InputEvent& e) {
-            if (record) vs::Recorder::get().input(nlohmann::json::array({"input", e.source}));
+            if (record) recorder.input(nlohmann::json::array({"input", e.source}));
         });
-        if (record) vs::Recorder::get().frameStarting(dt);
+        if (record) recorder.frameStarting(dt);
         engine.frame(dt);
     }
     double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     if (record) {
         replayFile = std::filesystem::temp_directory_path() / ("vs_bench_replay_" + std::to_string(::getpid()) + ".json");
-        std::ofstream(replayFile, std::ios::binary) << vs::Recorder::get().tape().toText();
+        std::ofstream(replayFile, std::ios::binary) << recorder.tape().toText();
     }
     return spent;
 }

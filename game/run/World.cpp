@@ -53,7 +53,7 @@ void World::GameStart() {
     } else {
         setShown(ui->generalTutorial, true);
     }
-    Recorder::get().startRecording();
+    if (Recorder* recorder = engine().findModule<Recorder>()) recorder->startRecording();
     if (GhostTrackRecorder* track = engine().findModule<GhostTrackRecorder>()) track->runStarted();
 }
 

@@ -20,9 +20,9 @@ void Ads::describe(Schema<Ads>& s) {
     s.op("AdShow", &Ads::AdShow);
 }
 
-// The program's one copy ends with its engine, and the service with it.
+// The program's one copy goes with its engine, before the service does.
 Ads::~Ads() {
-    if (primary_) AdService::get().reset();
+    if (service_) service_->removeListener(this);
 }
 
 void Ads::onStart() {
@@ -30,23 +30,23 @@ void Ads::onStart() {
         engine().destroy(&object());
         return;
     }
-    primary_ = true;
     DeathNumber = 0;
     object().keepOnLoad();
     placement = "Interstitial_Android";
     BannerPlacement = "Banner_Android";
     adId = adGameId(engine());
     if (RunOutcome* outcome = runOutcome(engine())) lost_ = outcome->onLost([this](auto) { countLoss(); });
-    AdService& service = AdService::get();
-    service.addListener(this);
+    service_ = engine().findModule<AdService>();
+    if (!service_) return;  // an engine without the game's services: the counter still counts
+    service_->addListener(this);
     if (!adsBuilt()) return;  // a store build without advertising: the counter still counts, nothing shows
-    service.initialise(engine(), adId, true);
+    service_->initialise(adId, true);
     start(ShowBannerWhenReady());
 }
 
 void Ads::onFrame() {
-    if (!primary_) return;
-    AdService::get().update(engine());
+    if (!service_) return;
+    service_->update();
     offerContinue();
 }
 
@@ -70,14 +70,15 @@ void Ads::AdShow() {
 }
 
 Routine Ads::ShowBannerWhenReady() {
-    AdService& service = AdService::get();
+    AdService& service = *service_;
     while (!service.isReady(BannerPlacement)) co_await seconds(0.5f);
     service.setBannerPositionBottomCenter();
     service.showBanner(BannerPlacement);
 }
 
 Routine Ads::ShowAd() {
-    AdService& service = AdService::get();
+    if (!service_) co_return;
+    AdService& service = *service_;
     while (!service.isReady(placement)) co_await nextFrame();
     service.show(placement);
 }
@@ -104,7 +105,7 @@ void Ads::offerContinue() {
         }
         boundButton_ = ObjectRef(button);
     }
-    AdService& service = AdService::get();
+    AdService& service = *service_;
     bool offer = b->lost && continuedRun_.get() != b && !continueAsked_ && !service.showing() && service.isReady(placement);
     if (offer && !button->active()) button->setActive(true);
 }

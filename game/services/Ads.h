@@ -48,7 +48,7 @@ private:
     void countLoss();
     void hideContinue();
     void offerContinue();
-    bool primary_ = false;
+    AdService* service_ = nullptr;  // the engine's, for the copy that lives on
     bool continueAsked_ = false;   // the player pressed Continue: a finished advertisement continues
     Ref<Bullet> continuedRun_;     // the run that has had its continue
     ObjectRef boundButton_;        // the Continue button that calls us

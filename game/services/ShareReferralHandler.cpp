@@ -34,31 +34,24 @@ void ShareReferralHandler::onSentShareOpened(const ReferralEvent& e) {
 
 void ShareReferralHandler::onStart() {
     if (Object* button = watchReplayButton.get(); button && !canLaunchSelf()) button->setActive(false);
-    ReferralService& service = ReferralService::get();
-    service.subscribeReceived(&ShareReferralHandler::onReceivedShareOpened);
-    service.subscribeSent(&ShareReferralHandler::onSentShareOpened);
-    service.start();
+    referrals_ = engine().findModule<ReferralService>();
+    recorder_ = engine().findModule<Recorder>();
+    if (!referrals_) return;  // an engine without the game's services
+    referrals_->subscribeReceived(&ShareReferralHandler::onReceivedShareOpened);
+    referrals_->subscribeSent(&ShareReferralHandler::onSentShareOpened);
+    referrals_->start();
 }
 
 // The service has no loop of its own: its events reach the game here, on the main thread.
-void ShareReferralHandler::onFrame() { ReferralService::get().deliver(); }
+void ShareReferralHandler::onFrame() {
+    if (referrals_) referrals_->deliver();
+}
 
 std::string ShareReferralHandler::shareText(int height, const std::string& where) {
     return "I climbed " + std::to_string(height) + "m in Vaultspire! Watch my run: vaultspire replay " + where;
 }
 
 namespace {
-// The last replay uploaded and its address: sharing it again needs no second upload.
-struct LastUpload {
-    std::filesystem::path file;
-    std::string address;
-    std::filesystem::path uploading;  // a second press while it goes waits for the same upload
-};
-LastUpload& lastUpload() {
-    static LastUpload last;
-    return last;
-}
-
 void setText(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.get()) t->text = value;
 }
@@ -93,7 +86,8 @@ std::string shownFile(const std::filesystem::path& file) {
 }  // namespace
 
 void ShareReferralHandler::Refer() {
-    const std::filesystem::path file = Recorder::get().lastReplay();
+    if (!recorder_ || !referrals_) return;
+    const std::filesystem::path file = recorder_->lastReplay();
     if (Object* panel = sharePanel.get()) panel->setActive(true);
     if (file.empty()) {
         setText(shareFileText, "No replay yet");
@@ -101,12 +95,13 @@ void ShareReferralHandler::Refer() {
         setText(shareStatusText, "Lose a run to record one");
         return;
     }
-    const int height = Recorder::get().lastHeight();
+    const int height = recorder_->lastHeight();
     setText(shareFileText, shownFile(file));
     setText(shareStatusText, "Share text copied to the clipboard");
-    if (lastUpload().file == file) {
-        setText(shareAddressText, shownAddress(lastUpload().address));
-        copyToClipboard(engine(), shareText(height, lastUpload().address));
+    ReferralService::Upload& last = referrals_->lastUpload;
+    if (last.file == file) {
+        setText(shareAddressText, shownAddress(last.address));
+        copyToClipboard(engine(), shareText(height, last.address));
         return;
     }
     // The file at once; the address replaces it on the clipboard when the upload is done.
@@ -116,14 +111,17 @@ void ShareReferralHandler::Refer() {
         return;
     }
     setText(shareAddressText, "Uploading the replay...");
-    if (lastUpload().uploading == file) return;
-    lastUpload().uploading = file;
+    if (last.uploading == file) return;
+    last.uploading = file;
     Engine* game = &engine();
     ObjectRef panel = sharePanel;
     Ref<Text> fileText = shareFileText, addressText = shareAddressText;
     replayshare::upload(engine(), file, [file, height, game, panel, fileText, addressText](ReplayUpload up) {
-        lastUpload().uploading.clear();
-        if (!up.address.empty()) lastUpload() = {file, up.address, {}};
+        // An answer that comes while the engine goes finds the service gone and is dropped.
+        ReferralService* referrals = game->findModule<ReferralService>();
+        if (!referrals) return;
+        referrals->lastUpload.uploading.clear();
+        if (!up.address.empty()) referrals->lastUpload = {file, up.address, {}};
         // Only the dialog still open on this replay is changed: the player may have moved on.
         Object* open = panel.get();
         Text* shown = fileText.get();
@@ -142,7 +140,7 @@ void ShareReferralHandler::CloseShare() {
 }
 
 void ShareReferralHandler::WatchReplay() {
-    const std::filesystem::path& file = Recorder::get().lastReplay();
+    const std::filesystem::path file = recorder_ ? recorder_->lastReplay() : std::filesystem::path();
     if (file.empty()) {
         log::warn("no replay to watch yet");
         return;
