@@ -3,7 +3,7 @@
 #   ./dev.sh play [args]   build, then open the game window
 #   ./dev.sh run  [args]   build, then `vaultspire run` headless with these args
 #   ./dev.sh server [args] build, then start the score server `vaultspire-server` with these args
-#   ./dev.sh test          build, then run every test
+#   ./dev.sh test          build, then run every test (with a throw-away PostgreSQL of its own)
 #   ./dev.sh build         only install what is missing and build
 #   ./dev.sh web [--serve [--host ADDRESS] [--port N] | --test]
 #                          the browser build in build-web/ (then serve it, or test it in Chromium)
@@ -17,18 +17,23 @@ usage() {
     exit 2
 }
 
-# Installs whatever of packages.txt (or the list given) this machine lacks.
+# Installs whatever of the lists given (packages.txt when none) this machine lacks. A package
+# counts as there when it is installed or an installed one provides it (NodeSource's nodejs
+# provides npm, which Debian's own npm package would fight).
 install_packages() {
-    local list="${1:-$root/packages.txt}"
-    local missing=()
-    while read -r pkg; do
-        pkg="${pkg%%#*}"
-        pkg="${pkg//[[:space:]]/}"
-        [ -z "$pkg" ] && continue
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$pkg")
-        fi
-    done <"$list"
+    [ $# -gt 0 ] || set -- "$root/packages.txt"
+    local list pkg missing=() have
+    have=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Provides}\n' 2>/dev/null |
+        awk '$1 == "ii" { $1 = ""; gsub(/\([^)]*\)/, ""); gsub(/,/, " "); print }' | tr -s ' \n' '  ') "
+    for list in "$@"; do
+        while read -r pkg; do
+            pkg="${pkg%%#*}"
+            pkg="${pkg//[[:space:]]/}"
+            [ -z "$pkg" ] && continue
+            [[ "$pkg" == headers:* ]] && continue  # see unpack_headers
+            [[ "$have" == *" $pkg "* ]] || missing+=("$pkg")
+        done <"$list"
+    done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "dev.sh: installing ${missing[*]}" >&2
     local sudo=()
@@ -38,6 +43,59 @@ install_packages() {
     fi
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# The headers of packages.txt's "headers:" lines. When any of their -dev packages is not installed,
+# the packages of the very versions of the installed libraries are downloaded and their headers
+# and pkg-config files unpacked into build/sdk/ (nothing is installed); prints the folder to give
+# CMake, or nothing when the system's own headers serve.
+unpack_headers() {
+    local devs=() pkg
+    while read -r pkg; do
+        pkg="${pkg%%#*}"
+        pkg="${pkg//[[:space:]]/}"
+        [[ "$pkg" == headers:* ]] && devs+=("${pkg#headers:}")
+    done <"$root/packages.txt"
+    local sdk="$build/sdk" missing=()
+    for pkg in "${devs[@]}"; do
+        dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null | grep -q '^ii' || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local want=() lib version
+    for pkg in "${devs[@]}"; do
+        # A -dev package's library has the same version: libsdl2-image-dev goes with libsdl2-image-2.0-0.
+        lib="$(apt-cache show --no-all-versions "$pkg" 2>/dev/null | sed -n 's/^Depends:.*\(libsdl2[a-z-]*-2\.0-0\) (= \([^)]*\)).*/\1/p' | head -n 1)"
+        version="$(dpkg-query -W -f='${Version}' "$lib" 2>/dev/null || true)"
+        [ -n "$lib" ] && [ -n "$version" ] || { echo "dev.sh: cannot tell which library $pkg belongs to" >&2; exit 1; }
+        want+=("$pkg=$version")
+    done
+    local stamp="${want[*]}"
+    if [ ! -f "$sdk/.unpacked" ] || [ "$(cat "$sdk/.unpacked")" != "$stamp" ]; then
+        echo "dev.sh: unpacking the headers of ${want[*]} into $sdk" >&2
+        rm -rf "$sdk"
+        mkdir -p "$sdk/debs"
+        (cd "$sdk/debs" && apt-get download "${want[@]}" >&2) || { echo "dev.sh: cannot download ${want[*]}" >&2; exit 1; }
+        local deb
+        for deb in "$sdk"/debs/*.deb; do dpkg-deb -x "$deb" "$sdk"; done
+        rm -rf "$sdk/debs" "$sdk/usr/share"
+        local libdir link
+        libdir="$(dirname "$(find "$sdk/usr/lib" -name sdl2.pc | head -n 1)")/.."
+        # The shared libraries' link names point at the installed libraries; no static copies.
+        find "$libdir" -maxdepth 1 -name '*.a' -delete
+        for link in "$libdir"/*.so; do
+            ln -sfn "/usr/lib/$(basename "$(cd "$libdir" && pwd)")/$(readlink "$link")" "$link"
+        done
+        # Linked against the shared libraries, the private requirements (static links only) are dropped.
+        sed -i -e "s|^prefix=.*|prefix=$sdk/usr|" -e '/^Requires.private:/d' -e '/^Libs.private:/d' "$libdir"/pkgconfig/*.pc
+        # The compiler looks in /usr/include/MULTIARCH by itself, not in its copy here.
+        local multiarch
+        multiarch="$(basename "$(cd "$libdir" && pwd)")"
+        if [ -d "$sdk/usr/include/$multiarch" ]; then
+            sed -i "s|^Cflags: |Cflags: -I\${includedir}/$multiarch |" "$libdir/pkgconfig/sdl2.pc"
+        fi
+        echo "$stamp" >"$sdk/.unpacked"
+    fi
+    echo "$sdk/usr"
 }
 
 # Compile jobs: one per core, but no more than one per GiB of free memory (a C++ job needs about that).
@@ -51,12 +109,44 @@ compile_jobs() {
 }
 
 # Build output goes to standard error: `./dev.sh run ... | jq` sees only the run's JSON.
+# Playing builds only the programs (without the tests' packages); `build_all tests` builds everything.
 build_all() {
-    install_packages >&2
-    if [ ! -f "$build/CMakeCache.txt" ]; then
-        cmake -S "$root" -B "$build" -G Ninja >&2
+    local targets=(--target vaultspire vaultspire-server) sdk configure=()
+    if [ "${1:-}" = tests ]; then
+        install_packages "$root/packages.txt" "$root/tests/packages.txt" >&2
+    else
+        install_packages >&2
     fi
-    CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(compile_jobs)}" cmake --build "$build" >&2
+    sdk="$(unpack_headers)"
+    [ -n "$sdk" ] && configure+=(-DCMAKE_PREFIX_PATH="$sdk")
+    if [ "${1:-}" = tests ]; then
+        cmake -S "$root" -B "$build" -G Ninja -DVS_TESTS=ON "${configure[@]}" >&2
+        targets=()
+    elif [ ! -f "$build/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$build" -G Ninja -DVS_TESTS=OFF "${configure[@]}" >&2
+    fi
+    CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(compile_jobs)}" cmake --build "$build" "${targets[@]}" >&2
+}
+
+# Every test: the suites (with a throw-away PostgreSQL cluster unless VS_TEST_POSTGRES names
+# one), each test program again whole, in order and shuffled (nothing one test leaves behind may
+# change another's result), the loaders under the fuzzer, then the browser build in Chromium.
+run_tests() {
+    build_all tests
+    local jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}" postgres=()
+    [ -n "${VS_TEST_POSTGRES:-}" ] || postgres=("$root/.ci/with-postgres")
+    "${postgres[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs"
+    "${postgres[@]}" "$root/tests/whole.sh" "$build" 1 2 3
+    # The loaders under libFuzzer with ASan and UBSan, a fixed 15 s each; any report fails.
+    "$root/tests/fuzz/run.sh" "${VS_FUZZ_SECONDS:-15}"
+    web_test
+}
+
+# The page played in headless Chromium (the screenshots stay in build-web/web-test/).
+web_test() {
+    build_web
+    install_packages "$root/web/test/packages.txt"
+    "$root/web/test/run.sh" "$root/build-web"
 }
 
 # The page in build-web/; the libraries are built once into a cache folder shared by every clone.
@@ -103,8 +193,7 @@ case "$command" in
         ;;
     test)
         [ $# -eq 0 ] || usage
-        build_all
-        exec ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+        run_tests
         ;;
     build)
         build_all
@@ -115,9 +204,7 @@ case "$command" in
             --serve) shift; build_web; exec node "$root/web/serve.mjs" "$root/build-web" "$@" ;;
             --test)
                 [ $# -eq 1 ] || usage
-                build_web
-                install_packages "$root/web/test/packages.txt"
-                exec "$root/web/test/run.sh" "$root/build-web"
+                web_test
                 ;;
             *) usage ;;
         esac

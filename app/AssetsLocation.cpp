@@ -1,20 +1,64 @@
 #include "app/AssetsLocation.h"
 
+#include <fstream>
+
 #include <SDL.h>
 
 namespace vs {
 
 namespace fs = std::filesystem;
 
-fs::path findAssetsDir() {
+#ifndef VS_INSTALLED_ASSETS
+#define VS_INSTALLED_ASSETS "../share/vaultspire"  // from bin/, as GNUInstallDirs lays out a prefix
+#endif
+
+namespace {
+fs::path programDir() {
+    fs::path dir;
     if (char* base = SDL_GetBasePath()) {
-        fs::path beside = fs::path(base) / "assets";
+        dir = base;
         SDL_free(base);
-        if (fs::is_directory(beside / "scenes")) return beside;
     }
-    fs::path source = VS_SOURCE_ASSETS;
-    if (fs::is_directory(source)) return source;
+    return dir;
+}
+
+constexpr const char* kBuildTreePointer = "assets-dir.txt";
+}  // namespace
+
+std::vector<fs::path> assetsCandidates() {
+    const fs::path dir = programDir();
+    if (dir.empty()) return {};
+    std::vector<fs::path> out{dir / "assets", (dir / VS_INSTALLED_ASSETS).lexically_normal()};
+    std::ifstream pointer(dir / kBuildTreePointer);
+    std::string line;
+    if (pointer && std::getline(pointer, line) && !line.empty()) out.emplace_back(line);
+    return out;
+}
+
+fs::path findAssetsDir() {
+    for (const fs::path& dir : assetsCandidates()) {
+        std::error_code ec;
+        if (fs::is_directory(dir / "scenes", ec)) return dir;
+    }
     return {};
+}
+
+std::string missingAssetsMessage() {
+    std::string text = "no assets folder found: looked for scenes/ in ";
+    const std::vector<fs::path> places = assetsCandidates();
+    if (places.empty()) return text + "nothing (the program cannot tell where it is)";
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (i > 0) text += i + 1 == places.size() ? " and " : ", ";
+        text += places[i].string();
+    }
+    return text;
+}
+
+std::string siblingProgram(const std::string& name) {
+    const fs::path beside = programDir() / name;
+    std::error_code ec;
+    if (!programDir().empty() && fs::is_regular_file(beside, ec)) return beside.string();
+    return name;
 }
 
 fs::path defaultScene(const fs::path& assetsDir) {

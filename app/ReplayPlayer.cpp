@@ -94,7 +94,7 @@ void ReplayPlayer::noticeOpening(Engine& engine, const fs::path& dir) {
     while (address.ends_with('/')) address.pop_back();
     HttpLimits limits;
     limits.maxReplyBytes = 4096;  // the answer is one small object
-    replayshare::reportOpen(engine.module<HttpClient>(), address, me, first, limits);
+    replayshare::reportOpen(engine.module<HttpClient>(), address, me, shareSecret(own), first, limits);
 }
 
 void ReplayPlayer::step(Engine& engine) {

@@ -58,8 +58,7 @@ fs::path checkedDataDir(const std::string& dataDir) {
 EngineConfig makeConfig(const StartOptions& options, bool headless, Vec2 screenSize) {
     EngineConfig config;
     config.assetsDir = findAssetsDir();
-    if (config.assetsDir.empty())
-        throw AppError(2, "no assets/ found beside the program nor at " + std::string(VS_SOURCE_ASSETS));
+    if (config.assetsDir.empty()) throw AppError(2, missingAssetsMessage());
     // A headless run leaves the player's own saves alone unless it is given a folder.
     if (!options.dataDir.empty())
         config.dataDir = checkedDataDir(options.dataDir);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
+#include "app/AssetsLocation.h"
 #include "engine/core/Log.h"
 
 namespace vs::bench {
@@ -28,6 +30,12 @@ void print(const Ratio& r) {
     std::fflush(stdout);
 }
 }  // namespace
+
+std::filesystem::path assetsDir() {
+    std::filesystem::path dir = findAssetsDir();
+    if (dir.empty()) throw std::runtime_error(missingAssetsMessage());
+    return dir;
+}
 
 Pair timeInTurns(const std::function<void()>& a, const std::function<void()>& b, int calls, int rounds) {
     std::vector<double> as, bs;

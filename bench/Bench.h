@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct Pair {
     double a = 0, b = 0;
 };
 Pair timeInTurns(const std::function<void()>& a, const std::function<void()>& b, int calls, int rounds);
+
+// The game's assets folder, found as the program finds it; throws naming where it looked.
+std::filesystem::path assetsDir();
 
 // The benchmarks; each builds its scene and its baseline itself. They throw on a fault.
 Ratio engineFrameRatio(bool quick);

@@ -23,10 +23,6 @@
 #include "game/GameModules.h"
 #include "game/RegisterGame.h"
 
-#ifndef VS_SOURCE_ASSETS
-#define VS_SOURCE_ASSETS "assets"
-#endif
-
 namespace vs::bench {
 namespace {
 
@@ -52,7 +48,7 @@ public:
     Anchor() {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
         if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        SDL_Surface* sheet = IMG_Load(VS_SOURCE_ASSETS "/sprites/tiles.png");
+        SDL_Surface* sheet = IMG_Load((assetsDir() / "sprites" / "tiles.png").string().c_str());
         if (!renderer_ || !sheet) throw std::runtime_error(std::string("draw anchor: ") + SDL_GetError());
         sheet_ = SDL_CreateTextureFromSurface(renderer_, sheet);
         SDL_FreeSurface(sheet);
@@ -101,7 +97,7 @@ struct Drawn {
     explicit Drawn(bool playing) {
         registerEngineTypes();
         registerGameTypes();
-        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, {}, 5, true, {kWidth, kHeight}});
+        engine = std::make_unique<GameEngine>(EngineConfig{assetsDir(), {}, 5, true, {kWidth, kHeight}});
         engine->setScreenSize({kWidth, kHeight});
         engine->settings().setInt("tutorialShown", 1);  // straight to the menu, then the climb
         engine->loadSceneNow("gameplay");

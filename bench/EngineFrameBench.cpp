@@ -16,10 +16,6 @@
 #include "engine/physics/RigidBody.h"
 #include "game/GameModules.h"
 
-#ifndef VS_SOURCE_ASSETS
-#define VS_SOURCE_ASSETS "assets"
-#endif
-
 namespace vs::bench {
 namespace {
 
@@ -107,7 +103,7 @@ struct EngineScene {
 EngineScene buildEngineScene(const SceneSpec& spec) {
     vs::registerEngineTypes();
     EngineScene scene;
-    scene.engine = std::make_unique<vs::GameEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 1, true});
+    scene.engine = std::make_unique<vs::GameEngine>(vs::EngineConfig{vs::bench::assetsDir(), {}, 1, true});
     vs::Engine& engine = *scene.engine;
     for (const TileSpec& t : spec.tiles) {
         vs::Object& o = engine.create("Tile");

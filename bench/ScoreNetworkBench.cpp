@@ -39,7 +39,7 @@ struct Game {
     explicit Game(const std::string& server) {
         registerEngineTypes();
         registerGameTypes();
-        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, {}, 5, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{assetsDir(), {}, 5, true});
         engine->settings().setString("scoreServer", server);
         engine->settings().setInt("tutorialShown", 1);
         engine->settings().setInt("scoreTimeoutMs", 600'000);  // the silent server keeps them all waiting

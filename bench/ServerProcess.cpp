@@ -10,13 +10,16 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "app/AssetsLocation.h"
+
 extern char** environ;
 
 namespace vs::bench {
 
 ServerProcess::ServerProcess(const std::vector<std::string>& args) {
     const char* other = std::getenv("VAULTSPIRE_BENCH_SERVER");
-    std::string binary = other && *other ? other : VS_SERVER_BINARY;
+    // Else the server installed beside this program, or the one on the PATH.
+    std::string binary = other && *other ? other : siblingProgram("vaultspire-server");
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("score server: no pipe");
     posix_spawn_file_actions_t actions;
@@ -28,7 +31,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (rc != 0) {

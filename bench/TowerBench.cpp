@@ -33,7 +33,7 @@ struct Tower {
     Tower() {
         vs::registerEngineTypes();
         vs::registerGameTypes();
-        engine = std::make_unique<vs::GameEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, 11, true});
+        engine = std::make_unique<vs::GameEngine>(vs::EngineConfig{vs::bench::assetsDir(), {}, 11, true});
         engine->loadSceneNow("sample_patterns");
         knight = engine->find("Climber");
         knight->get<vs::Mover>()->velocity = {0, 0};

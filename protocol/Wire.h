@@ -10,6 +10,11 @@ namespace vs::wire {
 inline constexpr const char* kScoresPath = "/vaultspire-php/public/scores";
 inline constexpr const char* kReplaysPath = "/vaultspire-php/public/replays";
 inline constexpr const char* kNewsPath = "/vaultspire-php/public/shares/news";
+// Runs sent to be played again before they are ranked (and `/ticket`, `/{id}`, `/{id}/ghost`
+// under it), the rename of a player's name, and the daily climb's boards: kDailyPath/{YYYY-MM-DD|today}.
+inline constexpr const char* kRunsPath = "/vaultspire-php/public/runs";
+inline constexpr const char* kNamesPath = "/vaultspire-php/public/names";
+inline constexpr const char* kDailyPath = "/vaultspire-php/public/daily";
 
 // The replay file: its format name and the newest version either side reads.
 inline constexpr const char* kReplayFormat = "vaultspire-replay";

@@ -41,7 +41,19 @@ constexpr const char* kSchema =
     " receiver TEXT NOT NULL,"
     " first_launch BOOLEAN NOT NULL,"
     " delivered BOOLEAN NOT NULL DEFAULT false,"
-    " UNIQUE(replay, receiver));";
+    " UNIQUE(replay, receiver));"
+    // Columns later servers added; replays shared before expiry existed get their whole time from
+    // the day it came (now() is taken once, for the rows already there).
+    "ALTER TABLE shared_replays ADD COLUMN IF NOT EXISTS name TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE shared_replays ADD COLUMN IF NOT EXISTS height INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE shared_replays ADD COLUMN IF NOT EXISTS shared_at BIGINT NOT NULL"
+    " DEFAULT extract(epoch FROM now())::bigint;"
+    "CREATE INDEX IF NOT EXISTS shared_replays_age ON shared_replays(shared_at);"
+    "ALTER TABLE replay_opens ADD COLUMN IF NOT EXISTS receiver_hash TEXT;"
+    // Opens count once per receiving install, whatever player id it gives.
+    "CREATE UNIQUE INDEX IF NOT EXISTS replay_opens_install ON replay_opens(replay, receiver_hash);"
+    // A name's entries over every board: renames, and what keeps a top run's shared replay.
+    "CREATE INDEX IF NOT EXISTS scores_name ON scores(name);";
 
 // The board order's Fenwick tree (see RankTree.h, whose numbers these functions repeat), and the
 // save as one function: one statement writes the entry and the tree and answers from what it
@@ -92,11 +104,34 @@ constexpr const char* kRankFunctions =
     "   AND t.node IN (SELECT vs_prefix_nodes(vs_rank_place(escore) - 1))), 0)::bigint"
     "   + (SELECT COUNT(*) FROM scores e WHERE e.board = b AND e.score = escore AND e.reached < ereached);"
     " END $$;"
-    // A database from before the tree: its entries are counted in once.
+    // A rename: the name's entries on the shown boards become the new name's; where that name has
+    // an entry on the board already, the better-ranked one stays and the other leaves the tree.
+    "CREATE OR REPLACE FUNCTION vs_rename(old_name text, new_name text) RETURNS void LANGUAGE plpgsql AS $$"
+    " DECLARE e record; t record;"
+    " BEGIN"
+    "  FOR e IN SELECT id, board, score, reached FROM scores WHERE name = old_name"
+    "   AND substr(board, 1, 6) <> 'claim:' ORDER BY board FOR UPDATE LOOP"
+    "   SELECT id, score, reached INTO t FROM scores WHERE board = e.board AND name = new_name FOR UPDATE;"
+    "   IF FOUND AND (t.score > e.score OR (t.score = e.score AND t.reached < e.reached)) THEN"
+    "    DELETE FROM scores WHERE id = e.id;"
+    "    PERFORM vs_tree_move(e.board, vs_rank_place(e.score), NULL);"
+    "    CONTINUE;"
+    "   END IF;"
+    "   IF FOUND THEN"
+    "    DELETE FROM scores WHERE id = t.id;"
+    "    PERFORM vs_tree_move(e.board, vs_rank_place(t.score), NULL);"
+    "   END IF;"
+    "   UPDATE scores SET name = new_name WHERE id = e.id;"
+    "  END LOOP;"
+    " END $$;"
+    // A database from before the tree: its entries are counted in once, a place at a time (a
+    // board of a million entries holds far fewer distinct heights).
     "DO $$ BEGIN"
     " IF NOT EXISTS (SELECT 1 FROM store_meta WHERE key = 'rank_tree') THEN"
-    "  INSERT INTO rank_tree(board, node, n) SELECT board, node, COUNT(*) FROM"
-    "   (SELECT board, vs_tree_nodes(vs_rank_place(score)) AS node FROM scores) x GROUP BY board, node;"
+    "  INSERT INTO rank_tree(board, node, n) SELECT board, node, SUM(n) FROM"
+    "   (SELECT board, vs_tree_nodes(place) AS node, n FROM"
+    "    (SELECT board, vs_rank_place(score) AS place, COUNT(*) AS n FROM scores GROUP BY board, score) p) x"
+    "   GROUP BY board, node;"
     "  INSERT INTO store_meta VALUES('rank_tree', '1');"
     " END IF; END $$;";
 constexpr const char* kSave = "SELECT * FROM vs_save($1, $2, $3::integer)";
@@ -110,17 +145,33 @@ constexpr const char* kReplayBytesInit =
 constexpr const char* kAddReplay =
     "WITH room AS (UPDATE store_meta SET value = (value::bigint + octet_length($4))::text"
     " WHERE key = 'replay_bytes' AND value::bigint + octet_length($4) <= $5::bigint RETURNING 1)"
-    " INSERT INTO shared_replays(id, owner_hash, player, body) SELECT $1, $2, $3, $4 FROM room"
+    " INSERT INTO shared_replays(id, owner_hash, player, body, name, height, shared_at)"
+    " SELECT $1, $2, $3, $4, $6, $7::integer, $8::bigint FROM room"
     " ON CONFLICT(id) DO NOTHING RETURNING id";
 constexpr const char* kReplay = "SELECT body FROM shared_replays WHERE id = $1";
-// One statement: the open is counted unless it is the replay's own player, and the reply tells
-// an unknown replay (no row) from an open counted before (counted false).
+// One statement: the open is counted unless it is the sharer's own (the same install or player
+// id) or that install's or player id's again, and the reply tells an unknown replay (no row) from
+// an open counted before (counted false).
 constexpr const char* kAddOpen =
-    "WITH r AS (SELECT id, player FROM shared_replays WHERE id = $1),"
-    " ins AS (INSERT INTO replay_opens(replay, receiver, first_launch)"
-    " SELECT id, $2, $3::boolean FROM r WHERE player <> $2"
-    " ON CONFLICT(replay, receiver) DO NOTHING RETURNING seq)"
+    "WITH r AS (SELECT id, player, owner_hash FROM shared_replays WHERE id = $1),"
+    " ins AS (INSERT INTO replay_opens(replay, receiver, first_launch, receiver_hash)"
+    " SELECT id, $2, $3::boolean, $4 FROM r WHERE player <> $2 AND owner_hash <> $4"
+    " ON CONFLICT DO NOTHING RETURNING seq)"
     " SELECT EXISTS (SELECT 1 FROM ins) FROM r";
+// Replays past their days, unless the run one holds is a shown board's top entry (its name there
+// at its height, nobody higher or as high and there first); their room is given back in the same
+// statement.
+constexpr const char* kExpireReplays =
+    "WITH old AS (SELECT id FROM shared_replays r WHERE shared_at < $1::bigint AND NOT EXISTS ("
+    " SELECT 1 FROM scores s WHERE s.name = r.name AND s.score = r.height AND substr(s.board, 1, 6) <> 'claim:'"
+    " AND NOT EXISTS (SELECT 1 FROM scores u WHERE u.board = s.board"
+    " AND (u.score > s.score OR (u.score = s.score AND u.reached < s.reached))))"
+    " FOR UPDATE SKIP LOCKED),"
+    " opens AS (DELETE FROM replay_opens WHERE replay IN (SELECT id FROM old)),"
+    " gone AS (DELETE FROM shared_replays WHERE id IN (SELECT id FROM old) RETURNING octet_length(body) AS n),"
+    " room AS (UPDATE store_meta SET value = (value::bigint - (SELECT COALESCE(SUM(n), 0) FROM gone))::text"
+    " WHERE key = 'replay_bytes')"
+    " SELECT COUNT(*) FROM gone";
 // Handed out and marked in one statement; rows another process is handing out are skipped.
 constexpr const char* kTakeNews =
     "UPDATE replay_opens SET delivered = true WHERE seq IN ("
@@ -170,7 +221,8 @@ void PostgresStore::connect() {
     check(conn_, top, PGRES_COMMAND_OK, "preparing the listing failed");
     const std::pair<const char*, const char*> shares[] = {
         {"add_replay", kAddReplay}, {"replay_room", "SELECT value FROM store_meta WHERE key = 'replay_bytes'"},
-        {"replay", kReplay}, {"add_open", kAddOpen}, {"take_news", kTakeNews}};
+        {"replay", kReplay}, {"add_open", kAddOpen}, {"take_news", kTakeNews}, {"expire_replays", kExpireReplays},
+        {"rename", "SELECT vs_rename($1, $2)"}};
     for (const auto& [name, sql] : shares) {
         Result r(PQprepare(conn_, name, sql, 0, nullptr));
         check(conn_, r, PGRES_COMMAND_OK, "preparing the shared replays' statements failed");
@@ -223,19 +275,36 @@ std::vector<ScoreEntry> PostgresStore::top(const std::string& board, int limit) 
 }
 
 
-ScoreStore::Kept PostgresStore::addReplay(const std::string& id, const std::string& ownerHash,
-                                         const std::string& player, const std::string& body, uint64_t maxStoredBytes) {
+ScoreStore::Kept PostgresStore::addReplay(const SharedReplay& replay, uint64_t maxStoredBytes) {
     std::lock_guard lock(mutex_);
-    std::string max = std::to_string(maxStoredBytes);
-    const char* values[] = {id.c_str(), ownerHash.c_str(), player.c_str(), body.c_str(), max.c_str()};
-    Result r(execute("add_replay", 5, values));
+    std::string max = std::to_string(maxStoredBytes), height = std::to_string(replay.height),
+                at = std::to_string(replay.sharedAt);
+    const char* values[] = {replay.id.c_str(),   replay.ownerHash.c_str(), replay.player.c_str(), replay.body.c_str(),
+                            max.c_str(),         replay.name.c_str(),      height.c_str(),        at.c_str()};
+    Result r(execute("add_replay", 8, values));
     check(conn_, r, PGRES_TUPLES_OK, "keeping a shared replay failed");
     if (PQntuples(r.get()) == 1) return Kept::Yes;
     // Nothing came back: either no room (the sum was not raised) or the id was taken.
     Result room(execute("replay_room", 0, nullptr));
     check(conn_, room, PGRES_TUPLES_OK, "measuring the shared replays failed");
     uint64_t used = PQntuples(room.get()) == 1 ? std::strtoull(PQgetvalue(room.get(), 0, 0), nullptr, 10) : 0;
-    return used + body.size() > maxStoredBytes ? Kept::NoRoom : Kept::IdTaken;
+    return used + replay.body.size() > maxStoredBytes ? Kept::NoRoom : Kept::IdTaken;
+}
+
+int64_t PostgresStore::expireReplays(int64_t sharedBefore) {
+    std::lock_guard lock(mutex_);
+    std::string before = std::to_string(sharedBefore);
+    const char* values[] = {before.c_str()};
+    Result r(execute("expire_replays", 1, values));
+    check(conn_, r, PGRES_TUPLES_OK, "dropping the expired shared replays failed");
+    return PQntuples(r.get()) == 1 ? std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10) : 0;
+}
+
+void PostgresStore::renameEntries(const std::string& from, const std::string& to) {
+    std::lock_guard lock(mutex_);
+    const char* values[] = {from.c_str(), to.c_str()};
+    Result r(execute("rename", 2, values));
+    check(conn_, r, PGRES_TUPLES_OK, "renaming a name's entries failed");
 }
 
 std::optional<std::string> PostgresStore::replay(const std::string& id) {
@@ -247,10 +316,11 @@ std::optional<std::string> PostgresStore::replay(const std::string& id) {
     return asText(r.get(), 0, 0);
 }
 
-std::optional<bool> PostgresStore::addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) {
+std::optional<bool> PostgresStore::addOpen(const std::string& id, const std::string& receiver,
+                                           const std::string& receiverHash, bool firstLaunch) {
     std::lock_guard lock(mutex_);
-    const char* values[] = {id.c_str(), receiver.c_str(), firstLaunch ? "true" : "false"};
-    Result r(execute("add_open", 3, values));
+    const char* values[] = {id.c_str(), receiver.c_str(), firstLaunch ? "true" : "false", receiverHash.c_str()};
+    Result r(execute("add_open", 4, values));
     check(conn_, r, PGRES_TUPLES_OK, "counting an open failed");
     if (PQntuples(r.get()) != 1) return std::nullopt;
     return std::string_view(PQgetvalue(r.get(), 0, 0)) == "t";

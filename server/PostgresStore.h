@@ -21,10 +21,12 @@ public:
 
     SaveResult save(const std::string& board, const std::string& name, int32_t score) override;
     std::vector<ScoreEntry> top(const std::string& board, int limit) override;
-    Kept addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
-                   const std::string& body, uint64_t maxStoredBytes) override;
+    Kept addReplay(const SharedReplay& replay, uint64_t maxStoredBytes) override;
     std::optional<std::string> replay(const std::string& id) override;
-    std::optional<bool> addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) override;
+    std::optional<bool> addOpen(const std::string& id, const std::string& receiver, const std::string& receiverHash,
+                                bool firstLaunch) override;
+    int64_t expireReplays(int64_t sharedBefore) override;
+    void renameEntries(const std::string& from, const std::string& to) override;
     std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) override;
     std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params,
                             const char* postgresSql) override;

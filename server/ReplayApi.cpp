@@ -1,9 +1,12 @@
 #include "server/ReplayApi.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
 
+#include "server/RateLimits.h"
+#include "server/ScoreRules.h"
 #include "server/ShareRules.h"
 
 namespace vss {
@@ -58,16 +61,26 @@ Reply share(ScoreStore& store, const ServerSettings& settings, const RouteReques
         return errorReply(413, "the replay is longer than " + std::to_string(kMaxReplayBytes) + " bytes");
     try {
         std::string owner = secretHash(secret);
-        const std::string& player = (*replay)["player"]["id"].get_ref<const std::string&>();
+        if (auto wait = overLimit(store, "share", "install:" + owner, settings.sharesPerInstallPerHour, 3600))
+            return tooMany(*wait);
+        if (auto wait = overLimit(store, "share", "address:" + r.peer, settings.sharesPerAddressPerHour, 3600))
+            return tooMany(*wait);
+        SharedReplay kept{{}, owner, (*replay)["player"]["id"].get<std::string>(), {}, 0, unixNow(), std::move(stored)};
+        // What keeps it past its days: the run it holds being a board's top entry under this name.
+        if (auto name = (*replay)["player"].find("name"); name != (*replay)["player"].end() && name->is_string())
+            kept.name = name->get<std::string>();
+        if (auto result = replay->find("result"); result != replay->end() && result->is_object())
+            if (auto height = result->find("maxHeight"); height != result->end() && height->is_number_integer())
+                kept.height = static_cast<int32_t>(std::clamp<int64_t>(height->get<int64_t>(), 0, kMaxScore));
         // Replays never take the room score saves need: a full disk of them would stop every save.
         std::optional<uint64_t> free = store.freeDiskBytes();
-        if (free && *free < settings.diskReserveBytes + stored.size()) return noRoom();
+        if (free && *free < settings.diskReserveBytes + kept.body.size()) return noRoom();
         // 128 random bits do not meet twice; should they, the next draw is kept.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            std::string id = randomReplayId();
-            ScoreStore::Kept kept = store.addReplay(id, owner, player, stored, settings.replayStoreMaxBytes);
-            if (kept == ScoreStore::Kept::Yes) return Reply{201, text(json{{"id", id}})};
-            if (kept == ScoreStore::Kept::NoRoom) return noRoom();
+            kept.id = randomReplayId();
+            ScoreStore::Kept done = store.addReplay(kept, settings.replayStoreMaxBytes);
+            if (done == ScoreStore::Kept::Yes) return Reply{201, text(json{{"id", kept.id}})};
+            if (done == ScoreStore::Kept::NoRoom) return noRoom();
         }
         return errorReply(503, "no free replay id was found");
     } catch (const std::exception& e) {
@@ -87,7 +100,10 @@ Reply fetch(ScoreStore& store, const RouteRequest& r) {
     }
 }
 
-Reply open(ScoreStore& store, const RouteRequest& r) {
+// An open counts once per receiving install, known by its secret's hash: a player id is only what
+// the receiver says it is, so a thousand invented ids from one install count once. An open without
+// a secret is answered and counts nothing.
+Reply open(ScoreStore& store, const ServerSettings& settings, const RouteRequest& r) {
     const std::string& id = r.params.at("id");
     if (!validReplayId(id)) return errorReply(404, "no such replay");
     Reply refusal;
@@ -98,8 +114,17 @@ Reply open(ScoreStore& store, const RouteRequest& r) {
         return errorReply(400, "\"receiver\" must be 1 to 64 letters, digits, '-' or '_'");
     auto first = body->find("firstLaunch");
     if (first == body->end() || !first->is_boolean()) return errorReply(400, "\"firstLaunch\" must be true or false");
+    bool anonymous = !body->contains("secret");
+    std::string secret = secretOf(*body);
+    if (!anonymous && secret.empty()) return errorReply(400, "\"secret\" must be 16 to 128 letters, digits, '-' or '_'");
     try {
-        std::optional<bool> counted = store.addOpen(id, receiver->get<std::string>(), first->get<bool>());
+        if (anonymous) {
+            if (store.sql("SELECT 1 FROM shared_replays WHERE id = ?1", {id}).empty()) return errorReply(404, "no such replay");
+            return Reply{200, text(json{{"counted", false}})};
+        }
+        if (auto wait = overLimit(store, "open", "address:" + r.peer, settings.opensPerAddressPerHour, 3600))
+            return tooMany(*wait);
+        std::optional<bool> counted = store.addOpen(id, receiver->get<std::string>(), secretHash(secret), first->get<bool>());
         if (!counted) return errorReply(404, "no such replay");
         return Reply{200, text(json{{"counted", *counted}})};
     } catch (const std::exception& e) {
@@ -130,8 +155,13 @@ void addReplayRoutes(Router& router, ScoreStore& store, ServerSettings settings)
     const std::string replays = vs::wire::kReplaysPath;
     router.add("POST", replays, [&store, settings](const RouteRequest& r) { return share(store, settings, r); });
     router.add("GET", replays + "/{id}", [&store](const RouteRequest& r) { return fetch(store, r); });
-    router.add("POST", replays + "/{id}/opens", [&store](const RouteRequest& r) { return open(store, r); });
+    router.add("POST", replays + "/{id}/opens", [&store, settings](const RouteRequest& r) { return open(store, settings, r); });
     router.add("POST", vs::wire::kNewsPath, [&store](const RouteRequest& r) { return news(store, r); });
+}
+
+int64_t expireSharedReplays(ScoreStore& store, const ServerSettings& settings, int64_t now) {
+    if (settings.sharedReplayDays <= 0) return 0;
+    return store.expireReplays(now - settings.sharedReplayDays * 86'400);
 }
 
 }  // namespace vss

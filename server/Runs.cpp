@@ -1,8 +1,10 @@
 #include "server/Runs.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/DailySeed.h"
 #include "protocol/Wire.h"
+#include "server/RateLimits.h"
 #include "server/ScoreRules.h"
 #include "server/ShareRules.h"
 
@@ -27,48 +31,59 @@ using nlohmann::json;
 
 std::string text(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-int64_t now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 std::string str(int64_t v) { return std::to_string(v); }
-int64_t num(const std::optional<std::string>& v) { return v ? std::stoll(*v) : 0; }
+int64_t num(const std::optional<std::string>& v) { return v && !v->empty() ? std::stoll(*v) : 0; }
 
 Reply unavailable(const std::exception& e) {
     std::cerr << "store: " << e.what() << std::endl;
     return errorReply(503, "the run store is unavailable");
 }
 
-// Counts one more of `kind` by `who` unless the last `window` seconds hold `limit` already; the
-// seconds until one more is allowed when they do.
-std::optional<int64_t> overLimit(ScoreStore& store, const std::string& kind, const std::string& who, int64_t limit,
-                                 int64_t window) {
-    int64_t t = now();
-    std::vector<SqlRow> rows = store.sql("SELECT COUNT(*), MIN(at) FROM rate_events WHERE kind = ?1 AND who = ?2 AND at > ?3",
-                                         {kind, who, str(t - window)});
-    int64_t count = rows.empty() ? 0 : num(rows[0][0]);
-    if (count >= limit) return std::max<int64_t>(1, num(rows[0][1]) + window - t);
-    store.sql("INSERT INTO rate_events(kind, who, at) VALUES(?1, ?2, ?3)", {kind, who, str(t)});
-    // Old events are of no use to any window: dropped as they pass.
-    store.sql("DELETE FROM rate_events WHERE kind = ?1 AND who = ?2 AND at <= ?3", {kind, who, str(t - window)});
-    return std::nullopt;
-}
+constexpr int64_t kHour = 3600, kDay = 86'400;
 
-Reply tooMany(int64_t retryAfter) {
-    Reply r = errorReply(429, "too many requests: try again in " + std::to_string(retryAfter) + " s");
-    r.headers.emplace_back("Retry-After", std::to_string(retryAfter));
-    return r;
-}
-
-// The install that owns `name`, if any.
+// The install that holds `name`, if any.
 std::optional<std::string> nameOwner(ScoreStore& store, const std::string& name) {
     std::vector<SqlRow> rows = store.sql("SELECT secret_hash FROM player_names WHERE name = ?1", {name});
     if (rows.empty()) return std::nullopt;
     return rows[0][0];
 }
 
+// The name an install holds now (the one it took last), and when it took it.
+struct HeldName {
+    std::string name;
+    int64_t since = 0;
+};
+std::optional<HeldName> heldName(ScoreStore& store, const std::string& secretHash) {
+    std::vector<SqlRow> rows = store.sql(
+        "SELECT name, bound_at FROM player_names WHERE secret_hash = ?1 ORDER BY bound_at DESC, name LIMIT 1", {secretHash});
+    if (rows.empty()) return std::nullopt;
+    return HeldName{rows[0][0].value_or(""), num(rows[0][1])};
+}
+
 std::string nameTaken(const std::string& name) {
     return "the name \"" + name + "\" belongs to another player: choose another name";
+}
+
+// Makes `name` the install's one name: bound to it unless another install holds it (false), its
+// other names freed and their entries moved to it. The names freed.
+std::optional<std::vector<std::string>> takeName(ScoreStore& store, const std::string& name, const std::string& secretHash) {
+    store.sql("INSERT INTO player_names(name, secret_hash, bound_at) VALUES(?1, ?2, ?3) ON CONFLICT(name) DO NOTHING",
+              {name, secretHash, str(unixNow())});
+    if (nameOwner(store, name) != secretHash) return std::nullopt;
+    std::vector<std::string> freed;
+    for (const SqlRow& row : store.sql("DELETE FROM player_names WHERE secret_hash = ?1 AND name <> ?2 RETURNING name",
+                                       {secretHash, name})) {
+        freed.push_back(row[0].value_or(""));
+        store.renameEntries(freed.back(), name);
+    }
+    return freed;
+}
+
+// The limits on names an install takes: a first name or a rename counts once each.
+std::optional<int64_t> overNameLimits(ScoreStore& store, const ServerSettings& settings, const std::string& secretHash,
+                                      const std::string& peer) {
+    if (auto wait = overLimit(store, "name", "install:" + secretHash, settings.nameClaimsPerInstallPerDay, kDay)) return wait;
+    return overLimit(store, "name", "address:" + peer, settings.nameClaimsPerAddressPerDay, kDay);
 }
 
 std::optional<json> body(const RouteRequest& r, Reply& refusal, std::string& secretHashOut) {
@@ -92,12 +107,14 @@ Reply ticket(ScoreStore& store, const ServerSettings& settings, const RouteReque
     std::string hash;
     if (!body(r, refusal, hash)) return refusal;
     try {
-        if (auto wait = overLimit(store, "run", "install:" + hash, settings.runsPerInstallPerHour, 3600)) return tooMany(*wait);
+        if (auto wait = overLimit(store, "run", "install:" + hash, settings.runsPerInstallPerHour, kHour)) return tooMany(*wait);
+        if (auto wait = overLimit(store, "run", "address:" + r.peer, settings.runsPerAddressPerHour, kHour))
+            return tooMany(*wait);
         uint32_t seed = 0;
         if (RAND_bytes(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 1) throw StoreError("no random source");
         std::string id = randomReplayId();
         store.sql("INSERT INTO run_tickets(id, secret_hash, seed, issued_at) VALUES(?1, ?2, ?3, ?4)",
-                  {id, hash, str(seed), str(now())});
+                  {id, hash, str(seed), str(unixNow())});
         return Reply{201, text(json{{"ticket", id}, {"seed", seed}})};
     } catch (const std::exception& e) {
         return unavailable(e);
@@ -125,7 +142,8 @@ Reply submit(ScoreStore& store, const ServerSettings& settings, const RouteReque
         ticketId = t->get<std::string>();
     }
     try {
-        if (auto owner = nameOwner(store, name); owner && *owner != hash) return errorReply(409, nameTaken(name));
+        std::optional<std::string> owner = nameOwner(store, name);
+        if (owner && *owner != hash) return errorReply(409, nameTaken(name));
         if (ticketId) {
             // A ticket is its install's, and good for one run.
             std::vector<SqlRow> used = store.sql(
@@ -133,12 +151,17 @@ Reply submit(ScoreStore& store, const ServerSettings& settings, const RouteReque
                 {*ticketId, hash});
             if (used.empty()) return errorReply(400, "\"ticket\" is not one of this install's unused tickets");
         }
-        if (auto wait = overLimit(store, "run", "install:" + hash, settings.runsPerInstallPerHour, 3600)) return tooMany(*wait);
-        if (auto wait = overLimit(store, "run", "address:" + r.peer, settings.runsPerAddressPerHour, 3600))
+        if (auto wait = overLimit(store, "run", "install:" + hash, settings.runsPerInstallPerHour, kHour)) return tooMany(*wait);
+        if (auto wait = overLimit(store, "run", "address:" + r.peer, settings.runsPerAddressPerHour, kHour))
             return tooMany(*wait);
+        // A name nobody holds is taken by this run once it is verified: a name claim, counted at
+        // the first run under it.
+        if (!owner && store.sql("SELECT 1 FROM runs WHERE secret_hash = ?1 AND name = ?2 LIMIT 1", {hash, name}).empty())
+            if (auto wait = overNameLimits(store, settings, hash, r.peer)) return tooMany(*wait);
         std::string id = randomReplayId();
-        store.sql("INSERT INTO runs(id, secret_hash, replay, ticket, status, submitted_at) VALUES(?1, ?2, ?3, ?4, 'queued', ?5)",
-                  {id, hash, stored, ticketId.value_or(""), str(now())});
+        store.sql("INSERT INTO runs(id, secret_hash, replay, ticket, status, submitted_at, name)"
+                  " VALUES(?1, ?2, ?3, ?4, 'queued', ?5, ?6)",
+                  {id, hash, stored, ticketId.value_or(""), str(unixNow()), name});
         return Reply{202, text(json{{"id", id}, {"status", "queued"}})};
     } catch (const std::exception& e) {
         return unavailable(e);
@@ -150,7 +173,7 @@ Reply status(ScoreStore& store, const RouteRequest& r) {
     if (!validReplayId(id)) return errorReply(404, "no such run");
     try {
         std::vector<SqlRow> rows =
-            store.sql("SELECT status, reason, height, board, rank, ticket FROM runs WHERE id = ?1", {id});
+            store.sql("SELECT status, reason, height, board, rank, ticket, name FROM runs WHERE id = ?1", {id});
         if (rows.empty()) return errorReply(404, "no such run");
         const SqlRow& row = rows[0];
         std::string state = row[0].value_or("queued");
@@ -161,23 +184,84 @@ Reply status(ScoreStore& store, const RouteRequest& r) {
             reply["board"] = row[3].value_or("");
             reply["rank"] = num(row[4]);
             reply["offline"] = row[5].value_or("").empty();
-        } else if (state == "rejected" || state == "unverifiable") {
-            reply["reason"] = row[1].value_or("");
+            reply["name"] = row[6].value_or("");
         }
+        // A verified run that is on no board says why too ("the day is over").
+        if (state != "queued" && !row[1].value_or("").empty()) reply["reason"] = row[1].value_or("");
         return Reply{200, text(reply)};
     } catch (const std::exception& e) {
         return unavailable(e);
     }
 }
 
-void finish(ScoreStore& store, const std::string& id, const std::string& state, const std::string& reason, int64_t height,
-            const std::string& board, int64_t rank) {
+Reply rename(ScoreStore& store, const ServerSettings& settings, const RouteRequest& r) {
+    Reply refusal;
+    std::string hash;
+    std::optional<json> b = body(r, refusal, hash);
+    if (!b) return refusal;
+    auto n = b->find("name");
+    std::string name = n != b->end() && n->is_string() ? n->get<std::string>() : "";
+    if (std::string fault = nameFault(name); !fault.empty()) return errorReply(400, fault);
+    try {
+        std::optional<std::string> owner = nameOwner(store, name);
+        if (owner && *owner != hash) return errorReply(409, nameTaken(name));
+        std::optional<HeldName> held = heldName(store, hash);
+        if (!held || held->name != name)
+            if (auto wait = overNameLimits(store, settings, hash, r.peer)) return tooMany(*wait);
+        std::optional<std::vector<std::string>> freed = takeName(store, name, hash);
+        if (!freed) return errorReply(409, nameTaken(name));
+        json reply{{"name", name}, {"freed", nullptr}};
+        if (!freed->empty()) reply["freed"] = freed->front();
+        return Reply{200, text(reply)};
+    } catch (const std::exception& e) {
+        return unavailable(e);
+    }
+}
+
+// Ends the job as `state`, if `job.worker` still holds it. One line of reason, always.
+bool finish(ScoreStore& store, const std::string& id, const std::string& worker, const std::string& state,
+            const std::string& reason, int64_t height = 0, const std::string& board = {}, int64_t rank = 0,
+            const std::string& name = {}, const std::string& ghost = {}) {
     std::string line = reason;
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
-    store.sql("UPDATE runs SET status = ?2, reason = ?3, height = ?4, board = ?5, rank = ?6, lease_until = 0,"
-              " replay = CASE WHEN ?2 = 'unverifiable' THEN replay ELSE '' END WHERE id = ?1",
-              {id, state, line, str(height), board, str(rank)});
+    // The replay goes once the run is decided; one that waits for its version's verifier stays.
+    return !store
+                .sql("UPDATE runs SET status = ?2, reason = ?3, height = ?4, board = ?5, rank = ?6, lease_until = 0,"
+                     " name = CASE WHEN ?8 = '' THEN name ELSE ?8 END, ghost = ?9,"
+                     " replay = CASE WHEN ?2 = 'unverifiable' THEN replay ELSE '' END"
+                     " WHERE id = ?1 AND worker = ?7 AND status = 'verifying' RETURNING id",
+                     {id, state, line, str(height), board, str(rank), worker, name, ghost})
+                .empty();
+}
+
+std::string base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::optional<std::string> unbase64(const std::string& text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out(text.size() / 4 * 3 + 1, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
+    out.resize(static_cast<size_t>(n) - padding);
+    return out;
+}
+
+// Whether a verified run of a daily board was begun that day: uploaded no earlier than the day
+// began, and begun (its upload less its game time) before the day ended, give or take the slack.
+bool withinItsDay(const std::string& board, int64_t uploadedAt, double gameSeconds, const ServerSettings& settings) {
+    std::optional<vs::daily::DailyBoard> daily = vs::daily::parseBoard(board);
+    if (!daily) return true;
+    double begun = static_cast<double>(uploadedAt) - gameSeconds;
+    return uploadedAt >= vs::daily::dayStart(daily->day) &&
+           begun - static_cast<double>(settings.dailySlackSeconds) < static_cast<double>(vs::daily::dayEnd(daily->day));
 }
 
 }  // namespace
@@ -196,10 +280,35 @@ void prepareRunTables(ScoreStore& store) {
         "CREATE TABLE IF NOT EXISTS rate_events(kind TEXT NOT NULL, who TEXT NOT NULL, at BIGINT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS rate_events_who ON rate_events(kind, who, at)",
     };
+    // Columns added since those tables first shipped: the name a run is ranked under, its ghost
+    // track (base64: the stores' statements bind text), and when an install took its name.
+    struct Later {
+        const char* table;
+        const char* column;
+        const char* declaration;
+    };
+    static const Later kLater[] = {
+        {"runs", "name", "TEXT NOT NULL DEFAULT ''"},
+        {"runs", "ghost", "TEXT NOT NULL DEFAULT ''"},
+        {"player_names", "bound_at", "BIGINT NOT NULL DEFAULT 0"},
+    };
+    static const char* const kIndexes[] = {
+        "CREATE INDEX IF NOT EXISTS runs_install_name ON runs(secret_hash, name)",
+        "CREATE INDEX IF NOT EXISTS player_names_install ON player_names(secret_hash)",
+    };
     // Processes starting together on one PostgreSQL make the tables one at a time.
     store.sql("SELECT 1", {}, "SELECT pg_advisory_lock(7316002)");
     try {
         for (const char* t : kTables) store.sql(t, {});
+        for (const Later& c : kLater) {
+            std::string pg = std::string("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema()"
+                                         " AND table_name = '") +
+                             c.table + "' AND column_name = '" + c.column + "'";
+            std::string sqlite = std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'";
+            if (store.sql(sqlite, {}, pg.c_str()).empty())
+                store.sql(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.declaration, {});
+        }
+        for (const char* i : kIndexes) store.sql(i, {});
     } catch (...) {
         store.sql("SELECT 1", {}, "SELECT pg_advisory_unlock(7316002)");
         throw;
@@ -208,14 +317,15 @@ void prepareRunTables(ScoreStore& store) {
 }
 
 void addRunRoutes(Router& router, ScoreStore& store, ServerSettings settings) {
-    const std::string runs = std::string(vs::wire::kScoresPath).substr(0, std::string(vs::wire::kScoresPath).rfind('/')) + "/runs";
+    const std::string runs = vs::wire::kRunsPath;
     router.add("POST", runs + "/ticket", [&store, settings](const RouteRequest& r) { return ticket(store, settings, r); });
     router.add("POST", runs, [&store, settings](const RouteRequest& r) { return submit(store, settings, r); });
     router.add("GET", runs + "/{id}", [&store](const RouteRequest& r) { return status(store, r); });
+    router.add("POST", vs::wire::kNamesPath, [&store, settings](const RouteRequest& r) { return rename(store, settings, r); });
 }
 
 std::optional<RunJob> takeRunJob(ScoreStore& store, const std::string& worker, const ServerSettings& settings) {
-    int64_t t = now();
+    int64_t t = unixNow();
     static const char* const kTake =
         "UPDATE runs SET status = 'verifying', worker = ?1, lease_until = ?2, attempts = attempts + 1"
         " WHERE id = (SELECT id FROM runs WHERE status = 'queued' OR (status = 'verifying' AND lease_until < ?3)"
@@ -229,7 +339,7 @@ std::optional<RunJob> takeRunJob(ScoreStore& store, const std::string& worker, c
         " RETURNING id, replay, secret_hash, ticket, submitted_at, attempts";
     std::vector<SqlRow> rows = store.sql(kTake, {worker, str(t + settings.jobLeaseSeconds), str(t)}, kTakePostgres);
     if (rows.empty()) return std::nullopt;
-    RunJob job{rows[0][0].value_or(""), rows[0][1].value_or(""), rows[0][2].value_or(""), std::nullopt,
+    RunJob job{rows[0][0].value_or(""), worker, rows[0][1].value_or(""), rows[0][2].value_or(""), std::nullopt,
                num(rows[0][4]), num(rows[0][5])};
     if (std::string ticketId = rows[0][3].value_or(""); !ticketId.empty()) {
         std::vector<SqlRow> t2 = store.sql("SELECT issued_at FROM run_tickets WHERE id = ?1", {ticketId});
@@ -238,30 +348,66 @@ std::optional<RunJob> takeRunJob(ScoreStore& store, const std::string& worker, c
     return job;
 }
 
-void rejectRunJob(ScoreStore& store, const std::string& id, const std::string& reason) {
-    finish(store, id, "rejected", reason, 0, "", 0);
+bool renewRunJob(ScoreStore& store, const std::string& id, const std::string& worker, const ServerSettings& settings) {
+    return !store
+                .sql("UPDATE runs SET lease_until = ?3 WHERE id = ?1 AND worker = ?2 AND status = 'verifying' RETURNING id",
+                     {id, worker, str(unixNow() + settings.jobLeaseSeconds)})
+                .empty();
+}
+
+void rejectRunJob(ScoreStore& store, const std::string& id, const std::string& worker, const std::string& reason) {
+    finish(store, id, worker, "rejected", reason);
 }
 
 void finishRunJob(ScoreStore& store, const RunJob& job, const vs::VerifyResult& result, const ServerSettings& settings) {
     using Status = vs::VerifyResult::Status;
-    if (result.status == Status::Unverifiable) return finish(store, job.id, "unverifiable", result.reason, 0, "", 0);
-    if (result.status != Status::Verified) return rejectRunJob(store, job.id, result.reason);
+    if (result.status == Status::Unverifiable) {
+        finish(store, job.id, job.worker, "unverifiable", result.reason);
+        return;
+    }
+    if (result.status != Status::Verified) return rejectRunJob(store, job.id, job.worker, result.reason);
     if (job.ticketIssuedAt && result.gameSeconds > static_cast<double>(job.submittedAt - *job.ticketIssuedAt +
                                                                         settings.ticketSlackSeconds))
-        return rejectRunJob(store, job.id, "the run's game time is longer than the time since its ticket");
+        return rejectRunJob(store, job.id, job.worker, "the run's game time is longer than the time since its ticket");
     std::optional<std::string> board = parseBoard(result.board);
-    if (!board) return rejectRunJob(store, job.id, "the run names no board of this server");
-    if (!nameFault(result.name).empty()) return rejectRunJob(store, job.id, "the run's player name is not one the game allows");
-    // The first verified run under a name binds it to its install.
-    store.sql("INSERT INTO player_names(name, secret_hash) VALUES(?1, ?2) ON CONFLICT(name) DO NOTHING",
-              {result.name, job.secretHash});
-    if (nameOwner(store, result.name) != job.secretHash) return rejectRunJob(store, job.id, nameTaken(result.name));
-    if (result.height < kMinScore) return finish(store, job.id, "verified", "", result.height, *board, 0);
-    SaveResult saved = store.save(*board, result.name, std::min(result.height, kMaxScore));
-    finish(store, job.id, "verified", "", result.height, *board, saved.rank);
+    if (!board) return rejectRunJob(store, job.id, job.worker, "the run names no board of this server");
+    if (!nameFault(result.name).empty())
+        return rejectRunJob(store, job.id, job.worker, "the run's player name is not one the game allows");
+    // Still this worker's, just before anything is ranked.
+    if (!renewRunJob(store, job.id, job.worker, settings)) return;
+    // The name it is ranked under: the run's own when the install holds it or may take it now; an
+    // install that took another name since this run was sent ranks it under that one.
+    std::string name = result.name;
+    std::optional<HeldName> held = heldName(store, job.secretHash);
+    if (held && held->name != name && job.submittedAt <= held->since) {
+        name = held->name;
+    } else if (!held || held->name != name) {
+        if (!takeName(store, name, job.secretHash)) return rejectRunJob(store, job.id, job.worker, nameTaken(name));
+    }
+    std::string ghost = base64(result.ghostTrack);
+    if (!withinItsDay(*board, job.submittedAt, result.gameSeconds, settings)) {
+        finish(store, job.id, job.worker, "verified", "the day is over", result.height, "", 0, name, ghost);
+        return;
+    }
+    int64_t rank = 0;
+    if (result.height >= kMinScore) rank = store.save(*board, name, std::min(result.height, kMaxScore)).rank;
+    finish(store, job.id, job.worker, "verified", "", result.height, *board, rank, name, ghost);
+}
+
+std::optional<std::string> verifiedGhostTrack(ScoreStore& store, const std::string& runId) {
+    std::vector<SqlRow> rows = store.sql("SELECT ghost FROM runs WHERE id = ?1 AND status = 'verified'", {runId});
+    if (rows.empty()) return std::nullopt;
+    return unbase64(rows[0][0].value_or(""));
 }
 
 namespace {
+
+// Worker names hold the machine too: workers of many machines share one database.
+std::string workerName(pid_t pid) {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return "worker-" + std::to_string(pid) + "@" + host;
+}
 
 // One worker process: a warm verifier, jobs taken one at a time. It tells its supervisor the id
 // of the job it starts, so a crash is pinned on that run.
@@ -270,9 +416,9 @@ namespace {
     try {
         std::unique_ptr<ScoreStore> store = openStore(db);
         vs::Verifier verifier(assetsDir);
-        std::string name = "worker-" + std::to_string(::getpid());
+        std::string name = workerName(::getpid());
         vs::VerifyLimits limits{settings.verifyMaxFrames, settings.verifyMaxCpuSeconds,
-                            static_cast<size_t>(settings.verifyMaxMemoryBytes)};
+                                static_cast<size_t>(settings.verifyMaxMemoryBytes)};
         for (;;) {
             std::optional<RunJob> job = takeRunJob(*store, name, settings);
             if (!job) {
@@ -281,7 +427,7 @@ namespace {
             }
             // Taken and let go by workers that died on it before: the run itself is the trouble.
             if (job->attempts > 3) {
-                rejectRunJob(*store, job->id, "the verifier could not finish this run");
+                rejectRunJob(*store, job->id, name, "the verifier could not finish this run");
                 continue;
             }
             std::string line = job->id + "\n";
@@ -298,6 +444,7 @@ namespace {
 
 struct Worker {
     pid_t pid = -1;
+    std::string name;
     int report = -1;  // read end of the worker's job line
     std::string line;
     std::string job;  // the job it is on, "" when none
@@ -307,9 +454,13 @@ struct Worker {
 Worker startWorker(const std::string& db, const ServerSettings& settings, const std::string& assetsDir) {
     int fds[2];
     if (pipe(fds) != 0) return {};
+    pid_t supervisor = ::getpid();
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        // A worker never outlives its supervisor: its runs would be nobody's to give back.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != supervisor) _exit(1);
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_UNBLOCK, &all, nullptr);  // a worker ends on SIGTERM at once
@@ -318,7 +469,7 @@ Worker startWorker(const std::string& db, const ServerSettings& settings, const 
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    return {pid, fds[0], {}, {}, {}};
+    return {pid, workerName(pid), fds[0], {}, {}, {}};
 }
 
 }  // namespace
@@ -331,8 +482,14 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
     for (int i = 0; i < workers; ++i) all.push_back(startWorker(db, settings, assetsDir));
     // A run that takes a worker this long is a hang, whatever the verifier's own CPU budget says.
     const auto hang = std::chrono::duration<double>(settings.verifyMaxCpuSeconds * 3 + 5);
+    // Leases of the runs being verified are renewed well before they run out.
+    const auto renewEvery = std::chrono::duration<double>(std::max<double>(1, static_cast<double>(settings.jobLeaseSeconds) / 3));
+    auto renewed = std::chrono::steady_clock::now();
+    auto logged = [](const std::exception& e) { std::cerr << "vaultspire-server: " << e.what() << std::endl; };
     while (!stopRequested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        bool renewNow = std::chrono::steady_clock::now() - renewed > renewEvery;
+        if (renewNow) renewed = std::chrono::steady_clock::now();
         for (Worker& w : all) {
             char chunk[256];
             ssize_t n;
@@ -341,6 +498,11 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                 w.job = w.line.substr(0, end) == "-" ? "" : w.line.substr(0, end);
                 w.since = std::chrono::steady_clock::now();
             }
+            if (renewNow && !w.job.empty()) try {
+                    renewRunJob(*store, w.job, w.name, settings);
+                } catch (const StoreError& e) {
+                    logged(e);
+                }
             std::string reason;
             int status = 0;
             if (waitpid(w.pid, &status, WNOHANG) == w.pid) {
@@ -348,10 +510,11 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                 // Killed from outside (an operator, a shutdown): the run is not at fault and waits again.
                 if ((sig == SIGKILL || sig == SIGTERM) && !w.job.empty()) {
                     try {
-                        store->sql("UPDATE runs SET status = 'queued', lease_until = 0 WHERE id = ?1 AND status = 'verifying'",
-                                   {w.job});
+                        store->sql("UPDATE runs SET status = 'queued', lease_until = 0"
+                                   " WHERE id = ?1 AND worker = ?2 AND status = 'verifying'",
+                                   {w.job, w.name});
                     } catch (const StoreError& e) {
-                        std::cerr << "vaultspire-server: " << e.what() << std::endl;
+                        logged(e);
                     }
                     w.job.clear();
                 }
@@ -366,9 +529,9 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
             }
             if (!w.job.empty()) {
                 try {
-                    rejectRunJob(*store, w.job, reason);
+                    rejectRunJob(*store, w.job, w.name, reason);
                 } catch (const StoreError& e) {
-                    std::cerr << "vaultspire-server: " << e.what() << std::endl;
+                    logged(e);
                 }
             }
             std::cerr << "vaultspire-server: a verify worker ended (" << reason << "); starting another" << std::endl;
@@ -380,6 +543,13 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
     for (Worker& w : all) {
         waitpid(w.pid, nullptr, 0);
         close(w.report);
+        // Stopped mid-run: the run waits for the next worker rather than for its lease.
+        if (!w.job.empty()) try {
+                store->sql("UPDATE runs SET status = 'queued', lease_until = 0 WHERE id = ?1 AND worker = ?2 AND status = 'verifying'",
+                           {w.job, w.name});
+            } catch (const StoreError& e) {
+                logged(e);
+            }
     }
     return 0;
 }

@@ -17,6 +17,11 @@ constexpr int kMaxLimit = 100;
 // Each game mode keeps a board of its own; a request that names none means the tower's.
 constexpr const char* kTowerBoard = "tower";
 constexpr size_t kMaxBoardLength = 32;
+// Scores sent as bare claims (a name and a number, nothing played again) are kept on a board of
+// their own beside each board, named with this prefix: no board id a client names can hold ':',
+// so claims never reach a board the game shows.
+constexpr const char* kClaimsPrefix = "claim:";
+inline std::string claimsBoard(const std::string& board) { return kClaimsPrefix + board; }
 
 // Empty when the name is acceptable, else the reason in a few words.
 std::string nameFault(std::string_view name);

@@ -29,6 +29,19 @@ struct ReplayOpen {
     bool firstLaunch = false;  // the receiver's install was new: it came through this share
 };
 
+// A shared replay as the store keeps it.
+struct SharedReplay {
+    std::string id;
+    std::string ownerHash;  // the hash of the sharer's secret
+    std::string player;     // the player id inside the replay
+    // The replay's player name and the height it reached: while that is a shown board's top
+    // entry, the replay outlives its days.
+    std::string name;
+    int32_t height = 0;
+    int64_t sharedAt = 0;  // unix seconds
+    std::string body;
+};
+
 // One row of a plain query: each column as text, nullopt for NULL.
 using SqlRow = std::vector<std::optional<std::string>>;
 
@@ -48,23 +61,31 @@ public:
     // The board's best `limit` entries, best first. Throws StoreError.
     virtual std::vector<ScoreEntry> top(const std::string& board, int limit) = 0;
 
-    // Keeps a shared replay under a new id, while all shared replays together stay within
-    // `maxStoredBytes`. `ownerHash` is the hash of the sharer's secret, `player` the player id
-    // inside the replay. Throws StoreError.
+    // Keeps a shared replay under its new id, while all shared replays together stay within
+    // `maxStoredBytes`. Throws StoreError.
     enum class Kept { Yes, IdTaken, NoRoom };
-    virtual Kept addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
-                           const std::string& body, uint64_t maxStoredBytes) = 0;
+    virtual Kept addReplay(const SharedReplay& replay, uint64_t maxStoredBytes) = 0;
     // Free bytes on the disk that holds the store, where the server can know it (a SQLite file);
     // nullopt for a database elsewhere.
     virtual std::optional<uint64_t> freeDiskBytes() { return std::nullopt; }
     // The replay's text; nullopt for an unknown id. Throws StoreError.
     virtual std::optional<std::string> replay(const std::string& id) = 0;
-    // Counts the receiver's open of the replay once: true when this open was counted, false when
-    // the receiver had opened it before or is its own player; nullopt for an unknown id.
-    virtual std::optional<bool> addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) = 0;
+    // Counts an open of the replay once per receiving install (`receiverHash`, the hash of its
+    // secret; `receiver` is the player id its sharer hears of): true when this open was counted,
+    // false when that install had opened it before or is the sharer's own; nullopt for an unknown id.
+    virtual std::optional<bool> addOpen(const std::string& id, const std::string& receiver,
+                                        const std::string& receiverHash, bool firstLaunch) = 0;
+    // Drops the replays shared before `sharedBefore` (unix seconds), with their opens, unless the
+    // run one holds is a shown board's top entry (its name there at its height, ranked first).
+    // How many went. Throws StoreError.
+    virtual int64_t expireReplays(int64_t sharedBefore) = 0;
     // Up to `limit` opens of the replays shared under this owner hash that were not handed out
     // yet, oldest first; each is handed out once only. Throws StoreError.
     virtual std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) = 0;
+
+    // A player's rename: every entry under `from` on the shown boards becomes `to`'s; on a board
+    // where `to` has an entry already, the better-ranked of the two stays. Throws StoreError.
+    virtual void renameEntries(const std::string& from, const std::string& to) = 0;
 
     // A statement for the tables that need nothing of one store's own (runs, tickets, names):
     // parameters are ?1, ?2, ... in either store; the rows it returns. `postgresSql`, when given,

@@ -18,9 +18,9 @@ using nlohmann::json;
 using Reader = std::function<bool(const json&, ServerSettings&)>;
 
 template <typename T>
-Reader whole(T ServerSettings::*field) {
-    return [field](const json& v, ServerSettings& s) {
-        if (!v.is_number_integer() || v.get<int64_t>() < 0) return false;
+Reader whole(T ServerSettings::*field, int64_t least = 0) {
+    return [field, least](const json& v, ServerSettings& s) {
+        if (!v.is_number_integer() || v.get<int64_t>() < least) return false;
         s.*field = static_cast<T>(v.get<int64_t>());
         return true;
     };
@@ -45,11 +45,14 @@ const std::map<std::string, Reader>& readers() {
         {"sharesPerAddressPerHour", whole(&ServerSettings::sharesPerAddressPerHour)},
         {"nameClaimsPerInstallPerDay", whole(&ServerSettings::nameClaimsPerInstallPerDay)},
         {"nameClaimsPerAddressPerDay", whole(&ServerSettings::nameClaimsPerAddressPerDay)},
+        {"opensPerAddressPerHour", whole(&ServerSettings::opensPerAddressPerHour)},
         {"verifyMaxFrames", whole(&ServerSettings::verifyMaxFrames)},
         {"verifyMaxCpuSeconds", seconds(&ServerSettings::verifyMaxCpuSeconds)},
         {"verifyMaxMemoryBytes", whole(&ServerSettings::verifyMaxMemoryBytes)},
-        {"jobLeaseSeconds", whole(&ServerSettings::jobLeaseSeconds)},
+        // A lease of 0 s would hand every job being verified to the next worker that asks.
+        {"jobLeaseSeconds", whole(&ServerSettings::jobLeaseSeconds, 1)},
         {"ticketSlackSeconds", whole(&ServerSettings::ticketSlackSeconds)},
+        {"dailySlackSeconds", whole(&ServerSettings::dailySlackSeconds)},
     };
     return all;
 }
@@ -75,7 +78,9 @@ std::optional<ServerSettings> loadServerSettings(const std::string& path, std::s
             return std::nullopt;
         }
         if (!reader->second(value, settings)) {
-            error = "the settings file '" + path + "': \"" + key + "\" must be a number of at least 0";
+            bool aboveZero = key == "jobLeaseSeconds" || key == "verifyMaxCpuSeconds";
+            error = "the settings file '" + path + "': \"" + key + "\" must be a number " +
+                    (aboveZero ? "above 0" : "of at least 0");
             return std::nullopt;
         }
     }

@@ -12,22 +12,28 @@ struct ServerSettings {
     // (a SQLite file's disk; PostgreSQL keeps its own).
     uint64_t replayStoreMaxBytes = 1ull << 30;
     uint64_t diskReserveBytes = 256ull << 20;
-    // A shared replay is kept this long, unless it is a board's best.
+    // A shared replay is kept this long (0: for ever), unless its run is a shown board's top entry.
     int64_t sharedReplayDays = 30;
-    // Rate limits: how many per hour (per day for name claims) per install and per address.
+    // Rate limits: how many per hour (per day for name claims) per install and per address. A
+    // name claim is a name an install takes (its first, or a rename); an open counts per address
+    // only (one install counts once per replay whatever it sends).
     int64_t runsPerInstallPerHour = 120;
     int64_t runsPerAddressPerHour = 600;
     int64_t sharesPerInstallPerHour = 30;
     int64_t sharesPerAddressPerHour = 120;
     int64_t nameClaimsPerInstallPerDay = 5;
     int64_t nameClaimsPerAddressPerDay = 20;
-    // Verification: each run's limits, the lease after which a silent worker's job is taken
-    // again, and the slack a run's game time gets over the wall time since its ticket.
+    int64_t opensPerAddressPerHour = 60;
+    // Verification: each run's limits, the lease after which a job is taken again when nothing
+    // renews it (its worker's supervisor renews it every few seconds while it lives), the slack a
+    // run's game time gets over the wall time since its ticket, and the time a daily run may
+    // have begun before its day ended (its upload minus its game time, against the day's end).
     uint32_t verifyMaxFrames = 216'000;
     double verifyMaxCpuSeconds = 20;
     uint64_t verifyMaxMemoryBytes = 48ull << 20;
-    int64_t jobLeaseSeconds = 60;
+    int64_t jobLeaseSeconds = 30;
     int64_t ticketSlackSeconds = 30;
+    int64_t dailySlackSeconds = 600;
 };
 
 // Reads the settings from `path` over the defaults. nullopt (with a one-line reason) when the

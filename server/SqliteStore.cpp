@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "server/RankTree.h"
+#include "server/ScoreRules.h"
 
 namespace vss {
 
@@ -31,7 +33,10 @@ constexpr const char* kSchema =
     " id TEXT PRIMARY KEY,"
     " owner_hash TEXT NOT NULL,"
     " player TEXT NOT NULL,"
-    " body TEXT NOT NULL);"
+    " body TEXT NOT NULL,"
+    " name TEXT NOT NULL DEFAULT '',"
+    " height INTEGER NOT NULL DEFAULT 0,"
+    " shared_at INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS shared_replays_owner ON shared_replays(owner_hash);"
     "CREATE TABLE IF NOT EXISTS replay_opens("
     " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -39,7 +44,24 @@ constexpr const char* kSchema =
     " receiver TEXT NOT NULL,"
     " first_launch INTEGER NOT NULL,"
     " delivered INTEGER NOT NULL DEFAULT 0,"
+    " receiver_hash TEXT,"
     " UNIQUE(replay, receiver));";
+
+// Columns later servers added, for a file made before them: (table, column, its declaration, and
+// what fills it for the rows already there).
+struct LaterColumn {
+    const char* table;
+    const char* column;
+    const char* declaration;
+    const char* fill;  // nullptr: the declaration's default
+};
+constexpr LaterColumn kLaterColumns[] = {
+    {"shared_replays", "name", "TEXT NOT NULL DEFAULT ''", nullptr},
+    {"shared_replays", "height", "INTEGER NOT NULL DEFAULT 0", nullptr},
+    // Replays shared before expiry existed get their whole time from the day it came.
+    {"shared_replays", "shared_at", "INTEGER NOT NULL DEFAULT 0", "UPDATE shared_replays SET shared_at = CAST(strftime('%s', 'now') AS INTEGER)"},
+    {"replay_opens", "receiver_hash", "TEXT", nullptr},
+};
 
 // SQLite cannot change a table's UNIQUE rule in place: a board-less table is copied into the new
 // shape, ids and order of arrival kept. Run inside a write transaction.
@@ -52,6 +74,11 @@ constexpr const char* kMigrateToBoards =
 constexpr const char* kIndexes =
     "CREATE INDEX IF NOT EXISTS scores_board_rank ON scores(board, score DESC, reached ASC);"
     "CREATE INDEX IF NOT EXISTS scores_reached ON scores(reached);"
+    // A name's entries over every board: renames, and what keeps a top run's shared replay.
+    "CREATE INDEX IF NOT EXISTS scores_name ON scores(name);"
+    // Opens count once per receiving install, whatever player id it gives.
+    "CREATE UNIQUE INDEX IF NOT EXISTS replay_opens_install ON replay_opens(replay, receiver_hash);"
+    "CREATE INDEX IF NOT EXISTS shared_replays_age ON shared_replays(shared_at);"
     // The board order's Fenwick tree (RankTree.h): the entries above a score are at most 20 of its rows.
     "CREATE TABLE IF NOT EXISTS rank_tree(board TEXT NOT NULL, node INTEGER NOT NULL, n INTEGER NOT NULL,"
     " PRIMARY KEY(board, node)) WITHOUT ROWID;"
@@ -78,11 +105,21 @@ constexpr const char* kNode = "SELECT n FROM rank_tree WHERE board = ?1 AND node
 constexpr const char* kTop =
     "SELECT id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC, id ASC LIMIT ?2";
 constexpr const char* kAddReplay =
-    "INSERT INTO shared_replays(id, owner_hash, player, body) VALUES(?1, ?2, ?3, ?4) ON CONFLICT(id) DO NOTHING";
+    "INSERT INTO shared_replays(id, owner_hash, player, body, name, height, shared_at)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(id) DO NOTHING";
 constexpr const char* kReplay = "SELECT body FROM shared_replays WHERE id = ?1";
-constexpr const char* kReplayPlayer = "SELECT player FROM shared_replays WHERE id = ?1";
+constexpr const char* kReplayPlayer = "SELECT player, owner_hash FROM shared_replays WHERE id = ?1";
+// Either rule (the same install, or the same player id) makes an open one seen before.
 constexpr const char* kAddOpen =
-    "INSERT INTO replay_opens(replay, receiver, first_launch) VALUES(?1, ?2, ?3) ON CONFLICT(replay, receiver) DO NOTHING";
+    "INSERT OR IGNORE INTO replay_opens(replay, receiver, first_launch, receiver_hash) VALUES(?1, ?2, ?3, ?4)";
+// A replay past its days, unless its run is a shown board's top entry: its name there at its
+// height, with nobody above it (higher, or as high and there first).
+constexpr const char* kExpiredReplays =
+    "SELECT id, length(CAST(body AS BLOB)) FROM shared_replays r WHERE shared_at < ?1 AND NOT EXISTS ("
+    " SELECT 1 FROM scores s WHERE s.name = r.name AND s.score = r.height AND substr(s.board, 1, 6) <> 'claim:'"
+    " AND NOT EXISTS (SELECT 1 FROM scores u WHERE u.board = s.board"
+    " AND (u.score > s.score OR (u.score = s.score AND u.reached < s.reached))))";
+static_assert(std::string_view(kClaimsPrefix).size() == 6, "the statements above spell out the claims prefix");
 // Handed out and marked in one statement: two sign-ins at once never both get an open.
 constexpr const char* kTakeNews =
     "UPDATE replay_opens SET delivered = 1 WHERE seq IN ("
@@ -122,7 +159,8 @@ SqliteStore::SqliteStore(const std::string& file) {
     }
     sqlite3_busy_timeout(db_, 5000);  // another server process on the same file may hold the lock a moment
     std::string why;
-    if (!run(kSchema, why) || !addBoards(why) || !run(kIndexes, why) || !run(kReplayBytesInit, why)) {
+    if (!run(kSchema, why) || !addBoards(why) || !addLaterColumns(why) || !run(kIndexes, why) ||
+        !run(kReplayBytesInit, why)) {
         sqlite3_close(db_);
         db_ = nullptr;
         throw StoreError("'" + file + "' is not a score database: " + why);
@@ -179,6 +217,26 @@ bool SqliteStore::addBoards(std::string& why) {
         std::string ignored;
         run("ROLLBACK;", ignored);
         return false;
+    }
+    return run("COMMIT;", why);
+}
+
+// Inside the write lock, as addBoards: the columns a file from an older server lacks.
+bool SqliteStore::addLaterColumns(std::string& why) {
+    if (!run("BEGIN IMMEDIATE;", why)) return false;
+    for (const LaterColumn& c : kLaterColumns) {
+        sqlite3_stmt* has = nullptr;
+        std::string ask = std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'";
+        sqlite3_prepare_v2(db_, ask.c_str(), -1, &has, nullptr);
+        bool there = has && sqlite3_step(has) == SQLITE_ROW;
+        sqlite3_finalize(has);
+        if (there) continue;
+        std::string add = std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.declaration + ";";
+        if (!run(add.c_str(), why) || (c.fill && !run(c.fill, why))) {
+            std::string ignored;
+            run("ROLLBACK;", ignored);
+            return false;
+        }
     }
     return run("COMMIT;", why);
 }
@@ -246,10 +304,22 @@ void SqliteStore::Transaction::commit() {
     done_ = true;
 }
 
+sqlite3_stmt* SqliteStore::statement(const std::string& text) {
+    sqlite3_stmt*& s = plain_[text];
+    if (s) return s;
+    // A statement that cannot be prepared fails its request; the store stays open for the rest.
+    if (sqlite3_prepare_v3(db_, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        s = nullptr;
+        plain_.erase(text);
+        fail("preparing a statement failed");
+    }
+    prepared_.push_back(s);
+    return s;
+}
+
 std::vector<SqlRow> SqliteStore::sql(const std::string& text, const std::vector<std::string>& params, const char*) {
     std::lock_guard lock(mutex_);
-    sqlite3_stmt*& s = plain_[text];
-    if (!s) s = prepare(text.c_str());
+    sqlite3_stmt* s = statement(text);
     Reset r{s};
     for (size_t i = 0; i < params.size(); ++i) bindText(s, static_cast<int>(i + 1), params[i]);
     std::vector<SqlRow> rows;
@@ -374,30 +444,109 @@ std::vector<ScoreEntry> SqliteStore::top(const std::string& board, int limit) {
     return out;
 }
 
-ScoreStore::Kept SqliteStore::addReplay(const std::string& id, const std::string& ownerHash,
-                                       const std::string& player, const std::string& body, uint64_t maxStoredBytes) {
+ScoreStore::Kept SqliteStore::addReplay(const SharedReplay& replay, uint64_t maxStoredBytes) {
     std::lock_guard lock(mutex_);
     Transaction transaction(*this);
     {
         Reset r{replayBytes_};
         if (sqlite3_step(replayBytes_) != SQLITE_ROW) fail("measuring the shared replays failed");
-        if (static_cast<uint64_t>(sqlite3_column_int64(replayBytes_, 0)) + body.size() > maxStoredBytes)
+        if (static_cast<uint64_t>(sqlite3_column_int64(replayBytes_, 0)) + replay.body.size() > maxStoredBytes)
             return Kept::NoRoom;
     }
     {
         Reset r{addReplay_};
-        bindText(addReplay_, 1, id);
-        bindText(addReplay_, 2, ownerHash);
-        bindText(addReplay_, 3, player);
-        bindText(addReplay_, 4, body);
+        bindText(addReplay_, 1, replay.id);
+        bindText(addReplay_, 2, replay.ownerHash);
+        bindText(addReplay_, 3, replay.player);
+        bindText(addReplay_, 4, replay.body);
+        bindText(addReplay_, 5, replay.name);
+        sqlite3_bind_int(addReplay_, 6, replay.height);
+        sqlite3_bind_int64(addReplay_, 7, replay.sharedAt);
         if (sqlite3_step(addReplay_) != SQLITE_DONE) fail("keeping a shared replay failed");
         if (sqlite3_changes(db_) == 0) return Kept::IdTaken;
     }
     Reset r{addReplayBytes_};
-    sqlite3_bind_int64(addReplayBytes_, 1, static_cast<int64_t>(body.size()));
+    sqlite3_bind_int64(addReplayBytes_, 1, static_cast<int64_t>(replay.body.size()));
     if (sqlite3_step(addReplayBytes_) != SQLITE_DONE) fail("keeping a shared replay failed");
     transaction.commit();
     return Kept::Yes;
+}
+
+int64_t SqliteStore::expireReplays(int64_t sharedBefore) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(*this);
+    std::vector<std::pair<std::string, int64_t>> gone;
+    {
+        sqlite3_stmt* expired = statement(kExpiredReplays);
+        Reset r{expired};
+        sqlite3_bind_int64(expired, 1, sharedBefore);
+        int rc;
+        while ((rc = sqlite3_step(expired)) == SQLITE_ROW) gone.emplace_back(columnText(expired, 0), sqlite3_column_int64(expired, 1));
+        if (rc != SQLITE_DONE) fail("finding the expired shared replays failed");
+    }
+    int64_t bytes = 0;
+    for (const auto& [id, size] : gone) {
+        for (const char* drop : {"DELETE FROM replay_opens WHERE replay = ?1", "DELETE FROM shared_replays WHERE id = ?1"}) {
+            sqlite3_stmt* d = statement(drop);
+            Reset r{d};
+            bindText(d, 1, id);
+            if (sqlite3_step(d) != SQLITE_DONE) fail("dropping an expired shared replay failed");
+        }
+        bytes += size;
+    }
+    Reset r{addReplayBytes_};
+    sqlite3_bind_int64(addReplayBytes_, 1, -bytes);
+    if (sqlite3_step(addReplayBytes_) != SQLITE_DONE) fail("dropping an expired shared replay failed");
+    transaction.commit();
+    return static_cast<int64_t>(gone.size());
+}
+
+void SqliteStore::renameEntries(const std::string& from, const std::string& to) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(*this);
+    struct Entry {
+        int64_t id = 0, score = 0, reached = 0;
+        std::string board;
+    };
+    std::vector<Entry> moving;
+    {
+        sqlite3_stmt* s = statement("SELECT id, board, score, reached FROM scores WHERE name = ?1 AND substr(board, 1, 6) <> 'claim:'");
+        Reset r{s};
+        bindText(s, 1, from);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            moving.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3), columnText(s, 1)});
+        if (rc != SQLITE_DONE) fail("reading a name's entries failed");
+    }
+    auto drop = [&](const std::string& board, int64_t id, int64_t score) {
+        sqlite3_stmt* d = statement("DELETE FROM scores WHERE id = ?1");
+        Reset r{d};
+        sqlite3_bind_int64(d, 1, id);
+        if (sqlite3_step(d) != SQLITE_DONE) fail("renaming an entry failed");
+        moveInTree(board, ranktree::place(static_cast<int32_t>(score)), 0);
+    };
+    for (const Entry& e : moving) {
+        std::optional<Entry> there;
+        {
+            sqlite3_stmt* s = statement("SELECT id, score, reached FROM scores WHERE board = ?1 AND name = ?2");
+            Reset r{s};
+            bindText(s, 1, e.board);
+            bindText(s, 2, to);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                there = Entry{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2), e.board};
+        }
+        if (there && (there->score > e.score || (there->score == e.score && there->reached < e.reached))) {
+            drop(e.board, e.id, e.score);
+            continue;
+        }
+        if (there) drop(e.board, there->id, there->score);
+        sqlite3_stmt* u = statement("UPDATE scores SET name = ?2 WHERE id = ?1");
+        Reset r{u};
+        sqlite3_bind_int64(u, 1, e.id);
+        bindText(u, 2, to);
+        if (sqlite3_step(u) != SQLITE_DONE) fail("renaming an entry failed");
+    }
+    transaction.commit();
 }
 
 std::optional<uint64_t> SqliteStore::freeDiskBytes() {
@@ -416,7 +565,8 @@ std::optional<std::string> SqliteStore::replay(const std::string& id) {
     return columnText(replay_, 0);
 }
 
-std::optional<bool> SqliteStore::addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) {
+std::optional<bool> SqliteStore::addOpen(const std::string& id, const std::string& receiver,
+                                         const std::string& receiverHash, bool firstLaunch) {
     std::lock_guard lock(mutex_);
     {
         Reset r{replayPlayer_};
@@ -424,12 +574,14 @@ std::optional<bool> SqliteStore::addOpen(const std::string& id, const std::strin
         int rc = sqlite3_step(replayPlayer_);
         if (rc == SQLITE_DONE) return std::nullopt;
         if (rc != SQLITE_ROW) fail("reading a shared replay failed");
-        if (columnText(replayPlayer_, 0) == receiver) return false;  // a player watching their own run
+        // A sharer watching their own run.
+        if (columnText(replayPlayer_, 0) == receiver || columnText(replayPlayer_, 1) == receiverHash) return false;
     }
     Reset r{addOpen_};
     bindText(addOpen_, 1, id);
     bindText(addOpen_, 2, receiver);
     sqlite3_bind_int(addOpen_, 3, firstLaunch ? 1 : 0);
+    bindText(addOpen_, 4, receiverHash);
     if (sqlite3_step(addOpen_) != SQLITE_DONE) fail("counting an open failed");
     return sqlite3_changes(db_) > 0;
 }

@@ -22,11 +22,13 @@ public:
 
     SaveResult save(const std::string& board, const std::string& name, int32_t score) override;
     std::vector<ScoreEntry> top(const std::string& board, int limit) override;
-    Kept addReplay(const std::string& id, const std::string& ownerHash, const std::string& player,
-                   const std::string& body, uint64_t maxStoredBytes) override;
+    Kept addReplay(const SharedReplay& replay, uint64_t maxStoredBytes) override;
     std::optional<uint64_t> freeDiskBytes() override;
     std::optional<std::string> replay(const std::string& id) override;
-    std::optional<bool> addOpen(const std::string& id, const std::string& receiver, bool firstLaunch) override;
+    std::optional<bool> addOpen(const std::string& id, const std::string& receiver, const std::string& receiverHash,
+                                bool firstLaunch) override;
+    int64_t expireReplays(int64_t sharedBefore) override;
+    void renameEntries(const std::string& from, const std::string& to) override;
     std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) override;
     std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params,
                             const char* postgresSql) override;
@@ -36,6 +38,9 @@ private:
     bool run(const char* sql, std::string& why);
     // Gives a scores table from before boards its board column, in place.
     bool addBoards(std::string& why);
+    bool addLaterColumns(std::string& why);
+    // A statement by its text, prepared at its first use (call with the mutex held).
+    sqlite3_stmt* statement(const std::string& text);
     [[noreturn]] void fail(const char* what);
 
     sqlite3* db_ = nullptr;

@@ -3,21 +3,25 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
-#include "server/ReplayApi.h"
 #include "app/AssetsLocation.h"
+#include "server/RateLimits.h"
+#include "server/ReplayApi.h"
 #include "server/Runs.h"
-#include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
+#include "server/ServerRoutes.h"
 #include "server/ScoreStore.h"
 #include "server/ServerSettings.h"
 
@@ -87,8 +91,12 @@ int main(int argc, char** argv) {
     // started before any thread (a fork takes only the calling thread along).
     pid_t verifying = -1;
     if (!vss::isPostgresAddress(db)) {
+        pid_t parent = getpid();
         verifying = fork();
         if (verifying == 0) {
+            // The supervisor stops (and its workers with it) when the server ends, however it ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
             int code = 1;
             try {
                 code = vss::runVerifyWorkers(db, workers, settings, assets, stopRequested);
@@ -106,18 +114,15 @@ int main(int argc, char** argv) {
     };
 
     std::unique_ptr<vss::ScoreStore> store;
+    vss::ScoreServer server;
     try {
         store = vss::openStore(db);
-        vss::prepareRunTables(*store);
+        vss::addServerRoutes(server.router(), *store, settings);
     } catch (const vss::StoreError& e) {
         std::cerr << "vaultspire-server: " << e.what() << std::endl;
         stopVerifying();
         return 1;
     }
-    vss::ScoreServer server;
-    vss::addScoreRoutes(server.router(), *store);
-    vss::addReplayRoutes(server.router(), *store, settings);
-    vss::addRunRoutes(server.router(), *store, settings);
     std::string error;
     int bound = server.bind(bind, port, error);
     if (bound < 0) {
@@ -128,8 +133,29 @@ int main(int argc, char** argv) {
     std::cout << "listening on " << vss::listenAddress(bind, bound) << std::endl;
 
     std::thread serving([&] { server.run(); });
+    // Shared replays past their days go at the start and every ten minutes after (with several
+    // servers on one database each sweeps; a replay goes once).
+    std::mutex sweeping;
+    std::condition_variable stopSweeping;
+    bool stopped = false;
+    std::thread sweeper([&] {
+        std::unique_lock lock(sweeping);
+        do {
+            try {
+                vss::expireSharedReplays(*store, settings, vss::unixNow());
+            } catch (const std::exception& e) {
+                std::cerr << "vaultspire-server: expiring shared replays: " << e.what() << std::endl;
+            }
+        } while (!stopSweeping.wait_for(lock, std::chrono::minutes(10), [&] { return stopped; }));
+    });
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    {
+        std::lock_guard lock(sweeping);
+        stopped = true;
+    }
+    stopSweeping.notify_all();
+    sweeper.join();
     server.stop();
     serving.join();
     stopVerifying();

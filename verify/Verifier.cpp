@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "game/GameModules.h"
 #include "game/combat/Bullet.h"
+#include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Replay.h"
@@ -105,6 +106,14 @@ VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& l
     if (replay.frames > limits.maxFrames)
         return refused(Status::Rejected, "the run is longer than " + std::to_string(limits.maxFrames) + " frames");
     if (std::string why = implausibility(replay); !why.empty()) return refused(Status::Rejected, why);
+    // A daily run ranks on its day's board only when it climbed that day's tower, the one every
+    // player of the day climbs.
+    std::optional<daily::Day> day = daily::parseDay(replay.daily);
+    if (day) {
+        Random::State tower = TowerChoice::towerOf(*day);
+        if (replay.seed != daily::seedOf(*day) || !replay.tower || replay.tower->a != tower.a || replay.tower->b != tower.b)
+            return refused(Status::Rejected, "it is not " + replay.daily + "'s tower");
+    }
 
     QuietLog quiet;
     VerifyResult result;
@@ -133,6 +142,7 @@ VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& l
         if (!scoring || !bullet) return refused(Status::Rejected, "its scene keeps no score");
         result.height = scoring->maxHeight;
         result.board = scoring->board.empty() ? "tower" : scoring->board;
+        if (day) result.board = daily::boardOf(result.board, *day);
         if (!bullet->lost) return refused(Status::Rejected, "the run does not end in a loss");
         if (track.started()) result.ghostTrack = track.encode(replay.playerName, result.height);
         if (result.height != replay.maxHeight)

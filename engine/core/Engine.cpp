@@ -170,6 +170,7 @@ void Engine::created(Object& root) {
     Walk::run(root, fresh);
     // Every component of the subtree is marked first: a hook may look its siblings up.
     for (Component* c : fresh) c->created_ = true;
+    mayStartMore();
     ObjectRef alive(&root);
     for (Component* c : fresh) {
         if (!alive) break;
@@ -263,6 +264,7 @@ void Engine::registerComponent(Component& c) {
     c.typeSlot_ = sameType.size();
     sameType.push_back(&c);
     pendingStart_.push_back(&c);
+    mayStartMore();
 }
 
 void Engine::unregisterComponent(Component& c) {
@@ -286,7 +288,8 @@ void Engine::forEachComponent(const std::function<void(Component&)>& fn) const {
 
 void Engine::startPending() {
     // A component starts once its object is created and active; the rest wait their turn.
-    if (pendingStart_.empty()) return;
+    if (pendingStart_.empty() || pendingScannedAt_ == startableChanges_) return;
+    pendingScannedAt_ = startableChanges_;
     std::vector<Component*> ready;
     std::vector<Component*> waiting;
     for (Component* c : pendingStart_) {

@@ -192,6 +192,8 @@ public:
     void registerComponent(Component& c);
     void unregisterComponent(Component& c);
     void routinesStarted(Component& c);  // c now owns a routine: the routine phase visits it
+    // An object was switched on, moved under another or created: a waiting component may start.
+    void mayStartMore() { ++startableChanges_; }
     Object* resolve(uint32_t index, uint32_t generation) const;
     void created(Object& root);  // runs onCreate for a fresh subtree
     void forEachComponent(const std::function<void(Component&)>& fn) const;
@@ -258,6 +260,10 @@ private:
     // By exact type, for final types' lookups; nullptr where one left.
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
     std::vector<Component*> pendingStart_;
+    // Components on hidden objects wait in pendingStart_ for good: it is looked through again
+    // only after something that could let one start (mayStartMore).
+    uint64_t startableChanges_ = 1;
+    uint64_t pendingScannedAt_ = 0;
     std::vector<ObjectRef> pendingDestroy_;
     struct TimedDestroy {
         ObjectRef object;

@@ -72,6 +72,7 @@ void Transform::setParent(Object* parent, bool keepWorldPosition) {
     if (parent == &owner_) return;
     for (Object* p = parent; p; p = p->transform.parent_)
         if (p == &owner_) return;  // never under its own descendant
+    owner_.engine().mayStartMore();
     Vec3 world = position();
     Affine2 worldM = worldMatrix();
     if (parent_) {
@@ -149,6 +150,7 @@ bool Object::active() const {
 void Object::setActive(bool a) {
     if (active_ == a) return;
     active_ = a;
+    if (a) engine_.mayStartMore();
     struct Walk {
         static void run(Object& o) {
             if (o.watched()) o.engine().objectActiveChanged(o);

@@ -138,6 +138,7 @@ struct FileRead {
     FileState state = FileState::Missing;
     json values = json::object();
     std::string problem;  // why a damaged file was rejected
+    bool notAFile = false;  // a folder or a pipe stands where the file goes: nothing to keep aside
     // Members that could not be read, with why; the rest of the file is used.
     std::vector<std::pair<std::string, std::string>> unreadable;
 };
@@ -154,6 +155,7 @@ FileRead readSettingsFile(const fs::path& path) {
     }
     if (status.type() != fs::file_type::regular) {
         read.problem = "not a regular file";
+        read.notAFile = true;
         return read;
     }
     const std::uintmax_t size = fs::file_size(path, ec);
@@ -319,7 +321,7 @@ void Settings::load() {
     } else {
         if (main.state == FileState::Damaged) {
             mainDamaged_ = true;
-            damagedCopyPending_ = true;
+            damagedCopyPending_ = !main.notAFile;
             std::string text = "settings file " + file_.string() + " is damaged (" + main.problem + "); ";
             if (saved.state == FileState::Good)
                 text += "using the backup " + backup.string();
@@ -327,7 +329,11 @@ void Settings::load() {
                 text += "there is no backup, so settings start empty";
             else
                 text += "trying the backup " + backup.string();
-            text += "; the damaged file will be kept as " + withSuffix(file_, ".damaged").string();
+            if (main.notAFile)
+                text += "; saves go to the backup until it is moved away";
+            else
+                text += "; the damaged file will be kept as " + withSuffix(file_, ".damaged").string();
+            notAFileTold_ = main.notAFile;
             log::warn(text);
         } else if (saved.state == FileState::Good) {
             log::warn("settings file " + file_.string() + " is missing; using the backup " + backup.string());
@@ -366,14 +372,37 @@ std::string Settings::serialise() const {
 void Settings::save() {
     if (dir_.empty()) return;
     const fs::path tmp = withSuffix(file_, ".tmp");
+    // Told once: a place that cannot take one save usually takes none, and every change saves.
     const auto fail = [this](const std::string& problem) {
-        log::error("cannot save settings to " + file_.string() + ": " + problem);
+        if (!saveFailureTold_) log::error("cannot save settings to " + file_.string() + ": " + problem);
+        saveFailureTold_ = true;
     };
     try {
         const std::string bytes = serialise();
         std::error_code ec;
         fs::create_directories(dir_, ec);
         if (ec) return fail("cannot create directory " + dir_.string() + ": " + ec.message());
+
+        // A folder or a pipe where the file goes cannot be replaced: the backup, which the next
+        // load reads, keeps every value (the best height above all) until it is moved away.
+        if (const fs::file_status main = fs::status(file_, ec); fs::exists(main) && !fs::is_regular_file(main)) {
+            if (!notAFileTold_)
+                log::warn("settings file " + file_.string() + " is not a regular file (a folder or a pipe?); saves go to " +
+                          withSuffix(file_, ".bak").string() + " until it is moved away");
+            notAFileTold_ = true;
+            if (std::string problem = writeDurably(tmp, bytes); !problem.empty()) {
+                fs::remove(tmp, ec);
+                return fail(problem);
+            }
+            fs::rename(tmp, withSuffix(file_, ".bak"), ec);
+            if (ec) {
+                fs::remove(tmp, ec);
+                return fail("cannot move " + tmp.string() + " into place: " + ec.message());
+            }
+            saveFailureTold_ = false;
+            syncDirectory(dir_);
+            return;
+        }
 
         if (damagedCopyPending_) {
             const fs::path damaged = withSuffix(file_, ".damaged");
@@ -404,6 +433,7 @@ void Settings::save() {
             return fail(problem);
         }
         mainDamaged_ = false;
+        saveFailureTold_ = false;
         syncDirectory(dir_);
     } catch (const std::exception& e) {
         fail(e.what());

@@ -40,6 +40,8 @@ private:
     bool mainDamaged_ = false;
     // Its bytes still have to be copied to settings.json.damaged before they are replaced.
     bool damagedCopyPending_ = false;
+    bool saveFailureTold_ = false;  // the last save failed and said so: the next ones stay quiet
+    bool notAFileTold_ = false;     // a folder or pipe stands where the file goes, and that was said
 };
 
 }  // namespace vs

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/render/Sprite.h"
 
 namespace vs {
 
@@ -18,6 +19,13 @@ public:
     // Scale the picture by the largest whole number that fits inside the viewport, so every
     // world pixel is the same square of screen pixels; the bands grow to take the rest.
     bool pixelPerfect = false;
+    // The screen outside the viewport shows the scenery instead of black bands: backdrop sprites
+    // (SpriteRenderer::backdrop) carry on there, beside the view's columns the bandSprite is
+    // tiled on the world's grid, and the whole is darkened by bandShade (0 to 1). The view
+    // itself, and so what the game simulates and a replay plays, is the same on every screen.
+    bool fillScreen = true;
+    Sprite bandSprite;
+    float bandShade = 0.35f;
     // The camera that draws the game; the first such camera found is used.
     static Camera* main(Engine& engine);
 };

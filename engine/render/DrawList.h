@@ -17,7 +17,11 @@ public:
     const std::vector<SpriteRenderer*>& sorted();
     size_t size() const { return live_; }
 
+    // Entries the list holds, holes included (for the tests that keep it bounded).
+    size_t capacityUsed() const { return list_.size(); }
+
 private:
+    void dropHoles();
     std::vector<SpriteRenderer*> list_;  // nullptr where one left, dropped by sorted()
     size_t live_ = 0;
     bool holes_ = false;

@@ -76,7 +76,9 @@ void Renderer::draw(Engine& engine) {
     Camera* camera = Camera::main(engine);
     const ScreenViewport fit = fitScreenViewport(camera, width, height);
     const SDL_Rect viewport{fit.x, fit.y, fit.w, fit.h};
-    if (camera && !fit.empty()) {
+    if (camera && !fit.empty() && camera->fillScreen && camera->orthographicSize > 0) {
+        drawWorld(engine, *camera, fit);  // the scenery covers the whole screen
+    } else if (camera && !fit.empty()) {
         // The world covers its viewport: only the letterbox bands around it are cleared (a
         // whole-screen clear costs as much as the world's scaled copy in software).
         const SDL_Rect bands[4] = {{0, 0, width, viewport.y},
@@ -159,17 +161,33 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const ScreenViewp
     const double ppu = kPixelsPerUnit;
 
     // The view in world pixels; the target is one pixel larger each way so that the fractional
-    // part of the camera position can be applied in the final scaled copy.
+    // part of the camera position can be applied in the final scaled copy. Filling the screen,
+    // it grows by the world pixels the bands around the viewport cover (pad*).
     const int viewW = fit.viewW, viewH = fit.viewH;
-    int targetW = viewW + 1, targetH = viewH + 1;
+    int screenW = 0, screenH = 0;
+    SDL_GetRendererOutputSize(renderer_, &screenW, &screenH);
+    const double pxX = static_cast<double>(viewport.w) / viewW, pxY = static_cast<double>(viewport.h) / viewH;
+    int padL = 0, padR = 0, padT = 0, padB = 0;
+    if (camera.fillScreen) {
+        auto pad = [](int screenPixels, double perWorldPixel) {
+            return screenPixels > 0 ? static_cast<int>(std::ceil(screenPixels / perWorldPixel)) : 0;
+        };
+        padL = pad(viewport.x, pxX);
+        padR = pad(screenW - viewport.x - viewport.w, pxX);
+        padT = pad(viewport.y, pxY);
+        padB = pad(screenH - viewport.y - viewport.h, pxY);
+    }
+    int targetW = viewW + 1 + padL + padR, targetH = viewH + 1 + padT + padB;
     // Moving bodies are drawn between their last two steps; without physics, where they are.
     const Physics* physics = engine.findModule<Physics>();
     auto drawMatrix = [&](const Object& o) { return physics ? physics->drawMatrix(o, alpha) : o.transform.worldMatrix(); };
     Affine2 cameraMatrix = drawMatrix(camera.object());
     double left = cameraMatrix.tx * ppu - viewW / 2.0;
     double bottom = cameraMatrix.ty * ppu - viewH / 2.0;
-    double originX = std::floor(left), originY = std::floor(bottom);  // world pixel at the target's bottom-left
+    double originX = std::floor(left), originY = std::floor(bottom);  // world pixel at the view's bottom-left
     double fracX = left - originX, fracY = bottom - originY;
+    originX -= padL;  // and at the target's
+    originY -= padB;
     double targetTop = originY + targetH;
 
     if (camera.orthographicSize <= 0 || !ensureTarget(targetW, targetH)) {
@@ -186,8 +204,22 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const ScreenViewp
     SDL_SetRenderDrawColor(renderer_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
     SDL_RenderClear(renderer_);
 
+    // The view's part of the target (its edge pixels partly outside it): the bands around it are
+    // darkened, and what plays is drawn only on the pixels wholly inside it, so nothing of it
+    // shows past the viewport's edge.
+    const SDL_Rect view{padL, padT, viewW + 1, viewH + 1};
+    const int insideX = padL + (fracX > 0 ? 1 : 0), insideY = padT + 1;
+    const SDL_Rect inside{insideX, insideY, padL + viewW - insideX, padT + viewH + (fracY > 0 ? 0 : 1) - insideY};
+    const bool banded = padL + padR + padT + padB > 0;
+    if (banded && camera.bandSprite.valid()) drawBandSprite(camera.bandSprite, view, targetW, targetH, originX, targetTop);
+    bool clipped = false;
+
     for (SpriteRenderer* r : sprites) {
         if (!r->enabled || !r->sprite.valid() || !(r->color.a > 0) || !r->object().active()) continue;
+        if (banded && r->backdrop == clipped) {
+            clipped = !r->backdrop;
+            SDL_RenderSetClipRect(renderer_, clipped ? &inside : nullptr);
+        }
         const SpriteFrame& frame = *r->sprite.frame;
         SDL_Texture* texture = textureFor(*frame.image);
         if (!texture) continue;
@@ -224,6 +256,9 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const ScreenViewp
         }
     }
 
+    if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
+    if (banded && camera.bandShade > 0) shadeBands(view, targetW, targetH, camera.bandShade);
+
     Color tint;
     if (worldTint && worldTint(viewport, tint) && tint.a > 0) {
         // A texture of the tint copied unscaled: the software renderer's fast blend, where a
@@ -248,7 +283,7 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const ScreenViewp
     // gap at the viewport's edge. Rounding keeps the viewport covered: it starts at or before the
     // viewport and ends at or past it. At a whole scale only the start is rounded, so every world
     // pixel stays the same square.
-    double x0 = viewport.x - fracX * scaleX, y0 = viewport.y - (1 - fracY) * scaleY;
+    double x0 = viewport.x - (fracX + padL) * scaleX, y0 = viewport.y - (1 - fracY + padT) * scaleY;
     float left0 = snap(x0), top0 = snap(y0);
     float right0 = snap(x0 + targetW * scaleX), bottom0 = snap(y0 + targetH * scaleY);
     if (fit.wholeScale > 0) {
@@ -256,9 +291,50 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const ScreenViewp
         bottom0 = top0 + static_cast<float>(targetH * fit.wholeScale);
     }
     SDL_FRect dst{left0, top0, right0 - left0, bottom0 - top0};
-    SDL_RenderSetClipRect(renderer_, &viewport);
+    const SDL_Rect screen{0, 0, screenW, screenH};
+    SDL_RenderSetClipRect(renderer_, camera.fillScreen ? &screen : &viewport);
     SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::drawBandSprite(const Sprite& sprite, const SDL_Rect& view, int targetW, int targetH, double originX,
+                              double targetTop) {
+    const SpriteFrame& frame = *sprite.frame;
+    SDL_Texture* texture = textureFor(*frame.image);
+    const double k = kPixelsPerUnit / frame.pixelsPerUnit;
+    const int w = static_cast<int>(std::lround(frame.w * k)), h = static_cast<int>(std::lround(frame.h * k));
+    if (!texture || w <= 0 || h <= 0) return;
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    // On the world's grid, so the masonry scrolls with the tower: tile (i, j) covers world pixels
+    // from (i*w, j*h); target x = worldX - originX, target y = targetTop - worldY.
+    const auto firstTile = [](double worldPixel, int side) { return static_cast<long>(std::floor(worldPixel / side)); };
+    const SDL_Rect src{frame.x, frame.y, frame.w, frame.h};
+    const SDL_Rect sides[2] = {{0, 0, view.x, targetH}, {view.x + view.w, 0, targetW - view.x - view.w, targetH}};
+    for (const SDL_Rect& side : sides) {
+        if (side.w <= 0) continue;
+        SDL_RenderSetClipRect(renderer_, &side);
+        // Columns from the side's left edge rightwards; rows from the target's bottom (world
+        // y targetTop - targetH) up to its top (world y targetTop).
+        for (long i = firstTile(originX + side.x, w); i * w - originX < side.x + side.w; ++i)
+            for (long j = firstTile(targetTop - targetH, h); j * h < targetTop; ++j) {
+                const SDL_Rect dst{static_cast<int>(i * w - originX), static_cast<int>(targetTop - (j + 1) * h), w, h};
+                SDL_RenderCopy(renderer_, texture, &src, &dst);
+            }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::shadeBands(const SDL_Rect& view, int targetW, int targetH, float shade) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, channel(shade));
+    const SDL_Rect bands[4] = {{0, 0, targetW, view.y},
+                               {0, view.y + view.h, targetW, targetH - view.y - view.h},
+                               {0, view.y, view.x, view.h},
+                               {view.x + view.w, view.y, targetW - view.x - view.w, view.h}};
+    for (const SDL_Rect& band : bands)
+        if (band.w > 0 && band.h > 0) SDL_RenderFillRect(renderer_, &band);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
 }
 
 void Renderer::present() { SDL_RenderPresent(renderer_); }

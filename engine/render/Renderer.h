@@ -19,6 +19,7 @@ namespace vs {
 class Camera;
 class Engine;
 struct SheetImage;
+struct Sprite;
 
 // Draws the main camera's view the pixel-art way: every sprite at 1:1 into a small target of
 // 16 pixels per world unit, then that target scaled once into the camera's viewport (by a whole
@@ -59,6 +60,10 @@ public:
 private:
     void drawWorld(Engine& engine, const Camera& camera, const ScreenViewport& fit);
     SDL_Texture* textureFor(const SheetImage& image);
+    // The bandSprite tiled beside the view's columns; the bands darkened (fillScreen).
+    void drawBandSprite(const Sprite& sprite, const SDL_Rect& view, int targetW, int targetH, double originX,
+                        double targetTop);
+    void shadeBands(const SDL_Rect& view, int targetW, int targetH, float shade);
     bool ensureTarget(int width, int height);
     SDL_Texture* tintTexture(int width, int height, uint32_t rgba);  // made when any of them changes
 

@@ -9,7 +9,8 @@ namespace vs {
 void SpriteRenderer::describe(Schema<SpriteRenderer>& s) {
     s.field("sprite", &SpriteRenderer::sprite)
         .field("color", &SpriteRenderer::color)
-        .field("sortingOrder", &SpriteRenderer::sortingOrder);
+        .field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .field("backdrop", &SpriteRenderer::backdrop);
 }
 
 SpriteRenderer::~SpriteRenderer() {

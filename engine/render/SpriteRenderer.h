@@ -15,6 +15,9 @@ public:
     Sprite sprite;
     Color color{1, 1, 1, 1};
     int sortingOrder = 0;  // higher draws on top; equal orders draw in creation order
+    // Scenery (walls, sky): drawn too where a screen is wider or taller than the camera's view,
+    // so the picture fills it; everything else shows only inside the view (see Camera::fillScreen).
+    bool backdrop = false;
 
     ~SpriteRenderer() override;
     /// Joins the engine's draw list.

@@ -33,8 +33,12 @@ public:
     // The main camera's viewport on a screen of this size, in whole pixels from the top-left:
     // the rectangle the renderer draws the world into (fitScreenViewport).
     static Rect viewportPixels(Engine& engine, Vec2 screenSizePx);
-    // A widget placed by its canvas fitted into viewportPx; empty when no canvas holds it.
-    static WidgetPlacement place(const Widget& widget, const Rect& viewportPx);
+    // The part of the screen the UI may use: the whole screen when the main camera fills it with
+    // scenery (Camera::fillScreen), else its viewport. Anchored widgets keep to its edges.
+    static Rect areaPixels(Engine& engine, Vec2 screenSizePx);
+    // A widget placed by its canvas fitted into viewportPx, anchored pieces (ScreenAnchor) moved
+    // out to the edges of areaPx (the viewport itself when not given); empty when no canvas holds it.
+    static WidgetPlacement place(const Widget& widget, const Rect& viewportPx, const Rect* areaPx = nullptr);
     // place() for the main camera's viewport on a screen of this size.
     static Rect screenRect(const Widget& widget, Vec2 screenSizePx);
 

@@ -57,20 +57,25 @@ void addUiOverlay(Renderer& renderer, Engine& engine) {
 void drawUi(Engine& engine, SDL_Renderer* renderer, const SDL_Rect& viewportPx, const Widget* skip) {
     if (!renderer || viewportPx.w <= 0 || viewportPx.h <= 0) return;
     const Rect viewport = toRect(viewportPx);
-    SDL_RenderSetClipRect(renderer, &viewportPx);
+    int screenW = 0, screenH = 0;
+    SDL_GetRendererOutputSize(renderer, &screenW, &screenH);
+    const Rect area = Canvas::areaPixels(engine, {static_cast<float>(screenW), static_cast<float>(screenH)});
+    const SDL_Rect areaPx{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
+                          static_cast<int>(area.h)};
+    SDL_RenderSetClipRect(renderer, &areaPx);
     {
         UiPainter painter(renderer, engine.time().unscaledNow());
         for (Canvas* canvas : engine.findComponents<Canvas>()) {
             if (!canvas->enabled) continue;
             for (Widget* w : canvas->widgets()) {
                 if (!w->enabled || w == skip) continue;
-                const WidgetPlacement at = Canvas::place(*w, viewport);
+                const WidgetPlacement at = Canvas::place(*w, viewport, &area);
                 if (at.rect.w > 0 && at.rect.h > 0) w->draw(painter, at.rect, at.pixelsPerUnit);
             }
         }
         // A frame round the button the keyboard or a controller would press.
         if (Button* b = UiFocus::focused(engine, engine.screenSize())) {
-            const WidgetPlacement at = Canvas::place(*b, viewport);
+            const WidgetPlacement at = Canvas::place(*b, viewport, &area);
             const Rect& r = at.rect;
             const float t = std::max(3.0f, 8 * at.pixelsPerUnit);
             const Color gold{1.0f, 0.83f, 0.42f, 1.0f};

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/Panel.h"
+#include "engine/ui/ScreenAnchor.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextInput.h"
@@ -25,6 +26,7 @@ void registerUiTypes() {
     r.add<OnScreenControl>("OnScreenControl");
     r.add<Slider>("Slider");
     r.add<TextInput>("TextInput");
+    r.add<ScreenAnchor>("ScreenAnchor");
 }
 
 }  // namespace vs

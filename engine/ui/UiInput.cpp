@@ -42,13 +42,14 @@ void setDown(Engine& engine, int pointer, bool down) {
 
 Widget* UiInput::widgetAt(Engine& engine, Vec2 p, Vec2 screenSize) {
     const Rect viewport = Canvas::viewportPixels(engine, screenSize);
+    const Rect area = Canvas::areaPixels(engine, screenSize);
     const std::vector<Canvas*> canvases = engine.findComponents<Canvas>();
     // Later canvases, and later widgets within one, are drawn on top.
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         if (!(*c)->enabled) continue;
         const std::vector<Widget*> widgets = (*c)->widgets();
         for (auto w = widgets.rbegin(); w != widgets.rend(); ++w)
-            if ((*w)->enabled && (*w)->takesPointer() && contains(Canvas::place(**w, viewport).rect, p)) return *w;
+            if ((*w)->enabled && (*w)->takesPointer() && contains(Canvas::place(**w, viewport, &area).rect, p)) return *w;
     }
     return nullptr;
 }

@@ -18,6 +18,10 @@ class Widget : public Component {
 public:
     Vec2 size{100, 100};      // reference pixels
     Color color{1, 1, 1, 1};  // fill or tint
+    // "top", "bottom", "left" or "right": on a screen larger than the camera's view (a tall phone,
+    // a wide window) it and its children keep to that edge of the screen instead of the view's,
+    // so a HUD sits at the top and the controls at the bottom; "" keeps it on the view.
+    std::string anchor;
 
     // Where it lies on a screen of this size: pixels from the top-left, as SDL counts them.
     // Empty ({0, 0, 0, 0}) when no canvas holds it.
@@ -48,6 +52,7 @@ template <class T>
 void describeWidget(Schema<T>& s) {
     s.template field<Vec2>("size", &T::size);
     s.template field<Color>("color", &T::color);
+    s.template field<std::string>("anchor", &T::anchor);
 }
 
 }  // namespace vs

@@ -65,9 +65,9 @@ void upload(Engine& engine, const std::filesystem::path& file, std::function<voi
     });
 }
 
-void reportOpen(HttpClient& http, const std::string& address, const std::string& receiver, bool firstLaunch,
-                const HttpLimits& limits) {
-    std::string body = json{{"receiver", receiver}, {"firstLaunch", firstLaunch}}.dump();
+void reportOpen(HttpClient& http, const std::string& address, const std::string& receiver, const std::string& secret,
+                bool firstLaunch, const HttpLimits& limits) {
+    std::string body = json{{"receiver", receiver}, {"firstLaunch", firstLaunch}, {"secret", secret}}.dump();
     http.startPost(address + "/opens", body, limits, [address](HttpReply reply) {
         if (!ok(reply)) log::warn("replay: the open of " + address + " was not counted (" + failure(reply) + ")");
     });

@@ -34,9 +34,11 @@ bool isAddress(const std::string& text);
 // a few words (offline included).
 void upload(Engine& engine, const std::filesystem::path& file, std::function<void(ReplayUpload)> done);
 
-// Tells the server that this install opened the shared replay at `address`.
-void reportOpen(HttpClient& http, const std::string& address, const std::string& receiver, bool firstLaunch,
-                const HttpLimits& limits);
+// Tells the server that this install opened the shared replay at `address`: the install's
+// secret is what the server counts the open by (once per install), the player id what the
+// sharer hears of.
+void reportOpen(HttpClient& http, const std::string& address, const std::string& receiver, const std::string& secret,
+                bool firstLaunch, const HttpLimits& limits);
 
 // Asks the server for the opens of this install's shares not heard yet and posts a "sent share
 // opened" event for each. Nothing is asked offline, before the first share, or while asking.

@@ -63,7 +63,9 @@ protected:
 
 bool inside(const Area& a, int x, int y) { return x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h; }
 
-TEST_F(ScreenshotTest, ThePictureSitsBetweenBlackBands) {
+// The 9:16 view lands where the letterbox puts it; around it the tower's scenery fills the screen,
+// or, with the camera's fillScreen off, black bands do.
+TEST_F(ScreenshotTest, ThePictureSitsInTheLetterboxWithTheSceneryOrBlackAroundIt) {
     struct Case {
         const char* what;
         const char* size;
@@ -76,16 +78,17 @@ TEST_F(ScreenshotTest, ThePictureSitsBetweenBlackBands) {
         {"desktop, 2x", "1920x1080", R"({"tutorialShown": 1})", {735, 140, 450, 800}},
         {"odd window, 3x", "701x1301", R"({"tutorialShown": 1})", {13, 50, 675, 1200}},
     };
+    for (bool fill : {true, false})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Picture p = shot("bands", "", c.size, c.settings);
+        SCOPED_TRACE(std::string(c.what) + (fill ? ", filled with scenery" : ", black bands"));
+        Picture p = shot("bands", fill ? "" : "0 set Lens.Camera.fillScreen=false\n", c.size, c.settings);
         ASSERT_TRUE(p.ok());
         const Area& a = c.picture;
         int lit = 0;
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x) {
                 if (!inside(a, x, y)) {
-                    ASSERT_TRUE(p.black(x, y)) << "band pixel " << x << ", " << y;
+                    ASSERT_EQ(p.black(x, y), !fill) << "band pixel " << x << ", " << y;
                 } else if (x == a.x || x == a.x + a.w - 1 || y == a.y || y == a.y + a.h - 1) {
                     lit += p.black(x, y) ? 0 : 1;
                 }
@@ -136,17 +139,21 @@ TEST_F(ScreenshotTest, TheWorldIsPixelExactAtAWholeScale) {
     }
 }
 
-TEST_F(ScreenshotTest, TheHudLiesInsideThePicture) {
+// The tower's scenery fills the tall phone's bands, and the HUD keeps to the screen's edges: the
+// controls at the bottom, the height at the top, still within the picture's columns.
+TEST_F(ScreenshotTest, TheHudKeepsToTheScreenEdgesWithinThePicturesColumns) {
     Picture play = shot("play");
     Picture noControls = shot("no_controls", "1 set LeftControl.active=false\n1 set RightControl.active=false\n");
     Picture noHeight = shot("no_height", "1 set Height.active=false\n");
     ASSERT_TRUE(play.ok() && noControls.ok() && noHeight.ok());
     const Area& pic = kPicture;
+    const int screenH = play.height();
 
     PixelBox controls = changedBetween(play, noControls);
     ASSERT_TRUE(controls.any()) << "the controls are drawn";
-    EXPECT_GE(controls.top, pic.y + pic.h * 3 / 4) << "in the picture's bottom quarter";
-    EXPECT_LT(controls.bottom, pic.y + pic.h) << "above the bottom band";
+    EXPECT_GE(controls.top, screenH - pic.h / 4) << "in the screen's bottom quarter of a picture";
+    EXPECT_GE(controls.bottom, pic.y + pic.h) << "down in the bottom band, by the screen's edge";
+    EXPECT_LT(controls.bottom, screenH) << "on the screen";
     EXPECT_GE(controls.left, pic.x) << "right of the left band";
     EXPECT_LT(controls.left, pic.x + pic.w / 4) << "one control at the left edge";
     EXPECT_GT(controls.right, pic.x + pic.w * 3 / 4) << "one at the right edge";
@@ -157,8 +164,8 @@ TEST_F(ScreenshotTest, TheHudLiesInsideThePicture) {
 
     PixelBox height = changedBetween(play, noHeight);
     ASSERT_TRUE(height.any()) << "the height is drawn";
-    EXPECT_GE(height.top, pic.y) << "below the top band";
-    EXPECT_LT(height.bottom, pic.y + pic.h / 6) << "at the top of the picture";
+    EXPECT_LT(height.top, pic.y) << "up in the top band, by the screen's edge";
+    EXPECT_LT(height.bottom, pic.h / 6) << "at the top of the screen";
     EXPECT_GE(height.left, pic.x) << "right of the left band";
     EXPECT_LT(height.right, kWidth / 2) << "on the left";
 }

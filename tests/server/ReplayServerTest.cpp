@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "ServerFixture.h"
+#include "server/RateLimits.h"
+#include "server/ReplayApi.h"
+#include "server/ScoreRules.h"
 #include "server/ShareRules.h"
 
 namespace vss::test {
@@ -31,9 +34,13 @@ protected:
         EXPECT_EQ(status, 201) << body;
         return json::parse(body, nullptr, false).value("id", "");
     }
-    int open(const std::string& id, const std::string& receiver, bool first, bool* counted = nullptr) {
-        auto [status, body] = post(kReplays + "/" + id + "/opens", json{{"receiver", receiver}, {"firstLaunch", first}}.dump());
-        if (counted && status == 200) *counted = json::parse(body)["counted"].get<bool>();
+    // An open as the game reports it: the receiver's player id and its install's secret ("" for none).
+    int open(const std::string& id, const std::string& receiver, bool first, bool* counted = nullptr,
+             const std::string& secret = "receiver-secret-00000") {
+        json body{{"receiver", receiver}, {"firstLaunch", first}};
+        if (!secret.empty()) body["secret"] = secret;
+        auto [status, reply] = post(kReplays + "/" + id + "/opens", body.dump());
+        if (counted && status == 200) *counted = json::parse(reply)["counted"].get<bool>();
         return status;
     }
     json news(const std::string& secret = kSecret) {
@@ -120,37 +127,74 @@ TEST_P(ReplayServerTest, ABodyMayNestThirtyTwoLevelsAndNoMore) {
     EXPECT_NE(reply.find("deeper than 32 levels"), std::string::npos) << reply;
 }
 
-TEST_P(ReplayServerTest, EachReceiverCountsOnceAndTheSharerHearsEachOpenOnceWithTheSecretOnly) {
+TEST_P(ReplayServerTest, EachReceivingInstallCountsOnceAndTheSharerHearsEachOpenOnceWithTheSecretOnly) {
     std::string id = share(replayOf("sender1"));
+    const std::string bo = "bo-install-secret-0001", cy = "cy-install-secret-0002";
     struct Open {
         const char* receiver;
+        std::string secret;
         bool first;
         bool counted;
     };
     const Open opens[] = {
-        {"bo", true, true},
-        {"bo", false, false},       // the same receiver again
-        {"cy", false, true},
-        {"sender1", false, false},  // the sharer watching their own run
-        {"bo", true, false},
+        {"bo", bo, true, true},
+        {"bo", bo, false, false},          // the same install again
+        {"bo-again", bo, false, false},    // the same install under an invented player id
+        {"cy", cy, false, true},
+        {"sender1", "s-install-secret-003", false, false},  // the sharer's own player id
+        {"someone", kSecret, false, false},  // the sharer's own install
+        {"dee", "", true, false},          // no secret: answered, counted nowhere
     };
     for (const Open& o : opens) {
         bool counted = !o.counted;
-        EXPECT_EQ(open(id, o.receiver, o.first, &counted), 200) << o.receiver;
+        EXPECT_EQ(open(id, o.receiver, o.first, &counted, o.secret), 200) << o.receiver;
         EXPECT_EQ(counted, o.counted) << o.receiver;
+    }
+    // A thousand receivers invented by one install are one receiver.
+    for (int i = 0; i < 40; ++i) {
+        bool counted = true;
+        open(id, "invented" + std::to_string(i), true, &counted, bo);
+        EXPECT_FALSE(counted) << i;
     }
     for (const std::string& bad : {std::string(R"({"receiver":"a b","firstLaunch":true})"),
                                    std::string(R"({"receiver":"bo","firstLaunch":"yes"})"), std::string(R"({"receiver":""})"),
+                                   std::string(R"({"receiver":"bo","firstLaunch":true,"secret":"short"})"),
                                    std::string("receiver=bo")})
         EXPECT_EQ(post(kReplays + "/" + id + "/opens", bad).first, 400) << bad;
+    EXPECT_EQ(open(std::string(32, 'b'), "bo", false, nullptr, ""), 404) << "an unknown replay, with no secret either";
 
     // The player id is public; only the secret the share carried reads its news.
     EXPECT_EQ(news("someone-elses-secret-000").size(), 0u);
     EXPECT_EQ(post(kNews, json{{"player", "sender1"}}.dump()).first, 400);
     EXPECT_EQ(news(), json::array({{{"receiver", "bo"}, {"firstLaunch", true}}, {{"receiver", "cy"}, {"firstLaunch", false}}}));
     EXPECT_EQ(news().size(), 0u) << "each open is handed out once";
-    EXPECT_EQ(open(id, "dee", false), 200);
+    EXPECT_EQ(open(id, "dee", false, nullptr, "dee-install-secret-04"), 200);
     EXPECT_EQ(news(), json::array({{{"receiver", "dee"}, {"firstLaunch", false}}}));
+}
+
+TEST_P(ReplayServerTest, ASharedReplayExpiresAfterItsDaysUnlessItsRunTopsAShownBoard) {
+    auto run = [](const char* name, int height) {
+        json r = replayOf("sender1");
+        r["player"]["name"] = name;
+        r["result"] = {{"maxHeight", height}};
+        return r;
+    };
+    std::string top = share(run("Ada", 30)), below = share(run("Bob", 20)), older = share(run("Ada", 10)),
+                claimed = share(run("Cy", 50));
+    store->save("tower", "Ada", 30);
+    store->save("tower", "Bob", 20);
+    store->save(claimsBoard("tower"), "Cy", 50);  // a bare claim tops nothing the game shows
+    ASSERT_EQ(open(below, "bo", true), 200);
+    const int64_t now = unixNow();
+    EXPECT_EQ(expireSharedReplays(*store, settings(), now + 29 * 86'400), 0) << "within its days";
+    EXPECT_EQ(expireSharedReplays(*store, settings(), now + 31 * 86'400), 3);
+    EXPECT_EQ(get(kReplays + "/" + top).first, 200) << "the board's top run stays";
+    for (const std::string& gone : {below, older, claimed}) EXPECT_EQ(get(kReplays + "/" + gone).first, 404) << gone;
+    EXPECT_EQ(news().size(), 0u) << "its opens went with it";
+    // Once another run tops the board, the kept one goes at the next sweep.
+    store->save("tower", "Bob", 45);
+    EXPECT_EQ(expireSharedReplays(*store, settings(), now + 31 * 86'400), 1);
+    EXPECT_EQ(get(kReplays + "/" + top).first, 404);
 }
 
 // Room for about three replays, and on SQLite a disk reserve larger than any disk when asked.
@@ -175,6 +219,12 @@ TEST_P(ReplayRoomTest, ReplaysPastTheirRoomAreRefusedAndScoreSavesGoOn) {
     EXPECT_TRUE(json::parse(refused->body, nullptr, false).contains("error")) << refused->body;
     EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
     EXPECT_EQ(get("/vaultspire-php/public/scores/Ada/12").first, 200);
+}
+
+TEST_P(ReplayRoomTest, ExpiredReplaysGiveTheirRoomBack) {
+    for (int i = 0; i < 3; ++i) share(replayOf("sender1"));
+    EXPECT_EQ(expireSharedReplays(*store, settings(), unixNow() + 31 * 86'400), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(validReplayId(share(replayOf("sender1")))) << i;
 }
 
 TEST_P(ReplayRoomTest, AlmostFullDiskRefusesReplaysAndKeepsSaving) {

@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ServerFixture.h"
+#include "protocol/DailySeed.h"
+#include "server/RateLimits.h"
 #include "tests/support/Files.h"
 #include "verify/Verifier.h"
 
@@ -173,6 +177,98 @@ TEST_P(RunsTest, ATicketGivesASeedAndHoldsTheRunToTheWallTime) {
     EXPECT_NE(done["reason"].get<std::string>().find("time since its ticket"), std::string::npos) << done;
     EXPECT_EQ(post(kRuns, json{{"secret", kAda}, {"replay", *honest_}, {"ticket", ticket["ticket"]}}.dump()).first, 400)
         << "a ticket is good for one run";
+}
+
+TEST_P(RunsTest, AnInstallHoldsOneNameARenameFreesTheOldOneAndItsBestsFollow) {
+    submit(*honest_);
+    verifyNext();
+    const int height = (*honest_)["result"]["maxHeight"];
+    std::string before = submit(*honest_).second["id"];  // sent under the old name, played after the rename
+    auto rename = [&](const std::string& name, const std::string& secret = kAda) {
+        auto [status, body] = post("/vaultspire-php/public/names", json{{"secret", secret}, {"name", name}}.dump());
+        return std::pair{status, json::parse(body, nullptr, false)};
+    };
+    auto [status, reply] = rename("Ada Lovelace");
+    ASSERT_EQ(status, 200) << reply;
+    EXPECT_EQ(reply, json::parse(R"({"name":"Ada Lovelace","freed":"Ada"})"));
+    EXPECT_EQ(json::parse(get("/vaultspire-php/public/scores").second),
+              json::parse(R"([{"id":1,"name":"Ada Lovelace","score":)" + std::to_string(height) + "}]"))
+        << "the best follows its player to the new name";
+    EXPECT_EQ(rename("Ada Lovelace", kOther).first, 409);
+    EXPECT_EQ(rename("", kOther).first, 400);
+    EXPECT_EQ(rename("Ada Lovelace").second["freed"], nullptr) << "the name it holds already";
+    verifyNext();
+    json late = runStatus(before);
+    EXPECT_EQ(late["status"], "verified") << late;
+    EXPECT_EQ(late["name"], "Ada Lovelace") << "a run sent before the rename is ranked under the new name";
+
+    // The old name is free for another install; a verified run under a new name is a rename too.
+    EXPECT_EQ(submit(*honest_, kOther).first, 202);
+    verifyNext();
+    for (int64_t start = unixNow(); unixNow() == start;) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    json zed = *honest_;
+    zed["player"]["name"] = "Zed";
+    std::string renamedByRun = submit(zed).second["id"];
+    verifyNext();
+    EXPECT_EQ(runStatus(renamedByRun)["name"], "Zed");
+    json board = json::parse(get("/vaultspire-php/public/scores").second);
+    std::set<std::string> names;
+    for (const json& row : board) names.insert(row["name"]);
+    EXPECT_EQ(names, (std::set<std::string>{"Ada", "Zed"})) << board;
+    EXPECT_EQ(rename("Ada Lovelace", kOther).first, 200) << "freed by the rename to Zed";
+}
+
+TEST_P(RunsTest, ADailyRunCountsOnlyOnTheDayItBeganAndKeepsItsGhostTrack) {
+    const std::string today = vs::daily::boardOf("tower", vs::daily::dayOf(unixNow()));
+    struct Case {
+        std::string board;
+        const char* reason;
+        bool ranked;
+    };
+    const Case cases[] = {{today, "", true}, {"daily-2025-03-01", "the day is over", false}};
+    const std::string ghost("\x00\x01track\xff\x00", 9);
+    for (const Case& c : cases) {
+        std::string id = submit(*honest_).second["id"];
+        std::optional<RunJob> job = takeRunJob(*store, "test", settings());
+        ASSERT_TRUE(job);
+        vs::VerifyResult result;
+        result.status = vs::VerifyResult::Status::Verified;
+        result.height = 25;
+        result.board = c.board;
+        result.name = "Ada";
+        result.gameSeconds = 60;
+        result.ghostTrack = ghost;
+        finishRunJob(*store, *job, result, settings());
+        json done = runStatus(id);
+        EXPECT_EQ(done["status"], "verified") << c.board;
+        EXPECT_EQ(done.value("reason", ""), c.reason) << c.board;
+        EXPECT_EQ(done["board"], c.ranked ? c.board : "") << c.board;
+        EXPECT_EQ(get("/vaultspire-php/public/scores?board=" + c.board).second,
+                  c.ranked ? R"([{"id":1,"name":"Ada","score":25}])" : "[]")
+            << c.board;
+        EXPECT_EQ(verifiedGhostTrack(*store, id), ghost) << c.board;
+    }
+    EXPECT_EQ(verifiedGhostTrack(*store, std::string(32, 'f')), std::nullopt);
+}
+
+TEST_P(RunsTest, OnlyTheWorkerHoldingAJobsLeaseEndsIt) {
+    std::string id = submit(*honest_).second["id"];
+    std::optional<RunJob> first = takeRunJob(*store, "first", settings());
+    ASSERT_TRUE(first);
+    store->sql("UPDATE runs SET lease_until = 0", {});  // its supervisor died: nothing renews the lease
+    std::optional<RunJob> second = takeRunJob(*store, "second", settings());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->id, id);
+    EXPECT_EQ(second->attempts, 2);
+    vs::VerifyResult late;
+    late.status = vs::VerifyResult::Status::Rejected;
+    late.reason = "the first worker's late answer";
+    finishRunJob(*store, *first, late, settings());
+    EXPECT_EQ(runStatus(id)["status"], "queued") << "the first worker no longer holds it";
+    EXPECT_FALSE(renewRunJob(*store, id, "first", settings()));
+    EXPECT_TRUE(renewRunJob(*store, id, "second", settings()));
+    finishRunJob(*store, *second, verifier().verify(second->replay, {216'000, 30.0, 256u << 20}), settings());
+    EXPECT_EQ(runStatus(id)["status"], "verified");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RunsTest, ::testing::Values("sqlite", "postgres"),

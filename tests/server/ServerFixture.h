@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,8 +16,8 @@
 
 #include "server/ReplayApi.h"
 #include "server/Runs.h"
-#include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
+#include "server/ServerRoutes.h"
 #include "server/ScoreStore.h"
 #include "tests/support/TempDir.h"
 
@@ -72,10 +73,7 @@ protected:
         }
         prepare(database_);
         store = openStore(database_);
-        addScoreRoutes(server.router(), *store);
-        addReplayRoutes(server.router(), *store, settings());
-        prepareRunTables(*store);
-        addRunRoutes(server.router(), *store, settings());
+        addServerRoutes(server.router(), *store, settings(), [this] { return now(); });
         std::string error;
         port = server.bind("127.0.0.1", 0, error);
         ASSERT_GT(port, 0) << error;
@@ -92,6 +90,11 @@ protected:
         store.reset();
         pg_.reset();
         dir_.reset();
+    }
+
+    // The server's clock (seconds since 1970, UTC) for the daily boards.
+    virtual int64_t now() const {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     }
 
     // The server's settings for this test.

@@ -1,5 +1,6 @@
 #include "tools/difficulty/Climb.h"
 
+#include "app/AssetsLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/physics/RigidBody.h"
@@ -17,7 +18,7 @@
 namespace difficulty {
 
 Climb::Climb(uint64_t seed) {
-    engine_ = std::make_unique<vs::GameEngine>(vs::EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+    engine_ = std::make_unique<vs::GameEngine>(vs::EngineConfig{vs::findAssetsDir(), {}, seed, true});
     engine_->settings().setInt("tutorialShown", 1);
     engine_->loadSceneNow("gameplay");
     engine_->startPending();

@@ -1,6 +1,7 @@
-// Synthesises the game's sounds into assets/audio/: the effects of SOUNDS_DIR/sounds.txt, and
-// one looping track for every other SOUNDS_DIR/NAME.txt, a score (music.txt -> music.wav).
-//   vaultspire-sound tools/sounds assets/audio
+// Synthesises the game's sounds into assets/audio/: the effects of SOUNDS_DIR/sounds.txt as WAV,
+// and one looping track for every other SOUNDS_DIR/NAME.txt, a score, as Ogg Vorbis
+// (music.txt -> music.ogg). With NAMEs, only those sounds are written (the build makes the music).
+//   vaultspire-sound tools/sounds assets/audio [NAME...]
 // Everything is read and checked before anything is written; a fault exits 2 as FILE:LINE: message.
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "EffectsFile.h"
 #include "ScoreFile.h"
 #include "Sequencer.h"
+#include "OggVorbis.h"
 #include "TextLines.h"
 #include "Wav.h"
 
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSampleRate = 22050;
+constexpr float kMusicQuality = 0.3f;  // about 40 kbit/s for a mono 22 kHz track
 
 struct Track {
     std::string name;
@@ -43,8 +46,13 @@ bool readFile(const fs::path& file, Read&& read) {
     }
 }
 
-bool write(const fs::path& file, const std::vector<float>& samples) {
-    if (writeWav(file.string(), samples, kSampleRate)) return true;
+// Written beside the file and renamed over it: two builds making the same file never see half of it.
+template <class Write>
+bool write(const fs::path& file, Write&& writeTo) {
+    const fs::path part = file.string() + ".part";
+    std::error_code ec;
+    if (writeTo(part.string()) && (fs::rename(part, file, ec), !ec)) return true;
+    fs::remove(part, ec);
     std::fprintf(stderr, "%s: cannot be written\n", file.string().c_str());
     return false;
 }
@@ -52,11 +60,13 @@ bool write(const fs::path& file, const std::vector<float>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vaultspire-sound SOUNDS_DIR ASSETS_AUDIO_DIR\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: vaultspire-sound SOUNDS_DIR ASSETS_AUDIO_DIR [NAME...]\n");
         return 2;
     }
     const fs::path soundsDir = argv[1], audioDir = argv[2];
+    const std::vector<std::string> only(argv + 3, argv + argc);
+    auto wanted = [&](const std::string& name) { return only.empty() || std::find(only.begin(), only.end(), name) != only.end(); };
     std::error_code ec;
     if (!fs::is_directory(soundsDir, ec)) {
         std::fprintf(stderr, "%s: not a directory\n", soundsDir.string().c_str());
@@ -86,9 +96,22 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    for (const std::string& name : only)
+        if (std::none_of(effects.begin(), effects.end(), [&](const Effect& e) { return e.name == name; }) &&
+            std::none_of(tracks.begin(), tracks.end(), [&](const Track& t) { return t.name == name; })) {
+            std::fprintf(stderr, "%s: has no sound '%s'\n", soundsDir.string().c_str(), name.c_str());
+            return 2;
+        }
+
     for (const Effect& e : effects)
-        if (!write(audioDir / (e.name + ".wav"), mixLayers(e.layers, kSampleRate))) return 1;
+        if (wanted(e.name) && !write(audioDir / (e.name + ".wav"), [&](const std::string& file) {
+                return writeWav(file, mixLayers(e.layers, kSampleRate), kSampleRate);
+            }))
+            return 1;
     for (const Track& t : tracks)
-        if (!write(audioDir / (t.name + ".wav"), renderScore(t.score, kSampleRate))) return 1;
+        if (wanted(t.name) && !write(audioDir / (t.name + ".ogg"), [&](const std::string& file) {
+                return writeOggVorbis(file, renderScore(t.score, kSampleRate), kSampleRate, kMusicQuality);
+            }))
+            return 1;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -221,21 +222,50 @@ TEST_F(SettingsTest, AbsentAndWrongTypedKeysReadAsTheFallback) {
 
 TEST_F(SettingsTest, UnwritablePlaceLogsOneErrorAndKeepsTheValue) {
     writeBytes(dir_ / "blocker", "a file where a directory should be");
-    fs::create_directories(dir_ / "odd" / "settings.json");
-    const std::vector<fs::path> places = {dir_ / "blocker", dir_ / "blocker" / "saves", dir_ / "odd"};
+    const std::vector<fs::path> places = {dir_ / "blocker", dir_ / "blocker" / "saves"};
     for (const fs::path& place : places) {
         SCOPED_TRACE(place.string());
         lines_.clear();
         std::optional<vs::Settings> settings;
         EXPECT_NO_THROW(settings.emplace(place));
         EXPECT_NO_THROW(settings->setInt("meters", 42));
-        EXPECT_EQ(settings->getInt("meters"), 42);
+        EXPECT_NO_THROW(settings->setInt("meters", 43));  // every change saves: it is told once
+        EXPECT_EQ(settings->getInt("meters"), 43);
         ASSERT_EQ(countLines("error: "), 1);
         for (const auto& line : lines_) {
             if (line.rfind("error: ", 0) == 0) {
                 EXPECT_NE(line.find(settings->file().string()), std::string::npos) << line;
             }
         }
+    }
+}
+
+// A folder or a pipe where settings.json goes cannot be replaced (nor read: a pipe would block).
+// Every save of the session then keeps the values in the backup, said once, and the next launch
+// reads the best from there.
+TEST_F(SettingsTest, AFolderOrAPipeInTheFilesPlaceLeavesTheBestInTheBackup) {
+    for (const char* kind : {"folder", "pipe"}) {
+        SCOPED_TRACE(kind);
+        const fs::path dir = dir_ / kind;
+        fs::create_directories(dir);
+        if (std::string(kind) == "folder")
+            fs::create_directories(dir / "settings.json");
+        else
+            ASSERT_EQ(mkfifo((dir / "settings.json").c_str(), 0600), 0);
+        lines_.clear();
+        {
+            vs::Settings settings(dir);
+            for (int best : {30, 57, 58}) settings.setInt("meters", best);
+            EXPECT_EQ(countLines("warning: "), 1) << "said once, not at each save";
+            EXPECT_EQ(countLines("error: "), 0);
+        }
+        EXPECT_EQ(nlohmann::json::parse(readBytes(dir / "settings.json.bak"))["meters"], 58);
+        lines_.clear();
+        vs::Settings next(dir);
+        EXPECT_EQ(next.highestInt("meters"), 58);
+        next.setInt("tutorialShown", 1);
+        EXPECT_EQ(countLines("warning: "), 1) << "the load says where its values come from, once";
+        EXPECT_TRUE(fs::exists(dir / "settings.json")) << "what stands there is left alone";
     }
 }
 

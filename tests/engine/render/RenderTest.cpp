@@ -250,7 +250,7 @@ TEST_F(AnimatorTest, ANonLoopingStateHoldsItsLastFrame) {
 TEST(Renderer, ASpriteLandsAtItsScreenPixelInsideTheViewportBands) {
     FullEngine engine(fixtureConfig());
     // 200 px tall, viewport 0.82 high from 0.1: black bands of 16 px above and 20 px below.
-    addCamera(engine, 5, {0, 0.1f, 1, 0.82f});
+    addCamera(engine, 5, {0, 0.1f, 1, 0.82f}).fillScreen = false;
     addSprite(engine, "white", {2, 1, 0}).color = {1, 0.5f, 0, 1};
     Renderer renderer(160, 200);
     renderer.draw(engine);
@@ -271,6 +271,36 @@ TEST(Renderer, ASpriteLandsAtItsScreenPixelInsideTheViewportBands) {
         EXPECT_EQ(pixelAt(renderer, x, 179), kBlue);
         EXPECT_EQ(pixelAt(renderer, x, 180), kBlack);
     }
+}
+
+// Filling the screen: around the 9:16 view the scenery goes on (backdrop sprites, the band
+// sprite tiled beside the view's columns), darkened; what plays is drawn only inside the view.
+TEST(Renderer, AroundTheViewTheSceneryFillsTheScreenAndOnlyTheViewShowsWhatPlays) {
+    FullEngine engine(fixtureConfig());
+    Camera& camera = addCamera(engine, 5, {0, 1 / 3.0f, 1, 1 / 3.0f});  // a 160x160 view, letterboxed
+    camera.pixelPerfect = true;
+    camera.bandShade = 0.5f;
+    camera.bandSprite = engine.module<SpriteLibrary>().sprite("white");
+    addSprite(engine, "white", {0, 6, 0}).backdrop = true;  // above the view: scenery
+    addSprite(engine, "halves", {0, -6, 0});                // below the view: play, not shown
+    addSprite(engine, "halves", {0, 0, 0});                 // inside it
+    Renderer renderer(320, 960);  // 2x: the view is 320x320 from y 320, bands of 320 above and below
+    renderer.draw(engine);
+
+    // 32 screen pixels a world unit: y 6 is 288, y -6 is 672.
+    const Rgb halfBlue{0, 0, 127}, halfWhite{127, 127, 127};
+    EXPECT_EQ(pixelAt(renderer, 160, 160), halfBlue) << "the background goes on above, darkened";
+    EXPECT_EQ(pixelAt(renderer, 160, 288), halfWhite) << "scenery above the view";
+    EXPECT_EQ(pixelAt(renderer, 150, 672), halfBlue) << "what plays stays out of the band";
+    EXPECT_EQ(pixelAt(renderer, 150, 480), kRed) << "and shows inside the view, as before";
+    EXPECT_EQ(pixelAt(renderer, 170, 480), kGreen);
+    EXPECT_EQ(pixelAt(renderer, 160, 330), kBlue) << "the view itself is not darkened";
+
+    camera.viewport = {1 / 3.0f, 0, 1 / 3.0f, 1};
+    Renderer wide(960, 320);  // the same view with bands to its sides: the band sprite tiles them
+    wide.draw(engine);
+    for (int x : {0, 159, 800, 959}) EXPECT_EQ(pixelAt(wide, x, 100), halfWhite) << x;
+    EXPECT_EQ(pixelAt(wide, 480, 100), kBlue);
 }
 
 TEST(Renderer, SavePngWritesTheScreenAndFailsWithOneLogLine) {
@@ -462,9 +492,11 @@ TEST(ScreenViewport, WholeScalesWhereTheScreenAllowsAndTheBestFitBelowOneToOne) 
 
 TEST(Renderer, AtAWholeScaleEveryWorldPixelIsOneSquareAndBandsTakeTheRest) {
     FullEngine engine(fixtureConfig());
-    addCamera(engine, 5).pixelPerfect = true;  // a 160x160 view
-    addSprite(engine, "halves", {0, 0, 0});    // 16 px: red left half, green right half
-    Renderer renderer(500, 500);               // 3x: 480x480 from (10, 10)
+    Camera& camera = addCamera(engine, 5);
+    camera.pixelPerfect = true;              // a 160x160 view
+    camera.fillScreen = false;
+    addSprite(engine, "halves", {0, 0, 0});  // 16 px: red left half, green right half
+    Renderer renderer(500, 500);             // 3x: 480x480 from (10, 10)
     renderer.draw(engine);
     for (int i : {0, 9, 490, 499}) {
         SCOPED_TRACE(i);

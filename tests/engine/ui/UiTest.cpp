@@ -16,6 +16,7 @@
 #include "engine/ui/DrawUi.h"
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/Panel.h"
+#include "engine/ui/ScreenAnchor.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextInput.h"
@@ -34,7 +35,9 @@ constexpr Rect kPhoneViewport{0, 0.0897f, 1, 0.8205f};
 class UiTest : public ::testing::Test {
 protected:
     UiTest() : engine(EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}) {
-        engine.create("Camera").add<Camera>().viewport = kPhoneViewport;
+        Camera& camera = engine.create("Camera").add<Camera>();
+        camera.viewport = kPhoneViewport;
+        camera.fillScreen = false;  // black bands: the UI keeps to the viewport
         canvas = &engine.create("Canvas");
         canvas->add<Canvas>();
         engine.created(*canvas);
@@ -95,6 +98,33 @@ TEST_F(UiTest, CanvasMapsWidgetsIntoTheCameraViewport) {
 
     Object& loose = engine.create("Loose");
     expectRect(loose.add<Panel>().screenRect(kScreen), {0, 0, 0, 0});
+}
+
+// With the scenery filling the screen, anchored widgets keep to the screen's edges (the viewport's
+// 210-pixel bands above and below are theirs), taps find them there, the rest stays on the view.
+TEST_F(UiTest, AnchoredWidgetsKeepToTheScreenEdgesWhenTheSceneryFillsIt) {
+    engine.find("Camera")->get<Camera>()->fillScreen = true;
+    struct Case {
+        const char* anchor;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"top", {490, 60 - 50, 100, 100}},  // 900 above the centre: 60 below the screen's top
+        {"bottom", {490, 2340 - 60 - 50, 100, 100}},
+        {"", {490, 210 + 60 - 50, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchor);
+        Object& hud = engine.create(std::string("Hud") + c.anchor, canvas);
+        if (*c.anchor) hud.add<ScreenAnchor>().edge = c.anchor;
+        hud.transform.setLocalPosition({0, std::string(c.anchor) == "bottom" ? -900.0f : 900.0f, 0});
+        engine.created(hud);
+        auto& button = widget<Button>((std::string("Button") + c.anchor).c_str(), {0, 0}, {100, 100}, &hud);
+        expectRect(button.screenRect(kScreen), c.rect);
+        const Vec2 centre{c.rect.x + 50, c.rect.y + 50};
+        EXPECT_EQ(UiInput::widgetAt(engine, centre, kScreen), &button);
+        hud.setActive(false);
+    }
 }
 
 TEST_F(UiTest, TwoFingersHoldLeftAndRightAndLetGoIndependently) {

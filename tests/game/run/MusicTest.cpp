@@ -164,7 +164,7 @@ TEST_F(SoundToolRun, TheGameSoundsAreWhatItMakesOfToolsSounds) {
         const std::filesystem::path shipped = std::filesystem::path(VS_SOURCE_ASSETS) / "audio" / made.path().filename();
         EXPECT_TRUE(bytes(made.path()) == bytes(shipped)) << shipped << " is stale";
     }
-    EXPECT_TRUE(std::filesystem::exists(dir / "audio" / "music.wav"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "audio" / "music.ogg")) << "the music, as Ogg Vorbis";
 }
 
 }  // namespace

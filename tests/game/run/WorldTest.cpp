@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "tests/game/GameFixture.h"
@@ -82,6 +83,21 @@ TEST_F(WorldTest, HoldingRReloadsTheSceneOnEveryFrame) {
     ObjectRef last(&object("World"));
     step(3);
     EXPECT_TRUE(last) << "let go, the run stays";
+}
+
+// Held for hundreds of frames, R reloads the scene each time and what the engine keeps stays
+// the size of one scene: a headless run draws nothing, so nothing else tidies its lists.
+TEST_F(WorldTest, ReloadingEveryFrameKeepsTheEnginesListsTheSizeOfOneScene) {
+    startRun();
+    engine->module<Input>().setKey("R", true);
+    step(5);
+    const size_t objects = engine->objectCount();
+    const DrawList& drawList = engine->module<DrawList>();
+    for (int frame = 0; frame < 400; ++frame) {
+        step();
+        ASSERT_LE(drawList.capacityUsed(), 2 * drawList.size() + 64) << "after " << frame << " reloads";
+    }
+    EXPECT_EQ(engine->objectCount(), objects);
 }
 
 struct PauseCase {

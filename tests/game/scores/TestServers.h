@@ -6,10 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "server/ReplayApi.h"
-#include "server/ScoreApi.h"
 #include "server/ScoreRules.h"
 #include "server/ScoreServer.h"
+#include "server/ServerRoutes.h"
 #include "server/SqliteStore.h"
 #include "tests/game/scores/HostileServer.h"
 
@@ -18,8 +17,7 @@ namespace vs::test {
 class RealScoreServer {
 public:
     explicit RealScoreServer(const std::filesystem::path& file) : store_(file.string()) {
-        vss::addScoreRoutes(server_.router(), store_);
-        vss::addReplayRoutes(server_.router(), store_);
+        vss::addServerRoutes(server_.router(), store_);
         std::string error;
         port_ = server_.bind("127.0.0.1", 0, error);
         if (port_ > 0) thread_ = std::thread([this] { server_.run(); });
