@@ -82,7 +82,7 @@ std::string scenePath(const StartOptions& options, const EngineConfig& config) {
 
 void prepareClimbs(Engine& engine, const StartOptions& options, bool headless, const GhostPlan* ghost) {
     if (ghost) {
-        if (ghost->track) engine.module<GhostRace>().race(ghost->track);
+        if (ghost->track) engine.module<GhostRace>().race("raced", ghost->track);
         if (ghost->tower) engine.module<TowerChoice>().playTower(*ghost->tower);
         if (!ghost->why.empty()) log::warn(ghost->why);
     }

@@ -59,11 +59,16 @@ const std::vector<Group>& groups() {
     static const std::vector<Group> all = {
         {"engine", "an engine frame against a bare Box2D step of the same world",
          [](bool quick) { return std::vector<Ratio>{engineFrameRatio(quick)}; }},
-        {"tower", "a tower frame at 1,000 m against one at 10 m",
-         [](bool quick) { return std::vector<Ratio>{towerRatio(quick)}; }},
+        {"tower", "frames high up against at 10 m (sample tower; gameplay scene at 1,000 and 5,000 m); against a bare world",
+         [](bool quick) {
+             std::vector<Ratio> all{towerRatio(quick)};
+             for (Ratio& r : gameplayClimbRatios(quick)) all.push_back(r);
+             return all;
+         }},
         {"draw", "a drawn frame, playing and on the start menu, against a bare sprite anchor", drawnFrameRatios},
         {"score", "a frame with score requests in flight; the score server's saves per second", scoreNetworkRatios},
         {"server", "the score server under slow, idle and hostile clients and a thousand saves at once", serverLoadRatios},
+        {"replay", "a 3-minute replay re-simulated, as times real time", replayRatios},
         {"verify", "verifying a 3-minute run in a warm verifier against replay --headless; its memory", verifyRatios},
     };
     return all;

@@ -1,7 +1,9 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,18 +29,41 @@ struct Pair {
 };
 Pair timeInTurns(const std::function<void()>& a, const std::function<void()>& b, int calls, int rounds);
 
+// The engine bench's bare Box2D world (a tower of tiles, bouncing bodies, sensor zones swept by
+// code), warmed up: step() is one step of it, the baseline that engine frames are held against.
+class BareWorld {
+public:
+    BareWorld();
+    ~BareWorld();
+    void step();
+    std::string describe() const;  // "1000 tiles, 50 bodies, 20 zones"
+
+private:
+    struct Scene;
+    std::unique_ptr<Scene> scene_;
+    int64_t steps_ = 0;
+};
+
 // The game's assets folder, found as the program finds it; throws naming where it looked.
 std::filesystem::path assetsDir();
 
 // The benchmarks; each builds its scene and its baseline itself. They throw on a fault.
 Ratio engineFrameRatio(bool quick);
 Ratio towerRatio(bool quick);
+// The shipped gameplay scene high up against low down, and against the bare world.
+std::vector<Ratio> gameplayClimbRatios(bool quick);
 std::vector<Ratio> drawnFrameRatios(bool quick);
 // A run's frame with score requests in flight; the score server's saves.
 std::vector<Ratio> scoreNetworkRatios(bool quick);
 // The score server under slow, idle and hostile clients and a thousand saves at once.
 std::vector<Ratio> serverLoadRatios(bool quick);
 
+// A climb of the gameplay scene by the skilled scripted player on this seed's tower, up to three
+// minutes, recorded as the game records it (its saves in dataDir); the replay's text. With
+// `waitsWhenLow` he waits on a ledge once down to his last bullets, until the three minutes near.
+std::string recordClimb(const std::filesystem::path& dataDir, uint64_t seed, bool waitsWhenLow);
+// Three minutes of such replays re-simulated in this process, as times real time.
+std::vector<Ratio> replayRatios(bool quick);
 // Verifying a three-minute run in a warm verifier, against `replay --headless` of the same file;
 // the verifier's memory over many runs.
 std::vector<Ratio> verifyRatios(bool quick);

@@ -73,9 +73,9 @@ public:
             SDL_Rect dst{(i * 37) % kTargetW, (i * 53) % kTargetH, 16, 16};
             SDL_RenderCopy(renderer_, sheet_, &src, &dst);
         }
+        // The one scaled copy covers the whole screen: nothing is cleared under it, as the anchor
+        // measured outside the game does it.
         SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
         SDL_Rect src{0, 0, kTargetW, kTargetH};
         SDL_Rect screen{0, 0, kWidth, kHeight};
         SDL_RenderCopy(renderer_, target_, &src, &screen);

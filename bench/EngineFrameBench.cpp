@@ -139,18 +139,20 @@ EngineScene buildEngineScene(const SceneSpec& spec) {
     return scene;
 }
 
+}  // namespace
+
 // ---- benchmark B: the same bodies in a bare Box2D world
 
-struct BareScene {
+struct BareWorld::Scene {
     std::unique_ptr<b2World> world;
     std::vector<b2Body*> zones;
 };
 
-BareScene buildBareScene(const SceneSpec& spec) {
-    BareScene scene;
+BareWorld::BareWorld() : scene_(std::make_unique<Scene>()) {
+    const SceneSpec spec = towerScene();
+    Scene& scene = *scene_;
     scene.world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
-    b2World& world = *scene.world;
-    world.SetAllowSleeping(false);  // as the engine's world: nothing sleeps
+    b2World& world = *scene.world;  // bodies at rest sleep, as in the engine's world
     b2PolygonShape tile;
     tile.SetAsBox(0.5f, 0.5f);
     for (const TileSpec& t : spec.tiles) {
@@ -173,7 +175,6 @@ BareScene buildBareScene(const SceneSpec& spec) {
         def.position.Set(b.position.x, b.position.y);
         def.linearVelocity.Set(b.velocity.x, b.velocity.y);
         def.fixedRotation = true;  // RigidBody::freezeRotation is on by default
-        def.allowSleep = false;
         b2Body* body = world.CreateBody(&def);
         b2FixtureDef fixture;
         fixture.shape = b.circle ? static_cast<b2Shape*>(&ball) : &crate;
@@ -189,7 +190,6 @@ BareScene buildBareScene(const SceneSpec& spec) {
         def.type = b2_kinematicBody;
         Vec2 p = zonePosition(i, 0);
         def.position.Set(p.x, p.y);
-        def.allowSleep = false;
         b2Body* body = world.CreateBody(&def);
         b2FixtureDef fixture;
         fixture.shape = &zoneBox;
@@ -197,45 +197,46 @@ BareScene buildBareScene(const SceneSpec& spec) {
         body->CreateFixture(&fixture);
         scene.zones.push_back(body);
     }
-    return scene;
+    for (int i = 0; i < kWarmupFrames; ++i) step();
 }
 
-}  // namespace
+BareWorld::~BareWorld() = default;
+
+void BareWorld::step() {
+    double t = static_cast<double>(steps_) * kStep;
+    for (int i = 0; i < kZones; ++i) {
+        Vec2 p = zonePosition(i, t);
+        scene_->zones[static_cast<size_t>(i)]->SetTransform(b2Vec2(p.x, p.y), 0);
+    }
+    scene_->world->Step(kStep, kVelocityIterations, kPositionIterations);
+    ++steps_;
+}
+
+std::string BareWorld::describe() const {
+    const SceneSpec spec = towerScene();
+    return std::to_string(spec.tiles.size()) + " tiles, " + std::to_string(spec.bodies.size()) + " bodies, " +
+           std::to_string(kZones) + " zones";
+}
 
 Ratio engineFrameRatio(bool quick) {
     const SceneSpec spec = towerScene();
     EngineScene scene = buildEngineScene(spec);
     vs::Engine& engine = *scene.engine;
-    BareScene bare = buildBareScene(spec);
-    b2World& world = *bare.world;
-    int64_t steps = 0;
-    auto bareStep = [&] {
-        double t = static_cast<double>(steps) * kStep;
-        for (int i = 0; i < kZones; ++i) {
-            Vec2 p = zonePosition(i, t);
-            bare.zones[static_cast<size_t>(i)]->SetTransform(b2Vec2(p.x, p.y), 0);
-        }
-        world.Step(kStep, kVelocityIterations, kPositionIterations);
-        ++steps;
-    };
     // Nothing more on the bare side: Box2D itself makes the sensor contacts of zones and bodies
     // during the step, and reports nothing for zone-tile (kinematic-static) pairs. Finding those
     // is the engine's extra job, so a bare program has no overlap search to match it.
-    for (int i = 0; i < kWarmupFrames; ++i) {
-        engine.frame(kStep);
-        bareStep();
-    }
+    BareWorld bare;
+    for (int i = 0; i < kWarmupFrames; ++i) engine.frame(kStep);
     int enteredBefore = 0;
     for (SweepZone* z : scene.zones) enteredBefore += z->entered;
-    Pair t = timeInTurns([&] { engine.frame(kStep); }, bareStep, quick ? kTimedFrames / 4 : kTimedFrames,
+    Pair t = timeInTurns([&] { engine.frame(kStep); }, [&] { bare.step(); }, quick ? kTimedFrames / 4 : kTimedFrames,
                          quick ? 3 : kRounds);
     int entered = -enteredBefore;
     for (SweepZone* z : scene.zones) entered += z->entered;
     // Proof that the zones do meet tiles: the work measured is not an empty search.
     if (entered <= 0) throw std::runtime_error("engine frame: the sweeping zones met nothing");
     Ratio r{"engine frame / bare Box2D step", t.a, t.b, 1.3, {}};
-    r.note = std::to_string(spec.tiles.size()) + " tiles, " + std::to_string(spec.bodies.size()) + " bodies, " +
-             std::to_string(kZones) + " zones";
+    r.note = bare.describe();
     return r;
 }
 

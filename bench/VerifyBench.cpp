@@ -49,11 +49,13 @@ fs::path assets() {
     return dir;
 }
 
-// The skilled scripted player's climb, its holds as the arrow keys a player presses. Down to
-// his last bullets he stops and waits on the ledge he comes to, as a careful player does, and
-// near the three minutes he fires what is left and loses the run. Returns the replay the game
-// wrote.
-std::string recordClimb(const fs::path& dataDir, uint64_t seed) {
+}  // namespace
+
+// The skilled scripted player's climb, its holds as the arrow keys a player presses. With
+// `waitsWhenLow`, down to his last bullets he stops and waits on the ledge he comes to, as a
+// careful player does, and near the three minutes he fires what is left and loses the run.
+// Returns the replay the game wrote.
+std::string recordClimb(const fs::path& dataDir, uint64_t seed, bool waitsWhenLow) {
     EngineConfig config;
     config.assetsDir = assets();
     config.dataDir = dataDir;
@@ -70,7 +72,7 @@ std::string recordClimb(const fs::path& dataDir, uint64_t seed) {
         if (frame == 1) playerAction(engine, json::array({"input", "click StartButton"}));
         auto* controller = engine.find("Knight")->get<CharacterController2D>();
         const difficulty::Sight sight = difficulty::look(engine, player.seesOnlyTheScreen());
-        const bool waiting = sight.bullets <= 3 && frame < kRunFrames - 120;
+        const bool waiting = waitsWhenLow && sight.bullets <= 3 && frame < kRunFrames - 120;
         int side = player.hold(sight);
         if (frame < 2 || !controller->canMove || controller->inLosingScreen || waiting) side = 0;
         const char* hold = side < 0 ? "left" : side > 0 ? "right" : nullptr;
@@ -88,6 +90,8 @@ std::string recordClimb(const fs::path& dataDir, uint64_t seed) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+namespace {
+
 double gameSeconds(const json& replay) {
     return static_cast<double>(replay["frames"].get<uint32_t>()) / replay["fps"].get<double>();
 }
@@ -101,7 +105,7 @@ Climbs recordClimbs(const fs::path& dataDir) {
     Climbs climbs;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         fs::remove_all(dataDir);
-        std::string text = recordClimb(dataDir, seed);
+        std::string text = recordClimb(dataDir, seed, true);
         const double seconds = gameSeconds(json::parse(text));
         if (climbs.shortest.empty() || seconds < gameSeconds(json::parse(climbs.shortest))) climbs.shortest = text;
         if (seconds >= kRunFrames * kFrame - 5) {

@@ -5,6 +5,7 @@
 #include "game/camera/CameraResolution.h"
 #include "game/camera/SmoothFollow2D.h"
 #include "game/combat/Bullet.h"
+#include "game/combat/Combo.h"
 #include "game/combat/DestroyWithTag.h"
 #include "game/combat/Destructor.h"
 #include "game/combat/Enemy.h"
@@ -13,6 +14,7 @@
 #include "game/combat/Hearts.h"
 #include "game/combat/Patrol.h"
 #include "game/combat/PlayerActivePowerUps.h"
+#include "game/daily/DailyClimb.h"
 #include "game/ghost/Ghost.h"
 #include "game/level/Generator.h"
 #include "game/level/PatternGenerator.h"
@@ -24,6 +26,7 @@
 #include "game/player/Emotes.h"
 #include "game/player/FacingChange.h"
 #include "game/player/PlayerJetpack.h"
+#include "game/player/TriggerFeedback.h"
 #include "game/run/AppLifecycle.h"
 #include "game/run/KeyBindings.h"
 #include "game/run/Music.h"
@@ -32,6 +35,10 @@
 #include "game/run/Ui.h"
 #include "game/run/WidgetMotion.h"
 #include "game/run/World.h"
+#include "game/run/Hint.h"
+#include "game/run/WorldLabel.h"
+#include "game/scores/BestMarker.h"
+#include "game/scores/HeightMarker.h"
 #include "game/scores/Backend.h"
 #include "game/scores/GameCenter.h"
 #include "game/scores/Leaderboard.h"
@@ -59,18 +66,26 @@ void registerGameTypes() {
     Registry& r = Registry::global();
     r.add<World>("World");
     r.add<Ghost>("Ghost");
+    r.add<DailyClimb>("DailyClimb");
     r.add<AppLifecycle>("AppLifecycle");
     r.add<SettingsScreen>("SettingsScreen");
     r.add<KeyBindings>("KeyBindings");
     r.add<Ui>("Ui");
+    r.add<WorldAnchor>("WorldAnchor");
+    r.add<WorldLabel>("WorldLabel");
+    r.add<Hint>("Hint");
+    r.add<HeightMarker>("HeightMarker");
+    r.add<BestMarker>("BestMarker");
     r.add<Music>("Music");
     r.add<CharacterController2D>("CharacterController2D");
+    r.add<TriggerFeedback>("TriggerFeedback");
     r.add<PlayerJetpack>("PlayerJetpack");
     r.add<FacingChange>("FacingChange");
     r.add<Emotes>("Emotes");
     r.add<Bullet>("Bullet");
     r.add<Hearts>("Hearts");
     r.add<Enemy>("Enemy");
+    r.add<Combo>("Combo");
     r.add<FlashDimmer>("FlashDimmer");
     r.add<Patrol>("Patrol");
     r.add<FireThrower>("FireThrower");

@@ -8,6 +8,7 @@
 
 #include "protocol/DailySeed.h"
 #include "protocol/Wire.h"
+#include "server/Runs.h"
 #include "server/ScoreRules.h"
 
 namespace vss {
@@ -67,9 +68,9 @@ json leaderOf(ScoreStore& store, const std::string& board, const std::vector<Sco
     json leader = {{"name", top[0].name}, {"score", top[0].score}, {"run", nullptr}};
     try {
         std::vector<SqlRow> run = store.sql(
-            "SELECT id FROM runs WHERE board = ?1 AND status = 'verified' AND height = CAST(?2 AS BIGINT) "
+            "SELECT id FROM runs WHERE board = ?1 AND status = 'verified' AND height = CAST(?2 AS BIGINT) AND name = ?3 "
             "ORDER BY submitted_at, id LIMIT 1",
-            {board, std::to_string(top[0].score)});
+            {board, std::to_string(top[0].score), top[0].name});
         if (!run.empty() && run[0][0]) leader["run"] = *run[0][0];
     } catch (const StoreError& e) {
         std::cerr << "store: " << e.what() << std::endl;  // the board stands without its ghost
@@ -116,6 +117,18 @@ void addDailyRoutes(Router& router, ScoreStore& store, std::function<int64_t()> 
                                       {"you", name ? placeOf(store, yesterday, *name) : json(nullptr)}};
             }
             return Reply{200, text(reply)};
+        } catch (const StoreError& e) {
+            std::cerr << "store: " << e.what() << std::endl;
+            return errorReply(503, "the score store is unavailable");
+        }
+    });
+    router.add("GET", std::string(vs::wire::kRunsPath) + "/{id}/ghost", [&store](const RouteRequest& r) {
+        try {
+            std::optional<std::string> track = verifiedGhostTrack(store, r.params.at("id"));
+            if (!track || track->empty()) return errorReply(404, "no verified run with a ghost has this id");
+            Reply reply{200, *track};
+            reply.contentType = "application/octet-stream";
+            return reply;
         } catch (const StoreError& e) {
             std::cerr << "store: " << e.what() << std::endl;
             return errorReply(503, "the score store is unavailable");

@@ -120,8 +120,10 @@ bool OwnPartsFilter::ShouldCollide(b2Fixture* a, b2Fixture* b) {
 // ---- the bookkeeping
 
 Physics::Impl::Impl(Engine& e) : engine(e), world(b2Vec2(0, kDefaultGravity)) {
-    // A sleeping body would hang in the air when the tile under it is destroyed or moved.
-    world.SetAllowSleeping(false);
+    // Bodies at rest sleep: Box2D then leaves them out of its steps. Sleeping changes no result:
+    // Box2D wakes a body when a force, a velocity, a new touch or a destroyed one reaches it, and
+    // wakeAround() wakes what code changes behind its back (a teleport, a tile built or moved).
+    // Triggers do not depend on it: the engine finds their overlaps itself, sleeping or not.
     world.SetContactFilter(&ownParts);
 }
 
@@ -205,7 +207,6 @@ bool Physics::Impl::joinShared(BodyEntry& e, const Object& owner) {
         def.type = b2_staticBody;
         def.position = slot->pose.position;
         def.angle = slot->pose.angle;
-        def.allowSleep = false;
         slot->body = world.CreateBody(&def);
     } else {
         placeShared(*slot);
@@ -257,7 +258,6 @@ void Physics::Impl::buildBody(BodyEntry& e) {
     def.gravityScale = rb ? rb->gravityScale : 1.0f;
     def.linearDamping = 0;
     def.angularDamping = 0;
-    def.allowSleep = false;
     def.enabled = o.active();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
     e.syncedType = def.type;
@@ -449,6 +449,41 @@ void Physics::Impl::flush() {
             if (e->shared) buildFixtures(*e);
             else if (e->body) e->body->SetEnabled(e->object->active());
         }
+        wakeAround(*e);
+    }
+}
+
+namespace {
+// Wakes every sleeping body whose shapes it is asked about.
+class WakeSleepers : public b2QueryCallback {
+public:
+    bool ReportFixture(b2Fixture* f) override {
+        b2Body* body = f->GetBody();
+        if (!f->IsSensor() && body->GetType() != b2_staticBody && !body->IsAwake()) body->SetAwake(true);
+        return true;
+    }
+};
+}  // namespace
+
+void Physics::Impl::wakeAround(BodyEntry& e) {
+    b2Body* body = e.body;
+    if (!body || !body->IsEnabled()) return;
+    body->SetAwake(true);  // a static body stays as it is
+    // What rested against it: a trigger's touch moves nothing, so it wakes nothing.
+    for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next) {
+        const b2Contact& k = *edge->contact;
+        if (k.IsTouching() && !k.GetFixtureA()->IsSensor() && !k.GetFixtureB()->IsSensor()) edge->other->SetAwake(true);
+    }
+    // Box2D updates no contact between a static body and one asleep: what a static shape now
+    // overlaps is woken here. An awake body's new contacts wake their sleepers themselves.
+    if (body->GetType() != b2_staticBody) return;
+    WakeSleepers wake;
+    for (Collider* c : e.colliders) {
+        b2Fixture* f = c->fixture_;
+        if (!f || f->IsSensor()) continue;
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+        world.QueryAABB(&wake, box);
     }
 }
 
@@ -515,13 +550,17 @@ void Physics::Impl::syncEntry(BodyEntry& e) {
         if (e.syncedGravity != rb->gravityScale) {
             e.body->SetGravityScale(rb->gravityScale);
             e.syncedGravity = rb->gravityScale;
+            e.body->SetAwake(true);  // a sleeping body would not feel its new weight
         }
         if (e.syncedFixedRotation != rb->freezeRotation) {
             e.body->SetFixedRotation(rb->freezeRotation);
             e.syncedFixedRotation = rb->freezeRotation;
             massStale = true;
         }
-        if (massStale) applyMass(e);
+        if (massStale) {
+            applyMass(e);
+            e.body->SetAwake(true);
+        }
     }
     if (moving(e)) movers.push_back(&e);
     bool layerChanged = !staysStatic && e.syncedLayer != e.object->layer;
@@ -753,6 +792,7 @@ void Physics::step(float dt) {
     p.flush();
     p.syncFields();
     p.holdFrozenAxes(false);
+    for (BodyEntry* e : p.movers) e->awakeBeforeStep = e->body->IsAwake();
     p.world.Step(dt, kVelocityIterations, kPositionIterations);
     p.holdFrozenAxes(true);
     p.writeBack();

@@ -51,6 +51,7 @@ struct BodyEntry {
     bool activeChanged = false;
     bool queued = false;               // in Impl::dirty
     bool heldX = false, heldY = false; // a frozen axis was held last step
+    bool awakeBeforeStep = true;       // asleep before and after a step, a body has not moved
     const Object* part = nullptr;      // the object of the nearest RigidBody at or above (or its own)
     uint64_t partStamp = 0;            // partsStamp() when `part` was found; 0 to find it again
     bool interpolated = false;         // drawn between its last two step positions
@@ -147,6 +148,9 @@ struct Physics::Impl {
     void buildFixtures(BodyEntry& e);
     void applyMass(BodyEntry& e);
     void applyMove(BodyEntry& e);
+    // Code changed this body (built, moved, shapes or switch): it, what it touches and what a
+    // static one now overlaps take part in the next step, asleep or not.
+    void wakeAround(BodyEntry& e);
     void flush();
 
     void syncFields();

@@ -64,9 +64,12 @@ void Physics::Impl::findTriggerPairs() {
     const uint64_t round = searchRound++;
     const bool everything = searchedParts != partsVersion();  // a RigidBody came or went: parts differ
     searchedParts = partsVersion();
+    // A body that slept through the whole step has not moved: its pairs stand as they were.
+    auto stirred = [](const BodyEntry& e) { return moving(e) && (e.awakeBeforeStep || !e.body || e.body->IsAwake()); };
+    auto changedEntry = [&](const BodyEntry& e) { return everything || e.touched == round || stirred(e); };
     auto changed = [&](const Collider& c) {
         const BodyEntry* e = c.entry();
-        return everything || !e || e->touched == round || moving(*e);
+        return !e || changedEntry(*e);
     };
     std::vector<OverlapPair>& now = found;
     now.clear();
@@ -115,7 +118,8 @@ void Physics::Impl::findTriggerPairs() {
             }
         }
     };
-    for (BodyEntry* e : movers) searchPlain(*e);
+    for (BodyEntry* e : movers)
+        if (changedEntry(*e)) searchPlain(*e);
     for (BodyEntry* e : touchedEntries)
         if (!moving(*e)) searchPlain(*e);
     touchedEntries.clear();

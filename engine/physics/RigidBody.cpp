@@ -88,6 +88,7 @@ void RigidBody::setConstraints(Constraints c) {
     if (freezeY) v.y = 0;
     body_->SetLinearVelocity(v);
     if (freezeRotation) body_->SetAngularVelocity(0);
+    body_->SetAwake(true);  // an axis let go moves at the next step, asleep or not
 }
 
 }  // namespace vs

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/combat/Bullet.h"
+#include "game/combat/Combo.h"
 #include "game/combat/Splatter.h"
 
 namespace vs {
@@ -34,8 +35,11 @@ void Enemy::Die(Object* collidingObject, bool destoyCollidingObject) {
         addedBullets = true;
         if (!bullet) findKnight();  // killed in the step it was spawned, before its first frame
         // The rule of Bullet::AddBullets: count plus reward, stopping at the maximum, bar redrawn.
-        if (Bullet* b = bullet.get())
-            b->AddBullets(bullets);
+        // A kill chained in the air pays more (Combo on the knight).
+        if (Bullet* b = bullet.get()) {
+            Combo* combo = b->object().get<Combo>();
+            b->AddBullets(combo ? combo->pay(bullets) : bullets);
+        }
         else
             log::warn("Enemy on '" + object().name + "': no Bullet on an object tagged \"Player\"; the kill pays nothing");
     }

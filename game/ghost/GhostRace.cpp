@@ -1,5 +1,6 @@
 #include "game/ghost/GhostRace.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/core/Engine.h"
@@ -11,16 +12,39 @@
 
 namespace vs {
 
-void GhostRace::race(std::shared_ptr<const GhostTrack> track) {
-    if (!track || track->samples.empty()) return;
-    if (tracks_.size() >= kMaxGhosts) tracks_.erase(tracks_.begin());
-    tracks_.push_back(std::move(track));
-    // A climb not begun yet takes the new ghost at once.
+void GhostRace::race(const std::string& slot, std::shared_ptr<const GhostTrack> track) {
+    if (track && track->samples.empty()) track = nullptr;
+    auto it = std::find_if(slots_.begin(), slots_.end(), [&](const auto& s) { return s.first == slot; });
+    if (it == slots_.end()) {
+        if (!track) return;
+        if (slots_.size() >= kMaxGhosts) slots_.erase(slots_.begin());
+        slots_.emplace_back(slot, std::move(track));
+    } else if (track) {
+        it->second = std::move(track);
+    } else {
+        slots_.erase(it);
+    }
+    // A climb not begun yet takes the change at once.
     const GhostTrackRecorder* live = engine_ ? engine_->findModule<GhostTrackRecorder>() : nullptr;
     if (!live || !live->started()) spawned_ = false;
 }
 
-void GhostRace::clear() { tracks_.clear(); }
+void GhostRace::clearSlots(const std::string& prefix, const std::string& keep) {
+    std::vector<std::string> gone;
+    for (const auto& s : slots_)
+        if (s.first.starts_with(prefix) && s.first != keep) gone.push_back(s.first);
+    for (const std::string& slot : gone) clear(slot);
+}
+
+bool GhostRace::holds(const std::string& slot) const {
+    return std::any_of(slots_.begin(), slots_.end(), [&](const auto& s) { return s.first == slot; });
+}
+
+std::vector<std::shared_ptr<const GhostTrack>> GhostRace::tracks() const {
+    std::vector<std::shared_ptr<const GhostTrack>> out;
+    for (const auto& s : slots_) out.push_back(s.second);
+    return out;
+}
 
 bool GhostRace::shown() const { return !engine_ || engine_->settings().getInt(kSettingKey, 1) != 0; }
 
@@ -30,7 +54,7 @@ void GhostRace::frame() {
     if (!spawned_ && engine_->findWithTag("Player")) {
         spawned_ = true;
         for (Object* old : engine_->findAllWithTag("Ghost")) engine_->destroy(old);
-        for (const auto& track : tracks_) {
+        for (const auto& [slot, track] : slots_) {
             try {
                 Object* o = engine_->spawn("ghost", {track->at(0).x, track->at(0).y, 0});
                 if (Ghost* ghost = o ? o->get<Ghost>() : nullptr) ghost->track = track;

@@ -83,7 +83,12 @@ StageGenerator& PatternGenerator::spawnStage(Vec3 position) {
 void PatternGenerator::Generate(int position, bool isStore) {
     const float s = sideStartingPosition;
     const float y = static_cast<float>(position);
-    spawnStage({-s, y}).getMapAndGeneratePattern(isStore, false);
+    StageGenerator& middle = spawnStage({-s, y});
+    if (isStore) {
+        middle.getMapAndGeneratePattern(true, false);
+    } else if (!middle.generateLesson(lessonsBuilt_++)) {
+        middle.getMapAndGeneratePattern(false, false);
+    }
     if (!isStore) return;
     StageGenerator& left = spawnStage({-1 - s, y});
     left.getMapAndGeneratePattern(true, true);

@@ -45,6 +45,7 @@ void StageGenerator::describe(Schema<StageGenerator>& s) {
     s.field("patternGenerator", &StageGenerator::patternGenerator);
     s.field("maps", &StageGenerator::maps).field("storeMaps", &StageGenerator::storeMaps);
     s.field("stores", &StageGenerator::stores).field("openingMaps", &StageGenerator::openingMaps);
+    s.field("lessonMaps", &StageGenerator::lessonMaps).field("builtFrom", &StageGenerator::builtFrom);
     s.field("colorMappings", &StageGenerator::colorMappings).field("defaultPrefab", &StageGenerator::defaultPrefab);
     s.op("getMapAndGeneratePattern", &StageGenerator::getMapAndGeneratePattern);
     s.op("generateOpening", &StageGenerator::generateOpening);
@@ -95,15 +96,26 @@ void StageGenerator::generateOpening() {
         build(openingMaps, "openingMaps", false);
 }
 
+bool StageGenerator::generateLesson(size_t index) {
+    if (index >= lessonMaps.size()) return false;
+    buildImage(lessonMaps, "lessonMaps", index, false);
+    return true;
+}
+
+void StageGenerator::buildImage(const std::vector<Image>& list, const char* listName, size_t index, bool sidePiece) {
+    const Image& image = list[index];
+    if (!usable(image, listName, index, sidePiece)) return;
+    builtFrom = image.name();
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) GenerateTile(image, x, y);
+}
+
 void StageGenerator::build(const std::vector<Image>& list, const char* listName, bool sidePiece) {
     if (list.empty())
         throw std::runtime_error("stage '" + object().name + "': its image list \"" + listName +
                                  "\" is empty, so this pattern is not built");
-    size_t index = static_cast<size_t>(engine().levelRandom().range(0, static_cast<int>(list.size())));
-    const Image& image = list[index];
-    if (!usable(image, listName, index, sidePiece)) return;
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y) GenerateTile(image, x, y);
+    const int pick = engine().levelRandom().range(0, static_cast<int>(list.size()));
+    buildImage(list, listName, static_cast<size_t>(pick), sidePiece);
 }
 
 void StageGenerator::GenerateTile(const Image& image, int x, int y) {

@@ -34,16 +34,23 @@ public:
     std::vector<Image> storeMaps;  // the middle piece of a store pattern
     std::vector<Image> stores;     // the side pieces of a store pattern
     std::vector<Image> openingMaps;  // the first pattern, behind the start menu; `maps` when empty
+    // The ordinary patterns that follow the first, one each in this order (stores come between
+    // as usual): the first floors' lesson. `maps` take over once they are used up.
+    std::vector<Image> lessonMaps;
     std::vector<ColorToPrefab> colorMappings;
     ColorToPrefab defaultPrefab;
+    std::string builtFrom;  // the image this stage was built from ("patterns/p07"); empty before
 
     // Picks an image from `stores` (both flags), `storeMaps` (store only) or `maps` and builds it.
     void getMapAndGeneratePattern(bool isStore, bool storeInSide);
     // Builds the tower's first pattern from `openingMaps` (or `maps` when there are none).
     void generateOpening();
+    // Builds lesson pattern `index` (0 first); false, building nothing, once they are used up.
+    bool generateLesson(size_t index);
 
 private:
     void build(const std::vector<Image>& list, const char* listName, bool sidePiece);
+    void buildImage(const std::vector<Image>& list, const char* listName, size_t index, bool sidePiece);
     void GenerateTile(const Image& image, int x, int y);
     // False (with a warning) when the image cannot serve as a pattern of this tower.
     bool usable(const Image& image, const char* listName, size_t index, bool sidePiece);

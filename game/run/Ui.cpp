@@ -29,6 +29,7 @@ void Ui::describe(Schema<Ui>& s) {
     s.field("ChangeNameButton", &Ui::ChangeNameButton).field("ContinueButton", &Ui::ContinueButton);
     s.field("LoseReasonText", &Ui::LoseReasonText).field("LoseReasonDetail", &Ui::LoseReasonDetail);
     s.field("loseReasons", &Ui::loseReasons).field("loseReasonDetails", &Ui::loseReasonDetails);
+    s.field("firstLoseDetails", &Ui::firstLoseDetails);
     s.op("ShowHidePowerUps", &Ui::ShowHidePowerUps).op("setMuteImage", &Ui::setMuteImage);
     s.op("fixBulletsBar", &Ui::fixBulletsBar).op("Continue", &Ui::Continue).op("GenerateBulletsUi", &Ui::GenerateBulletsUi);
     s.op("shownPressTutorial", &Ui::shownPressTutorial).op("shownAllTutorials", &Ui::shownAllTutorials);
@@ -127,7 +128,13 @@ void Ui::setLoseReason(LoseReason reason) {
     reasonGiven_ = true;
     const size_t i = static_cast<size_t>(reason);
     if (Text* t = LoseReasonText.get()) t->text = i < loseReasons.size() ? loseReasons[i] : "";
-    if (Text* t = LoseReasonDetail.get()) t->text = i < loseReasonDetails.size() ? loseReasonDetails[i] : "";
+    std::string detail = i < loseReasonDetails.size() ? loseReasonDetails[i] : "";
+    const std::string explained = "loseExplained." + std::to_string(i);
+    if (i < firstLoseDetails.size() && !firstLoseDetails[i].empty() && engine().settings().getInt(explained) != 1) {
+        detail = firstLoseDetails[i];
+        engine().settings().setInt(explained, 1);
+    }
+    if (Text* t = LoseReasonDetail.get()) t->text = detail;
 }
 
 }  // namespace vs

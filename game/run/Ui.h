@@ -53,6 +53,9 @@ public:
     Ref<Text> LoseReasonDetail;                   // and what to do about it next time
     std::vector<std::string> loseReasons;         // one per LoseReason, in its order
     std::vector<std::string> loseReasonDetails;
+    // Said instead of loseReasonDetails the first time a run ends that way on this install (kept
+    // as the stored setting "loseExplained.N"); an empty entry has nothing more to say.
+    std::vector<std::string> firstLoseDetails;
 
     void ShowHidePowerUps(bool show);
     void setMuteImage();

@@ -7,7 +7,11 @@
 #include "engine/core/Settings.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/ui/Text.h"
+#include "game/daily/DailyBests.h"
+#include "game/daily/TowerChoice.h"
 #include "game/run/World.h"
+#include "game/services/Recorder.h"
+#include "game/services/ShareReferralHandler.h"
 #include "game/scores/PlayCenter.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
@@ -28,6 +32,13 @@ void Scoring::describe(Schema<Scoring>& s) {
 }
 
 void Scoring::onStart() {
+    // A daily climb has the day's best, kept apart from the mode's best of all time.
+    if (const TowerChoice* choice = engine().findModule<TowerChoice>(); choice && choice->day()) {
+        day_ = choice->day();
+        highscore = DailyBests(engine().config().dataDir).best(mode(), *day_);
+        storedBest_ = highscore;
+        return;
+    }
     Settings& settings = engine().settings();
     std::optional<int> stored = settings.tryInt(highscoreKey);
     // Kept as it is on disk; the next saved score replaces it.
@@ -56,8 +67,9 @@ void Scoring::onPhysicsStep() {
 }
 
 void Scoring::SaveScore() {
-    engine().settings().setInt(highscoreKey, highscore);
-    storedBest_ = highscore;
+    storeBest();
+    // The platform's leaderboard holds the mode's best of all time; a day's best is no such thing.
+    if (day_) return;
     // A scene without the reference ends the save here; the stored high score stays written.
     if (PlayCenter.empty()) return log::error("Scoring: SaveScore: the PlayCenter reference is not set");
     vs::PlayCenter::SaveScore(highscore);
@@ -65,7 +77,14 @@ void Scoring::SaveScore() {
 
 void Scoring::SaveBest() {
     if (highscore <= storedBest_) return;
-    engine().settings().setInt(highscoreKey, highscore);
+    storeBest();
+}
+
+void Scoring::storeBest() {
+    if (day_)
+        DailyBests(engine().config().dataDir).raise(mode(), *day_, highscore);
+    else
+        engine().settings().setInt(highscoreKey, highscore);
     storedBest_ = highscore;
 }
 
@@ -91,6 +110,11 @@ std::string Scoring::shareAddress() const {
 }
 
 void Scoring::ShareToTW() {
+    // A daily run is shared as a challenge: its replay uploaded, an address that races it on
+    // that day's tower (the share dialog shows it and copies it).
+    const Recorder* recorder = engine().findModule<Recorder>();
+    if (day_ && recorder && !recorder->lastDaily().empty())
+        if (ShareReferralHandler* share = engine().findComponent<ShareReferralHandler>()) return share->Refer();
     std::string address = shareAddress();
     if (address.empty()) {
         log::warn("sharing is off: assets/config/services.json names no \"twitterAddress\"");

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/data/Schema.h"
 #include "game/combat/RunOutcome.h"
+#include "protocol/DailySeed.h"
 
 namespace vs {
 
@@ -48,8 +50,15 @@ public:
     void onStart() override;
     void onPhysicsStep() override;
 
+    // The mode's board name: "tower", "shaft", "jetpack".
+    std::string mode() const { return board.empty() ? "tower" : board; }
+    // The day of a daily climb (its best is that day's), else nullopt.
+    const std::optional<daily::Day>& day() const { return day_; }
+
 private:
+    void storeBest();
     int32_t storedBest_ = 0;  // the best as last written to the settings
+    std::optional<daily::Day> day_;
     RunOutcome::Subscription lost_;
 };
 

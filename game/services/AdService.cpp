@@ -142,8 +142,8 @@ void AdService::keepPanel() {
 // Out of sight while a panel that fills the screen is open: it would lie over the panel's edge.
 void AdService::hideBannerUnderPanels(Object& banner) const {
     bool covered = false;
-    for (const std::string& name : bannerHiddenUnder_)
-        if (engine_->find(name)) covered = true;
+    for (const ObjectRef& ref : bannerCovers_)
+        if (const Object* panel = ref.get(); panel && panel->active()) covered = true;
     if (banner.activeSelf() == covered) banner.setActive(!covered);
 }
 
@@ -164,6 +164,10 @@ void AdService::keepBanner() {
     }
     Object* banner = engine.spawn("ad_banner", at, &canvas->object());
     bannerObject_ = ObjectRef(banner);
+    bannerCovers_.clear();
+    for (Object* o : engine.objects())
+        if (std::find(bannerHiddenUnder_.begin(), bannerHiddenUnder_.end(), o->name) != bannerHiddenUnder_.end())
+            bannerCovers_.emplace_back(o);
     if (const nlohmann::json* ad = houseAd()) setText(banner, "AdBannerText", ad->value("banner", ""));
     if (banner) hideBannerUnderPanels(*banner);
 }

@@ -92,6 +92,9 @@ private:
     bool bannerShown_ = false;
     std::string bannerPlacement_;
     ObjectRef bannerObject_;
+    // The hiddenUnder panels of the banner's scene (parts of its canvas, as the banner is), found
+    // once when the banner is made: a search by name each frame costs a walk over every object.
+    std::vector<ObjectRef> bannerCovers_;
     ObjectRef panelObject_;
 };
 

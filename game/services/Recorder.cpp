@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "game/daily/DailyBests.h"
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
@@ -108,6 +109,7 @@ void Recorder::stopRecording() {
         if (!file.empty()) {
             lastReplay_ = file;
             lastHeight_ = tape_.maxHeight;
+            lastDaily_ = tape_.daily;
             log::debug("recording: replay saved to " + file.string());
         }
     } catch (const std::exception& e) {
@@ -214,6 +216,12 @@ fs::path Recorder::write() {
     }
     fs::rename(temp, sceneFile_);
     writeGhostTrack(replay);
+    // The day's best run is kept apart from the last replays, for its ghost the rest of the day.
+    if (std::optional<daily::Day> day = daily::parseDay(replay.daily)) {
+        const Scoring* scoring = engine.findComponent<Scoring>();
+        DailyBests(engine.config().dataDir)
+            .keepRun(scoring ? scoring->mode() : "tower", *day, replay.maxHeight, sceneFile_, ghostTrackBeside(sceneFile_));
+    }
     prune(dir, keep);
     return sceneFile_;
 }

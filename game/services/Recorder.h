@@ -44,6 +44,7 @@ public:
     // The file of the last replay written ("" before the first, or with no data folder).
     const std::filesystem::path& lastReplay() const { return lastReplay_; }
     int lastHeight() const { return lastHeight_; }  // the greatest height of that replay's run
+    const std::string& lastDaily() const { return lastDaily_; }  // its day, for a daily run
     const Replay& tape() const { return tape_; }
 
     // A replay puts the services back where the recorded run had them, once the scene's
@@ -68,6 +69,7 @@ private:
     std::filesystem::path sceneFile_;  // this scene's replay, once written
     std::filesystem::path lastReplay_;
     int lastHeight_ = 0;
+    std::string lastDaily_;
     int made_ = 0;
     RunOutcome::Subscription lost_;
 };

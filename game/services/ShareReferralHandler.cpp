@@ -47,7 +47,10 @@ void ShareReferralHandler::onFrame() {
     if (referrals_) referrals_->deliver();
 }
 
-std::string ShareReferralHandler::shareText(int height, const std::string& where) {
+std::string ShareReferralHandler::shareText(int height, const std::string& where, const std::string& day) {
+    if (!day.empty())
+        return "I climbed " + std::to_string(height) + "m on " + day +
+               "'s daily tower in Vaultspire! Race my ghost: vaultspire play --ghost " + where;
     return "I climbed " + std::to_string(height) + "m in Vaultspire! Watch my run: vaultspire replay " + where;
 }
 
@@ -96,16 +99,18 @@ void ShareReferralHandler::Refer() {
         return;
     }
     const int height = recorder_->lastHeight();
+    const std::string day = recorder_->lastDaily();
     setText(shareFileText, shownFile(file));
-    setText(shareStatusText, "Share text copied to the clipboard");
+    setText(shareStatusText, day.empty() ? "Share text copied to the clipboard"
+                                         : "Challenge copied: it races this run on " + day + "'s tower");
     ReferralService::Upload& last = referrals_->lastUpload;
     if (last.file == file) {
         setText(shareAddressText, shownAddress(last.address));
-        copyToClipboard(engine(), shareText(height, last.address));
+        copyToClipboard(engine(), shareText(height, last.address, day));
         return;
     }
     // The file at once; the address replaces it on the clipboard when the upload is done.
-    copyToClipboard(engine(), shareText(height, file.string()));
+    copyToClipboard(engine(), shareText(height, file.string(), day));
     if (ScoreServerSettings::load(engine()).offline()) {
         setText(shareAddressText, "Not uploaded: no score server is set");
         return;
@@ -116,7 +121,7 @@ void ShareReferralHandler::Refer() {
     Engine* game = &engine();
     ObjectRef panel = sharePanel;
     Ref<Text> fileText = shareFileText, addressText = shareAddressText;
-    replayshare::upload(engine(), file, [file, height, game, panel, fileText, addressText](ReplayUpload up) {
+    replayshare::upload(engine(), file, [file, height, day, game, panel, fileText, addressText](ReplayUpload up) {
         // An answer that comes while the engine goes finds the service gone and is dropped.
         ReferralService* referrals = game->findModule<ReferralService>();
         if (!referrals) return;
@@ -131,7 +136,7 @@ void ShareReferralHandler::Refer() {
             return;
         }
         setText(addressText, shownAddress(up.address));
-        copyToClipboard(*game, shareText(height, up.address));
+        copyToClipboard(*game, shareText(height, up.address, day));
     });
 }
 

@@ -33,7 +33,8 @@ public:
     static void onReceivedShareOpened(const ReferralEvent& e);
     static void onSentShareOpened(const ReferralEvent& e);
     // The text a friend gets for a replay of this height: where to open it (an address or a file).
-    static std::string shareText(int height, const std::string& where);
+    // A daily run's text is a challenge: the address races it on that day's tower.
+    static std::string shareText(int height, const std::string& where, const std::string& day = {});
 
     void onStart() override;
     void onFrame() override;

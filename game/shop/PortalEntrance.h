@@ -5,7 +5,7 @@
 namespace vs {
 
 // A store's doorway: the knight's store visit starts here, once.
-class PortalEntrance : public Component {
+class PortalEntrance final : public Component {
 public:
     static void describe(Schema<PortalEntrance>& s);
 

@@ -12,7 +12,8 @@ namespace vs {
 void ShopArrow::describe(Schema<ShopArrow>& s) {
     s.field("player", &ShopArrow::player).field("camera", &ShopArrow::camera).field("arrow", &ShopArrow::arrow);
     s.field("label", &ShopArrow::label).field("range", &ShopArrow::range).field("hiddenTop", &ShopArrow::hiddenTop);
-    s.field("leftX", &ShopArrow::leftX).field("rightX", &ShopArrow::rightX);
+    s.field("leftX", &ShopArrow::leftX).field("rightX", &ShopArrow::rightX).field("boardReach", &ShopArrow::boardReach);
+    s.field("shaftHalfWidth", &ShopArrow::shaftHalfWidth);
 }
 
 void ShopArrow::onLateFrame() {
@@ -28,8 +29,11 @@ void ShopArrow::onLateFrame() {
         for (const ShopSign* sign : engine().findComponents<ShopSign>()) {
             // A used shop's sign has put out its effects: it is no longer worth pointing at.
             if (sign->Effects.empty()) continue;
+            // The rooms' signs are out of the shaft's sight: the boards in the doors are the way in.
+            if (std::fabs(sign->transform().position().x) > shaftHalfWidth) continue;
             const float y = sign->transform().position().y;
-            if (y <= seenTop || y - from > range) continue;
+            // Any of the board in view: it speaks for itself, and the arrow would cover it.
+            if (y - boardReach <= seenTop || y - from > range) continue;
             if (!nearest || y < nearestY) {
                 nearest = sign;
                 nearestY = y;
@@ -42,7 +46,7 @@ void ShopArrow::onLateFrame() {
     at.x = nearest->transform().position().x < 0 ? leftX : rightX;
     shown->transform.setLocalPosition(at);
     const int metres = static_cast<int>(std::lround(nearestY - knight->transform.position().y));
-    if (Text* t = label.get()) t->text = "SHOP " + std::to_string(metres) + "m";
+    if (Text* t = label.get()) t->text = distanceText(metres);
 }
 
 }  // namespace vs

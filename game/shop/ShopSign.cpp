@@ -11,7 +11,11 @@ Object* ShopSign::FindClosestEntrance() const {
     Vec3 here = transform().position();
     Object* best = nullptr;
     float bestDistance = 0;
-    for (Object* entrance : engine().findAllWithTag("PortalEntrance")) {
+    // By the entrances' own list: a sign left without one searches every step, and a search of
+    // every object by tag grew with the tower.
+    for (vs::PortalEntrance* door : engine().findComponents<vs::PortalEntrance>()) {
+        Object* entrance = &door->object();
+        if (entrance->destroyPending() || entrance->tag != "PortalEntrance") continue;
         Vec3 d = entrance->transform.position() - here;
         float distance = d.x * d.x + d.y * d.y + d.z * d.z;
         if (!best || distance < bestDistance) {

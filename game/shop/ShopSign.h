@@ -9,7 +9,9 @@ namespace vs {
 class PortalEntrance;
 
 // A store's sign: its effects (lights, sparkles) go out once the nearest entrance has been used.
-class ShopSign : public Component {
+// Final, so that the HUD's shop arrow finds the signs in their own list each frame, not by a
+// scan of every component.
+class ShopSign final : public Component {
 public:
     static void describe(Schema<ShopSign>& s);
 

@@ -42,9 +42,10 @@ protected:
         // A player who has seen the tutorial: GameStart starts the run at once.
         vs::play::fs::create_directories(dir_ / "data");
         std::ofstream(dir_ / "data" / "settings.json") << R"({"tutorialShown": 1})";
-        std::string x = door.side > 0 ? "4.5" : "-4.5";
+        std::string x = door.side > 0 ? "3.5" : "-3.5";
         std::string input = std::string("0 call World.World.GameStart\n") +
-                            // on the ledge beside a door of the store pattern at 16 m, one heart down
+                            // on the ledge beside a door of the store pattern at 16 m, short of its
+                            // landing, one heart down
                             "5 set Knight.position=" + x + ",21.2\n" +
                             "6 set Knight.Hearts.currentHearts=2\n" +
                             "30 press " + door.toward + "\n" + "33 release " + door.toward + "\n" +

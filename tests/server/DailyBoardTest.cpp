@@ -2,11 +2,17 @@
 // days, yesterday beside today, and the day's seed the same as the game's.
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ServerFixture.h"
 #include "app/Startup.h"
+#include "game/ghost/GhostTrack.h"
+#include "tests/support/Files.h"
+#include "verify/Verifier.h"
 #include "protocol/DailySeed.h"
 
 namespace vss::test {
@@ -63,8 +69,9 @@ TEST_P(DailyBoardTest, TodaysBoardWithThePlayersPlaceAndYesterdayBesideIt) {
     EXPECT_EQ(old["you"]["rank"], 1);
 
     // The leader's verified run, for its ghost.
-    store->sql("INSERT INTO runs(id, secret_hash, replay, status, height, board, submitted_at) "
-               "VALUES('r1', 'h', '{}', 'verified', 50, 'daily-2024-03-01', 7)",
+    store->sql("INSERT INTO runs(id, secret_hash, replay, status, height, board, submitted_at, name) "
+               "VALUES('r0', 'h', '{}', 'verified', 50, 'daily-2024-03-01', 6, 'Cy'),"
+               " ('r1', 'h', '{}', 'verified', 50, 'daily-2024-03-01', 7, 'Bob')",
                {});
     EXPECT_EQ(ok(kDaily + "today")["leader"]["run"], "r1");
 
@@ -99,6 +106,50 @@ TEST_P(DailyBoardTest, TheServersDayIsTheGamesDay) {
         EXPECT_EQ(reply["board"], daily::boardOf("tower", *daily::parseDay(day))) << day;
     }
 }
+
+// Today's run, end to end: submitted, verified by the server's own re-simulation, ranked on the
+// day's board, and its ghost handed out from that re-simulation.
+class DailyRunTest : public ServerFixture {};
+
+TEST_P(DailyRunTest, AVerifiedDailyRunLeadsItsDayAndHandsOutItsGhost) {
+    const vs::test::TempDir dir("daily_run");
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "settings.json") << R"({"name": "Ada"})";
+    std::ofstream(dir / "input.txt") << "0 click StartButton\n1 click NextButton\n2 click PlayButton\n5 press right\n";
+    std::string cmd = "cd " + vs::test::quoted(dir.string()) + " && " + vs::test::quoted(VS_BINARY) +
+                      " run --data-dir data --daily today --frames 900 --input input.txt >out.txt 2>err.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::test::readFile(dir / "err.txt");
+    json replay = json::parse(vs::test::readFile(vs::test::replayIn(dir / "data" / "replays")));
+    const std::string board = daily::boardOf("tower", *daily::parseDay(replay["daily"].get<std::string>()));
+
+    auto [status, body] = post("/vaultspire-php/public/runs", json{{"secret", "ada-install-secret-0001"}, {"replay", replay}}.dump());
+    ASSERT_EQ(status, 202) << body;
+    std::string id = json::parse(body)["id"];
+    std::optional<RunJob> job = takeRunJob(*store, "test", settings());
+    ASSERT_TRUE(job);
+    static vs::Verifier verifier(VS_SOURCE_ASSETS);
+    finishRunJob(*store, *job, verifier.verify(job->replay, {216'000, 30.0, 256u << 20}), settings());
+    json run = json::parse(get("/vaultspire-php/public/runs/" + id).second);
+    ASSERT_EQ(run["status"], "verified") << run;
+    EXPECT_EQ(run["board"], board);
+
+    auto [dayStatus, dayBody] = get(kDaily + "today?name=Ada");
+    ASSERT_EQ(dayStatus, 200) << dayBody;
+    json day = json::parse(dayBody);
+    EXPECT_EQ(day["you"]["rank"], 1);
+    EXPECT_EQ(day["streak"], 1);
+    ASSERT_EQ(day["leader"]["run"], id);
+    auto [ghostStatus, ghostBody] = get("/vaultspire-php/public/runs/" + id + "/ghost");
+    ASSERT_EQ(ghostStatus, 200);
+    std::optional<vs::GhostTrack> ghost = vs::GhostTrack::decode(ghostBody);
+    ASSERT_TRUE(ghost.has_value());
+    EXPECT_EQ(ghost->height, replay["result"]["maxHeight"].get<int>());
+    EXPECT_EQ(ghost->name, "Ada");
+    EXPECT_EQ(get("/vaultspire-php/public/runs/nope/ghost").first, 404);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DailyRunTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Stores, DailyBoardTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });

@@ -1,5 +1,8 @@
 #include "tools/difficulty/Climb.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/AssetsLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
@@ -18,6 +21,7 @@
 namespace difficulty {
 
 Climb::Climb(uint64_t seed) {
+    if (const char* t = std::getenv("VS_DIFFICULTY_TRACE")) trace_ = std::strtoull(t, nullptr, 10) == seed;
     engine_ = std::make_unique<vs::GameEngine>(vs::EngineConfig{vs::findAssetsDir(), {}, seed, true});
     engine_->settings().setInt("tutorialShown", 1);
     engine_->loadSceneNow("gameplay");
@@ -84,6 +88,7 @@ Run Climb::play(Player& player, float seconds) {
     float offerOpenFor = 0;
     int f = 0;
     for (; f < frames && !bullet_->lost; ++f) {
+        const int before = bullet_->bullets;
         const int side = player.hold(look(*engine_, player.seesOnlyTheScreen()));
         const bool playing = controller_->canMove && !controller_->inLosingScreen;
         controller_->pressingLeft = playing && side < 0;
@@ -97,10 +102,16 @@ Run Climb::play(Player& player, float seconds) {
             browsing = false;
             offerOpenFor = 0;
         }
-        const int before = bullet_->bullets;
         engine_->frame(kFrame);
+        if (trace_ && f % 6 == 0) {
+            const vs::Vec3 p = knight_->transform.position();
+            const vs::Vec2 v = knight_->get<vs::RigidBody>()->velocity();
+            std::fprintf(stderr, "t%5.1f x%5.1f y%5.1f vx%5.1f vy%5.1f b%2d %s press %d\n", static_cast<double>(f) * kFrame, p.x,
+                         p.y, v.x, v.y, bullet_->bullets, controller_->m_Grounded ? "G" : " ", side);
+        }
         if (bullet_->bullets < before) run.shots += before - bullet_->bullets;
-        if (bullet_->bullets > before) run.won += bullet_->bullets - before;
+        // The shop's refill comes with the click that ends the offer, before the frame.
+        if (bullet_->bullets > before) (browsing ? run.refilled : run.won) += bullet_->bullets - before;
     }
     run.seconds = static_cast<float>(f) * kFrame;
     for (int settle = 0; settle < 60 && !bullet_->lost; ++settle) engine_->frame(kFrame);

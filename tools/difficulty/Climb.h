@@ -41,7 +41,8 @@ struct Run {
     std::string end;    // the lose screen's reason, or "still climbing"
     int shops = 0;
     int shots = 0;  // bullets fired
-    int won = 0;    // bullets won back (kills and shops)
+    int won = 0;       // bullets won back by kills
+    int refilled = 0;  // and by shops
 };
 
 // The controls a player holds in a frame: -1 left, +1 right, 0 none.
@@ -74,6 +75,7 @@ private:
     vs::CharacterController2D* controller_ = nullptr;
     vs::Bullet* bullet_ = nullptr;
     vs::Scoring* scoring_ = nullptr;
+    bool trace_ = false;  // VS_DIFFICULTY_TRACE=SEED prints this seed's climb
 };
 
 }  // namespace difficulty

@@ -29,7 +29,8 @@ int NovicePlayer::decide(const Sight& s) {
     const vs::Vec2 p = s.knight;
     const float feet = p.y - kFeet;
     if (enemyBelow(s, 1.5f, 6.0f)) return p.x > 0 ? -1 : 1;
-    const bool landed = s.grounded && std::fabs(feet - target_.top) < 0.6f;
+    // Standing on the target, or on something above it that he came down on instead.
+    const bool landed = s.grounded && feet > target_.top - 0.6f;
     const bool lost = target_.top < feet - 3.0f || target_.top > s.viewTop;
     if (!target_.found || landed || lost) newTarget(s);
     if (!target_.found) return s.grounded || s.velocity.y < 0 ? toward(0, p.x) : 0;

@@ -15,7 +15,8 @@ int SkilledPlayer::hold(const Sight& s) {
     const float feet = p.y - kFeet;
     // Pellets fall straight down: fire toward the middle with an enemy under him.
     if (enemyBelow(s, 1.2f, 5.0f)) return p.x > 0 ? -1 : 1;
-    const bool landed = s.grounded && std::fabs(feet - target_.top) < 0.4f;
+    // Standing on the target, or on something above it that he came down on instead.
+    const bool landed = s.grounded && feet > target_.top - 0.4f;
     if (!target_.found || landed || target_.top < feet - 3.0f) target_ = pickTarget(s);
     if (!target_.found) return s.grounded || s.velocity.y < 0 ? toward(0, p.x) : 0;
     const bool above = feet > target_.top + 0.2f;

@@ -48,8 +48,9 @@ void report(const std::string& kind, int seeds, int first, float seconds) {
         auto player = makePlayer(kind, static_cast<uint64_t>(s));
         difficulty::Run r = climb.play(*player, seconds);
         if (std::getenv("VS_DIFFICULTY_RUNS"))
-            std::fprintf(stderr, "%s seed %d: %d m, %.1f s, %s, %d shots, %d bullets won, %d shops\n", kind.c_str(), s,
-                         r.height, static_cast<double>(r.seconds), r.end.c_str(), r.shots, r.won, r.shops);
+            std::fprintf(stderr, "%s seed %d: %d m, %.1f s, %s, %d shots, %d bullets won by kills, %d by %d shops\n",
+                         kind.c_str(), s, r.height, static_cast<double>(r.seconds), r.end.c_str(), r.shots, r.won, r.refilled,
+                         r.shops);
         heights.push_back(r.height);
         lengths.push_back(r.seconds);
         ++ends[r.end];

@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -149,6 +150,63 @@ TEST_F(PhysicsTest, FrozenAxesKeepTheirPositionAndLoseTheirVelocity) {
         }
         engine.destroy(&o);
         run(1);
+    }
+}
+
+// A body at rest sleeps (Box2D leaves it out of the step), and whatever code does to it or to
+// what it rests on wakes it just as if it had never slept.
+TEST_F(PhysicsTest, ARestingBodySleepsAndWakesForWhatCodeDoesAroundIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, Object& floor, Object& crate)> act;
+        std::function<bool(float y)> moved;  // its height after a second, from 1 at rest
+    };
+    const std::vector<Case> cases = {
+        {"the floor destroyed", [](Engine& e, Object& floor, Object&) { e.destroy(&floor); }, [](float y) { return y < 0; }},
+        {"the floor moved away", [](Engine&, Object& floor, Object&) { floor.transform.setPosition({50, 0, 0}); },
+         [](float y) { return y < 0; }},
+        {"the floor hidden", [](Engine&, Object& floor, Object&) { floor.setActive(false); }, [](float y) { return y < 0; }},
+        {"teleported into the air", [](Engine&, Object&, Object& crate) { crate.transform.setPosition({0, 30, 0}); },
+         [](float y) { return y < 29; }},
+        {"gravity turned over", [](Engine&, Object&, Object& crate) { crate.get<RigidBody>()->gravityScale = -1; },
+         [](float y) { return y > 2; }},
+        {"a wall built where it rests",
+         [](Engine& e, Object&, Object&) {
+             Object& wall = e.create("Wall");
+             wall.transform.setPosition({0, 0.8f, 0});
+             wall.add<BoxCollider>().size = {1, 1};
+             e.created(wall);
+         },
+         [](float y) { return y > 1.2f; }},
+        {"let go after the floor went",
+         [](Engine& e, Object& floor, Object& crate) {
+             crate.get<RigidBody>()->setConstraints({true, true, true});
+             e.destroy(&floor);
+             for (int i = 0; i < 100; ++i) e.frame(kStep);  // held in the air long enough to sleep again
+             crate.get<RigidBody>()->setConstraints({false, false, true});
+         },
+         [](float y) { return y < 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FullEngine local{EngineConfig{{}, {}, 1, true}};
+        Object& floor = local.create("Floor");
+        floor.add<BoxCollider>().size = {20, 1};
+        local.created(floor);
+        Object& crate = local.create("Crate");
+        crate.transform.setPosition({0, 1.5f, 0});
+        crate.add<BoxCollider>();
+        crate.add<RigidBody>();
+        local.created(crate);
+        for (int i = 0; i < 150; ++i) local.frame(kStep);
+        bool anyAwake = false;
+        for (b2Body* b = local.module<Physics>().world().GetBodyList(); b; b = b->GetNext())
+            anyAwake = anyAwake || (b->GetType() == b2_dynamicBody && b->IsAwake());
+        ASSERT_FALSE(anyAwake) << "at rest for three seconds, the crate sleeps";
+        ASSERT_NEAR(at(crate).y, 1.0f, 0.03f);
+        c.act(local, floor, crate);
+        for (int i = 0; i < 50; ++i) local.frame(kStep);
+        EXPECT_TRUE(c.moved(at(crate).y)) << "it stayed at " << at(crate).y;
     }
 }
 

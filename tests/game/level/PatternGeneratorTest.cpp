@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ using namespace vs;
 using namespace vs::test;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -183,6 +186,35 @@ TEST(PatternOpening, TheFirstPatternHasNoFireThrower) {
         }
         EXPECT_EQ(throwers, 0) << "seed " << seed;
         EXPECT_GT(ledges, 8) << "seed " << seed << ": ledges to hop onto";
+    }
+}
+
+// The first floors are a lesson, in its order whatever the seed: the opening, the first store,
+// then each lesson pattern once, with the stores still at their heights; the tower's own patterns
+// take over after the last.
+TEST(PatternLesson, TheFirstFloorsAreTheLessonInOrderThenTheTowersOwnPatterns) {
+    registerEngineTypes();
+    registerGameTypes();
+    for (uint64_t seed : {1u, 9u}) {
+        SCOPED_TRACE(seed);
+        GameEngine engine(EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+        engine.loadSceneNow("gameplay");
+        auto* scoring = engine.find("World")->get<Scoring>();
+        for (int h = 0; h <= 112; h += 4) {
+            scoring->maxHeight = h;
+            engine.frame(1.0f / 60.0f);
+        }
+        std::map<int, std::string> middle;  // the shaft's piece at each height
+        for (StageGenerator* s : engine.findComponents<StageGenerator>())
+            if (std::fabs(s->transform().position().x + 6.5f) < 0.01f)
+                middle[static_cast<int>(s->transform().position().y)] = s->builtFrom;
+        EXPECT_EQ(middle[0], "patterns/opening_1");
+        EXPECT_THAT(middle[16], StartsWith("patterns/store_mid_"));
+        EXPECT_EQ(middle[32], "patterns/lesson_1");
+        EXPECT_EQ(middle[48], "patterns/lesson_2");
+        EXPECT_EQ(middle[64], "patterns/lesson_3");
+        EXPECT_THAT(middle[80], StartsWith("patterns/store_mid_"));
+        EXPECT_THAT(middle[96], StartsWith("patterns/p")) << "the tower's own patterns after the lesson";
     }
 }
 

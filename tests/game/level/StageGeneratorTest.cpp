@@ -210,7 +210,7 @@ TEST(PatternContent, EveryImageFitsTheTowerAndEveryColourHasARecord) {
     const std::set<std::string> wall = {"tile_wall", "fire_thrower"};
 
     SpriteLibrary library(assets);
-    for (const char* list : {"maps", "storeMaps", "stores"}) {
+    for (const char* list : {"maps", "openingMaps", "storeMaps", "stores"}) {
         ASSERT_FALSE(gen[list].empty()) << list;
         for (const auto& name : gen[list]) {
             Image image = library.image(name.get<std::string>());
@@ -241,7 +241,7 @@ TEST(PatternContent, EveryImageFitsTheTowerAndEveryColourHasARecord) {
                 if (side) continue;
                 // the knight, about one unit across, is thrown sideways as well as up: never seal the shaft
                 EXPECT_GE(longestGap, 3) << "row " << y << " leaves no gap three tiles wide";
-                if (std::string(list) == "maps") {
+                if (std::string(list) == "maps" || std::string(list) == "openingMaps") {
                     EXPECT_TRUE(wall.count(prefabAt(0, y)) && wall.count(prefabAt(13, y)))
                         << "row " << y << ": columns 0 and 13 are the tower walls";
                 }

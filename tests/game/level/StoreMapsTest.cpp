@@ -28,12 +28,21 @@ json readJson(const fs::path& file) {
 }
 
 // Rows a template's trigger reaches above and below its own cell (a 3-tall box: 1).
-int triggerReach(const std::string& templ) {
+// How far a trigger's box reaches below and above the centre of its own cell, in rows.
+struct Reach {
+    double below = 0, above = 0;
+    bool operator==(const Reach&) const = default;
+};
+Reach triggerReach(const std::string& templ) {
     const json t = readJson(kAssets / "templates" / (templ + ".json"));
     for (const json& c : t["components"])
-        if (c["type"] == "BoxCollider") return (c["size"][1].get<int>() - 1) / 2;
+        if (c["type"] == "BoxCollider") {
+            const double half = c["size"][1].get<double>() / 2;
+            const double up = c.contains("offset") ? c["offset"][1].get<double>() : 0.0;
+            return {half - up, half + up};
+        }
     ADD_FAILURE() << templ << " has no BoxCollider";
-    return 0;
+    return {};
 }
 
 // One store image read through the stage template's colour table: the templates of every cell.
@@ -101,14 +110,15 @@ protected:
     SpriteLibrary library_{kAssets};
 };
 
-bool covers(int row, int reach, const std::set<int>& rows) {
+// Whether the box reaches into every one of these rows' cells.
+bool covers(int row, Reach reach, const std::set<int>& rows) {
     for (int r : rows)
-        if (r < row - reach || r > row + reach) return false;
+        if (r - row <= -(reach.below + 0.5) || r - row >= reach.above + 0.5) return false;
     return true;
 }
 
 TEST_F(StoreMaps, EveryDoorOfTheMiddlePieceHasALandingOverGroundAndASign) {
-    const int reach = triggerReach("store_landing_left");
+    const Reach reach = triggerReach("store_landing_left");
     ASSERT_EQ(reach, triggerReach("store_landing_right"));
     struct Side {
         const char* landing;
@@ -137,7 +147,7 @@ TEST_F(StoreMaps, EveryDoorOfTheMiddlePieceHasALandingOverGroundAndASign) {
 }
 
 TEST_F(StoreMaps, EveryRoomMeetsEveryDoorAndHoldsAnEntranceOnTheWalkIn) {
-    const int reach = triggerReach("store_entrance");
+    const Reach reach = triggerReach("store_entrance");
     std::set<int> towerDoor;
     for (auto& [name, store] : images("storeMaps")) {
         std::set<int> left = store.openRows(0), right = store.openRows(13);

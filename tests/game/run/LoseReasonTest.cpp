@@ -19,6 +19,10 @@ class LoseScreenReason : public GameFixture {
 public:
     void SetUp() override {
         GameFixture::SetUp();
+        freshRun();
+    }
+    // The scene loaded again on the same install (its settings kept), enemies out of the way.
+    void freshRun() {
         startRun();
         settle();
         for (Object* enemy : engine->findAllWithTag("Enemy")) engine->destroy(enemy);
@@ -71,6 +75,23 @@ TEST_F(LoseScreenReason, EachWayToLoseSaysItsOwn) {
         EXPECT_EQ(reason(), c.said);
         EXPECT_FALSE(detail().empty()) << "and a line on what to do about it";
     }
+}
+
+// The first "Out of bullets" of an install tells where bullets come from; later ones, and other
+// reasons, keep their short line. A new install (settings without the mark) is told again.
+TEST_F(LoseScreenReason, TheFirstOutOfBulletsOfAnInstallTellsWhereBulletsComeFrom) {
+    runDry();
+    ASSERT_EQ(reason(), "Out of bullets");
+    const std::string first = detail();
+    EXPECT_NE(first.find("kills and shops"), std::string::npos) << first;
+    EXPECT_EQ(engine->settings().getInt("loseExplained.0"), 1);
+    freshRun();
+    runDry();
+    EXPECT_EQ(reason(), "Out of bullets");
+    EXPECT_EQ(detail(), object("World").get<Ui>()->loseReasonDetails[0]) << "told once per install";
+    freshRun();
+    lastHeartGoes();
+    EXPECT_EQ(detail(), object("World").get<Ui>()->loseReasonDetails[1]) << "the hearts have nothing more to say";
 }
 
 TEST_F(LoseScreenReason, TheFirstReasonStays) {

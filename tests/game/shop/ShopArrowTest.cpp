@@ -1,8 +1,14 @@
 // The way to the first shop: its "SHOP" boards hang inside the picture on both walls, and while
-// they are above what the player sees, an arrow at the top of the picture points up to them.
+// they are wholly above what the player sees, an arrow at the top of the picture points up to
+// them with the distance still to climb; once any of a board shows, the arrow goes.
 #include <cmath>
 
+#include <ostream>
+#include <string>
+
+#include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
+#include "game/camera/SmoothFollow2D.h"
 #include "game/shop/ShopArrow.h"
 #include "game/shop/ShopSign.h"
 #include "tests/game/GameFixture.h"
@@ -33,7 +39,7 @@ protected:
 TEST_F(ShopArrowRun, PointsUpToTheFirstShopUntilItsBoardsAreInView) {
     ASSERT_TRUE(shown("ShopArrow")) << "the first shop is above the picture at the start";
     std::string said = arrow().label->text;
-    EXPECT_TRUE(said.starts_with("SHOP ") && said.ends_with("m")) << said;
+    EXPECT_TRUE(said.starts_with("SHOP\n") && said.ends_with(" m up")) << said << ": a distance, not a height";
     int metres = std::stoi(said.substr(5));
     EXPECT_GE(metres, 15);
     EXPECT_LE(metres, 26) << "the first shop is within about 25 m";
@@ -50,5 +56,44 @@ TEST_F(ShopArrowRun, PointsUpToTheFirstShopUntilItsBoardsAreInView) {
     carryTo(14);
     EXPECT_FALSE(shown("ShopArrow")) << "the boards are in view: no arrow";
 }
+
+// The camera held still with the board's centre this far above the top of the open picture (the
+// line under the HUD band): the arrow shows only while none of the board does.
+struct BoardPlace {
+    const char* name;
+    float aboveSeenTop;
+    bool arrow;
+};
+void PrintTo(const BoardPlace& row, std::ostream* os) { *os << row.name; }
+
+class ShopArrowBoard : public ShopArrowRun, public ::testing::WithParamInterface<BoardPlace> {};
+
+TEST_P(ShopArrowBoard, StepsAsideOnceAnyOfTheBoardShows) {
+    const BoardPlace& row = GetParam();
+    const ShopSign* board = nullptr;
+    for (ShopSign* sign : engine->findComponents<ShopSign>())
+        if (sign->object().name == "StoreSign") board = sign;
+    ASSERT_NE(board, nullptr);
+    const float boardY = board->transform().position().y;
+    Object& rig = object("CameraRig");
+    rig.get<SmoothFollow2D>()->enabled = false;
+    Camera& lens = *arrow().camera;
+    const float lensOffset = lens.transform().position().y - rig.transform.position().y;
+    const float seenTopFromLens = lens.orthographicSize - arrow().hiddenTop;
+    rig.transform.setPosition({0, boardY - row.aboveSeenTop - seenTopFromLens - lensOffset, 0});
+    knight().transform.setPosition({0, boardY - 13, 0});
+    body().setVelocity({0, 0});
+    step();
+    EXPECT_EQ(shown("ShopArrow"), row.arrow);
+    if (row.arrow) {
+        EXPECT_EQ(arrow().label->text, ShopArrow::distanceText(13));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShopArrowBoard,
+                         ::testing::Values(BoardPlace{"WhollyAboveThePicture", 1.0f, true},
+                                           BoardPlace{"ItsFootPeeksBelowTheBand", 0.3f, false},
+                                           BoardPlace{"InView", -3.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/data/Assets.h"
+#include "engine/data/Schema.h"
+
+namespace vs {
+
+class Text;
+
+// A HUD widget kept over a point of the world: each frame it is moved to where its target shows
+// in the picture, and its content (its first child) is hidden while that point is off the
+// picture or under the HUD band. It goes when its target goes.
+class WorldAnchor : public Component {
+public:
+    static void describe(Schema<WorldAnchor>& s);
+
+    ObjectRef target;
+    Vec2 offset{};         // world units from the target
+    float hiddenTop = 4.2f;  // world units at the top of the picture that the HUD band covers
+    bool hidden = false;   // its owner's say: hidden whatever the picture shows
+    bool onScreen = false;  // the point was in the open picture at the last frame
+
+    void onLateFrame() override;
+};
+
+// Text in the world, drawn at the HUD's resolution so it reads at any size: a copy of `label` (a
+// widget with WorldAnchor and a Text among its children) is put under the HUD object named
+// `holderName` once that shows, and kept over this object.
+class WorldLabel : public Component {
+public:
+    static void describe(Schema<WorldLabel>& s);
+
+    std::string text;
+    TemplateRef label;                    // the widget; "world_label" when unset
+    std::string holderName = "WorldLabels";
+    Vec2 offset{};
+    float hiddenTop = 4.2f;
+    ObjectRef shown;  // the copy, once made
+
+    void setText(const std::string& t);
+    void setHidden(bool hidden);
+    // Whether the label is in the open picture (false before it is made).
+    bool onScreen() const;
+    Text* textWidget() const;
+
+    void onLateFrame() override;
+
+private:
+    bool hidden_ = false;
+};
+
+}  // namespace vs

@@ -1,0 +1,91 @@
+// A raced ghost: it keeps pace with the live run step for step, is drawn and never touches the
+// world, shows its name and height, and the settings' Ghosts row hides it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiInput.h"
+#include "game/GameModules.h"
+#include "game/ghost/Ghost.h"
+#include "game/ghost/GhostRace.h"
+#include "game/ghost/GhostTrack.h"
+#include "game/ghost/GhostTrackRecorder.h"
+#include "tests/game/GameFixture.h"
+
+namespace vs::test {
+namespace {
+
+class GhostTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        addGameModules(*engine);
+        engine->settings().setInt("tutorialShown", 1);
+    }
+    // A ghost that climbs straight up a unit a step, from (3, 0).
+    static std::shared_ptr<const GhostTrack> climber() {
+        auto t = std::make_shared<GhostTrack>();
+        t->name = "Ada";
+        t->height = 12;
+        for (int i = 0; i < 600; ++i) t->samples.push_back({GhostTrack::quantize(3), GhostTrack::quantize(static_cast<float>(i)), false, 0});
+        return t;
+    }
+    Object& ghost() { return object("Ghost"); }
+    // The label's own switch (the panel it sits on shows only while a climb is played).
+    bool labelOn() {
+        for (Object* o : engine->objects())
+            if (o->name == "GhostLabel") return o->activeSelf();
+        return false;
+    }
+};
+
+TEST_F(GhostTest, KeepsPaceWithTheRunAndTouchesNothing) {
+    engine->module<GhostRace>().race("raced", climber());
+    engine->loadSceneNow("gameplay");
+    step(3);
+    EXPECT_FLOAT_EQ(ghost().transform.position().y, 0.0f) << "before the run starts it waits at its start";
+    EXPECT_FALSE(ghost().get<RigidBody>());
+    EXPECT_TRUE(ghost().getInChildren<Collider>().empty());
+    world().GameStart();
+    step(60);  // a second: 50 steps
+    uint32_t steps = engine->module<GhostTrackRecorder>().stepsSinceStart();
+    EXPECT_GE(steps, 49u);
+    EXPECT_NEAR(ghost().transform.position().y, static_cast<float>(steps) - 2 + engine->time().stepAlpha(), 0.02f)
+        << "drawn between the same two steps as the live knight";
+    EXPECT_FLOAT_EQ(ghost().transform.position().x, 3.0f);
+    const SpriteRenderer* sprite = ghost().get<SpriteRenderer>();
+    EXPECT_LT(sprite->color.a, 0.6f) << "translucent";
+    EXPECT_GT(sprite->color.a, 0.2f);
+    EXPECT_EQ(object("GhostLabel").get<Text>()->text, "Ada 12m");
+}
+
+TEST_F(GhostTest, TheGhostsRowHidesThemAndShowsThemAgain) {
+    engine->module<GhostRace>().race("raced", climber());
+    engine->loadSceneNow("gameplay");
+    step(3);
+    float shownAlpha = ghost().get<SpriteRenderer>()->color.a;
+    ASSERT_TRUE(UiInput::clickButton(*engine, "SettingsButton"));
+    step();
+    ASSERT_TRUE(UiInput::clickButton(*engine, "GhostsToggle"));
+    step(2);
+    EXPECT_EQ(engine->settings().getInt("ghosts", 1), 0);
+    EXPECT_EQ(ghost().get<SpriteRenderer>()->color.a, 0.0f);
+    EXPECT_FALSE(labelOn());
+    ASSERT_TRUE(UiInput::clickButton(*engine, "GhostsToggle"));
+    step(2);
+    EXPECT_EQ(ghost().get<SpriteRenderer>()->color.a, shownAlpha);
+    EXPECT_TRUE(labelOn());
+
+    // Off before the climb loads: the new climb's ghost starts hidden.
+    engine->settings().setInt("ghosts", 0);
+    world().Retry();
+    step(3);
+    EXPECT_EQ(ghost().get<SpriteRenderer>()->color.a, 0.0f);
+}
+
+}  // namespace
+}  // namespace vs::test
