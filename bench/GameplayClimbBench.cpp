@@ -40,7 +40,7 @@ struct Climb {
         engine->settings().setInt("tutorialShown", 1);  // START goes straight to the HUD
         engine->settings().setString("scoreServer", "");  // no reply's timing in the frames
         engine->loadSceneNow("gameplay");
-        writePath(*engine, "Player.Hearts.maxHearts", 100000);
+        writePath(*engine, "Player.Hearts.maxHearts", 100);
         engine->startPending();
         callOperation(*engine, "World.World.GameStart", {});
         writePath(*engine, "Knight.CircleCollider.isTrigger", true);

@@ -7,6 +7,7 @@
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostRace.h"
 #include "game/ghost/GhostTrackRecorder.h"
+#include "game/scores/RunSubmitter.h"
 #include "game/services/AdService.h"
 #include "game/services/AnalyticsService.h"
 #include "game/services/Recorder.h"
@@ -19,6 +20,7 @@ void addGameModules(Engine& engine) {
     if (!engine.findModule<TowerChoice>()) engine.add(std::make_unique<TowerChoice>());
     if (!engine.findModule<GhostTrackRecorder>()) engine.add(std::make_unique<GhostTrackRecorder>());
     if (!engine.findModule<GhostRace>()) engine.add(std::make_unique<GhostRace>());
+    if (!engine.findModule<RunSubmitter>()) engine.add(std::make_unique<RunSubmitter>());
     // The outside services, on this machine; the recorder after the outcome it listens to.
     if (!engine.findModule<AdService>()) engine.add(std::make_unique<AdService>());
     if (!engine.findModule<AnalyticsService>()) engine.add(std::make_unique<AnalyticsService>());

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/DurableFile.h"
 
 namespace vs {
 
@@ -35,16 +36,6 @@ std::string line(const nlohmann::ordered_json& object) {
         out += nlohmann::json(it.key()).dump() + ": " + it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     return out + "}\n";
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -83,11 +74,6 @@ void AnalyticsService::append(const std::string& text) {
         if (ec) log::warn("analytics: could not move the full " + file_.string() + " aside (" + ec.message() + ")");
         size = 0;
     }
-    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log::warn("analytics: cannot write " + file_.string());
-        return;
-    }
     std::string bytes = text;
     if (size > 0) {
         // A line cut short by a crash is ended first, so that it stays a line of its own.
@@ -100,8 +86,8 @@ void AnalyticsService::append(const std::string& text) {
         if (last != '\n') bytes.insert(bytes.begin(), '\n');
     }
     // One write of the whole line: what came before is never touched.
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) log::warn("analytics: writing " + file_.string() + " failed");
-    ::close(fd);
+    if (std::string problem = durable::append(file_, bytes); !problem.empty())
+        log::warn("analytics: writing " + file_.string() + " failed: " + problem);
 }
 
 }  // namespace vs

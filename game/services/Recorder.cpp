@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/DurableFile.h"
 #include "game/daily/DailyBests.h"
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostTrackRecorder.h"
@@ -37,6 +38,7 @@ void Recorder::attach(double fixedFps) {
 void Recorder::sceneLoading(const std::string& path) {
     Engine& engine = *engine_;
     tape_ = Replay();
+    ++tapes_;
     tape_.gameVersion = VS_GAME_VERSION;
     tape_.assets = runAssetsHash(engine.config().assetsDir);
     fs::path scenes = engine.config().assetsDir / "scenes";
@@ -109,6 +111,7 @@ void Recorder::stopRecording() {
         if (!file.empty()) {
             lastReplay_ = file;
             lastHeight_ = tape_.maxHeight;
+            ++written_;
             lastDaily_ = tape_.daily;
             log::debug("recording: replay saved to " + file.string());
         }
@@ -169,20 +172,9 @@ fs::path ghostTrackBeside(const fs::path& file) {
 void Recorder::writeGhostTrack(const Replay& replay) {
     const GhostTrackRecorder* recorder = engine_->findModule<GhostTrackRecorder>();
     if (!recorder || !recorder->started()) return;
-    fs::path file = ghostTrackBeside(sceneFile_);
-    fs::path temp = file;
-    temp += ".tmp";
-    std::string bytes = recorder->encode(replay.playerName, replay.maxHeight);
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    std::error_code ec;
-    if (out) {
-        out.close();
-        fs::rename(temp, file, ec);
-    }
+    const std::string problem = durable::replace(ghostTrackBeside(sceneFile_), recorder->encode(replay.playerName, replay.maxHeight));
     // The replay is kept all the same: its ghost can be made again by playing it.
-    if (!out || ec) log::warn("recording: the ghost track could not be saved beside " + sceneFile_.string());
+    if (!problem.empty()) log::warn("recording: the ghost track could not be saved beside " + sceneFile_.string());
 }
 
 fs::path Recorder::write() {
@@ -206,15 +198,8 @@ fs::path Recorder::write() {
     fs::path dir = engine.config().dataDir / "replays";
     fs::create_directories(dir);
     if (sceneFile_.empty()) sceneFile_ = dir / replayName();
-    fs::path temp = sceneFile_;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << replay.toText() << '\n';
-        out.flush();
-        if (!out) throw std::runtime_error("cannot write " + temp.string());
-    }
-    fs::rename(temp, sceneFile_);
+    if (std::string problem = durable::replace(sceneFile_, replay.toText() + "\n"); !problem.empty())
+        throw std::runtime_error(problem);
     writeGhostTrack(replay);
     // The day's best run is kept apart from the last replays, for its ghost the rest of the day.
     if (std::optional<daily::Day> day = daily::parseDay(replay.daily)) {

@@ -44,6 +44,9 @@ public:
     // The file of the last replay written ("" before the first, or with no data folder).
     const std::filesystem::path& lastReplay() const { return lastReplay_; }
     int lastHeight() const { return lastHeight_; }  // the greatest height of that replay's run
+    int replaysWritten() const { return written_; }  // lost runs kept as replays this session
+    // Bumped at each scene load: a new tape is a new run (a resume keeps its tape).
+    uint64_t tapeNumber() const { return tapes_; }
     const std::string& lastDaily() const { return lastDaily_; }  // its day, for a daily run
     const Replay& tape() const { return tape_; }
 
@@ -71,6 +74,8 @@ private:
     int lastHeight_ = 0;
     std::string lastDaily_;
     int made_ = 0;
+    int written_ = 0;
+    uint64_t tapes_ = 0;
     RunOutcome::Subscription lost_;
 };
 
