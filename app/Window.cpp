@@ -180,14 +180,19 @@ bool WindowGame::frame() { return window_->frame(); }
 namespace {
 
 #ifdef __EMSCRIPTEN__
+// The page's own frame timer (shell.html): how long the game's work took this frame.
+EM_JS(void, reportFrameTime, (double ms), { if (Module.vsFrameDone) Module.vsFrameDone(ms); });
+
 // The browser owns the loop: one frame per animation frame for as long as the page is open.
 void browserFrame(void* game) {
+    const double start = emscripten_get_now();
     try {
         static_cast<WindowGame*>(game)->frame();
     } catch (const std::exception& e) {
         log::error(e.what());
         emscripten_cancel_main_loop();
     }
+    reportFrameTime(emscripten_get_now() - start);
 }
 #endif
 

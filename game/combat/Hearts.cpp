@@ -1,5 +1,6 @@
 #include "game/combat/Hearts.h"
 
+#include "engine/platform/Vibration.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
@@ -42,6 +43,7 @@ void Hearts::onTriggerEnter(Collider& other) {
         if (Animator* a = controller->animator.get()) a->setBool("Damaged", true);
     }
     redrawImages();
+    vibrate(engine().settings(), 120);  // a hit is felt in the hand, where the phone allows
     AudioSource* source = hitSource ? hitSource.get() : object().get<AudioSource>();
     if (source && hitSound.valid()) {
         source->clip = hitSound;

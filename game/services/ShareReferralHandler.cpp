@@ -127,12 +127,14 @@ void ShareReferralHandler::Refer() {
         if (!referrals) return;
         referrals->lastUpload.uploading.clear();
         if (!up.address.empty()) referrals->lastUpload = {file, up.address, {}};
+        // The dialog says it plainly; the log keeps what the connection said.
+        if (up.address.empty()) log::warn("share: the replay was not uploaded (" + up.error + ")");
         // Only the dialog still open on this replay is changed: the player may have moved on.
         Object* open = panel.get();
         Text* shown = fileText.get();
         if (!open || !open->active() || !shown || shown->text != shownFile(file)) return;
         if (up.address.empty()) {
-            setText(addressText, "Not uploaded: " + up.error);
+            setText(addressText, up.said);
             return;
         }
         setText(addressText, shownAddress(up.address));

@@ -80,6 +80,8 @@ TEST_F(SettingsScreenTest, StepsStayInRangeAndSurviveARestart) {
     screen().Step("controlSize", 1);
     screen().Toggle("shake");
     screen().Toggle("fullscreen");
+    EXPECT_EQ(screen().value("vibration"), 1) << "a phone buzzes on a hit and a kill by default";
+    screen().Toggle("vibration");
     EXPECT_EQ(audio().groupVolume(Audio::Group::Music), 0.0f);
     EXPECT_FLOAT_EQ(audio().groupVolume(Audio::Group::Effects), 0.9f);
     screen().Open();
@@ -92,6 +94,7 @@ TEST_F(SettingsScreenTest, StepsStayInRangeAndSurviveARestart) {
     EXPECT_EQ(screen().value("controlSize"), 110);
     EXPECT_EQ(screen().value("shake"), 0);
     EXPECT_EQ(screen().value("fullscreen"), 1);
+    EXPECT_EQ(screen().value("vibration"), 0);
     EXPECT_EQ(audio().groupVolume(Audio::Group::Music), 0.0f) << "applied at the start";
     EXPECT_FALSE(object("CameraRig").get<CameraControl>()->shakeMoves);
 }

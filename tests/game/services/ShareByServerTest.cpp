@@ -177,19 +177,25 @@ TEST_F(ShareByServer, OfflineOrRefusedTheDialogSaysSoAndKeepsTheFile) {
         const char* server;
         const char* says;
     };
-    // Port 9 on the loopback: nobody listens there.
-    for (Case c : {Case{"", "Not uploaded: no score server is set"}, Case{"http://127.0.0.1:9", "Not uploaded: "}}) {
+    // Port 9 on the loopback: nobody listens there. The dialog says so in the player's words;
+    // what the connection said goes to the log.
+    for (Case c : {Case{"", "Not uploaded: no score server is set"},
+                   Case{"http://127.0.0.1:9", "Not uploaded: the score server\ncannot be reached right now"}}) {
         engine->settings().setString("scoreServer", c.server);
         LogCapture log;
         handler->Refer();
         playUntil([&] { return text("AddressText") != "Uploading the replay..."; });
-        EXPECT_TRUE(text("AddressText").starts_with(c.says)) << text("AddressText");
-        EXPECT_EQ(text("AddressText").find('\n'), std::string::npos);
+        EXPECT_EQ(text("AddressText"), c.says);
         EXPECT_TRUE(showsFile(text("FileText"), file)) << text("FileText");
         // As a 540x960 window shows it (half the canvas): big enough to read, not a one-line smear.
-        EXPECT_GE(engine->find("FileText")->get<Text>()->layout({410, 50}, 0.5f).pixelSize, 12);
+        for (const char* name : {"FileText", "AddressText"})
+            EXPECT_GE(engine->find(name)->get<Text>()->layout({410, 50}, 0.5f).pixelSize, 17) << name;
         EXPECT_EQ(log.countStartingWith("clipboard: "), 1);
-        EXPECT_NE(log.lines.back().find(file), std::string::npos) << "the share text names the file";
+        EXPECT_TRUE(log.contains("clipboard: " + ShareReferralHandler::shareText(recorder().lastHeight(), file)))
+            << "the share text names the file";
+        if (c.server[0]) {
+            EXPECT_TRUE(log.contains("share: the replay was not uploaded (Failed to connect to 127.0.0.1 port 9"));
+        }
     }
 }
 
