@@ -10,7 +10,6 @@
 #include "app/ReplayBadge.h"
 #include "app/ReplayPlayer.h"
 #include "app/UiOverlay.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/LaunchSelf.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/Widget.h"
+#include "game/GameModules.h"
 
 namespace vs {
 
@@ -97,7 +97,7 @@ int replayWindow(const ReplayOptions& options) {
     ReplayPlayer player(options.file);
     SdlWindow window;
     registerAllTypes();
-    FullEngine engine(player.config(false));
+    GameEngine engine(player.config(false));
     UiTexturesGuard uiTextures;
     Renderer renderer(window.window);
     addUiOverlay(renderer, engine);
