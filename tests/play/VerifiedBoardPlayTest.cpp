@@ -125,13 +125,8 @@ class VerifiedBoardPlayTest : public ::testing::Test {
 protected:
     // The real server on SQLite, which plays the submitted runs again itself.
     void startServer() {
-        // A fresh database may be refused as locked while the server's own verify workers make
-        // its tables beside it: a second start finds them made.
-        std::string line;
-        for (int attempt = 0; attempt < 3 && line.rfind(':') == std::string::npos; ++attempt) {
-            server_ = std::make_unique<vss::test::ServerProgram>(dir_.string(), std::vector<std::string>{"--port", "0"});
-            line = server_->firstLine();
-        }
+        server_ = std::make_unique<vss::test::ServerProgram>(dir_.string(), std::vector<std::string>{"--port", "0"});
+        std::string line = server_->firstLine();
         ASSERT_NE(line.rfind(':'), std::string::npos) << line;
         port_ = std::stoi(line.substr(line.rfind(':') + 1));
         base_ = "http://127.0.0.1:" + std::to_string(port_);
