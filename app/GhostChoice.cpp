@@ -13,6 +13,7 @@
 #include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Recorder.h"
+#include "game/services/RunAssets.h"
 #include "game/services/ReplayShare.h"
 
 namespace vs {
@@ -45,6 +46,9 @@ GhostPlan planGhost(StartOptions& options) {
         plan.why = "ghost '" + options.ghost + "' not raced: " + why;
         return plan;
     };
+    // Other assets build another tower (and play the run otherwise): its ghost would climb through walls.
+    if (!assets.empty() && !replay.assets.empty() && replay.assets != runAssetsHash(assets))
+        return notRaced("it was recorded by a game with other assets, whose tower is not this one");
     if (!assets.empty() && !options.scene.empty() && sceneOf(options.scene, assets) != sceneOf(replay.scene, assets))
         return notRaced("it was recorded in the scene '" + replay.scene + "', this climb is '" + options.scene + "'");
 

@@ -104,15 +104,19 @@ public:
         }
         followFullscreen(window_.window, engine_.settings());  // the settings screen or F11 turned it over
         uint64_t now = SDL_GetPerformanceCounter();
-#ifndef __EMSCRIPTEN__
-        // A driver that says it paces by vsync and does not would make frames shorter than any
-        // display shows, which a verifier takes for slowed time: wait out the shortest frame.
+        // A driver that says it paces by vsync and does not (or a browser calling back twice in a
+        // moment) would make frames shorter than any display shows, which a verifier takes for
+        // slowed time: the desktop waits out the shortest frame; a page, which must not wait, lets
+        // this call go and runs the frame at the next one.
         double early = Replay::kShortestFrame - static_cast<double>(now - last_) / ticksPerSecond_;
         if (early > 0) {
+#ifdef __EMSCRIPTEN__
+            return running;
+#else
             SDL_Delay(static_cast<Uint32>(early * 1000.0) + 1);
             now = SDL_GetPerformanceCounter();
-        }
 #endif
+        }
         // Rounded as the replay keeps it, so that playing the replay gives this very frame.
         float dt = Replay::fromUnits(
             Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, Replay::kLongestFrame)));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,24 +97,34 @@ double gameSeconds(const json& replay) {
 }
 
 struct Climbs {
-    std::string threeMinutes;  // the first tower, by seed, on which he finds a ledge to wait out the three minutes
+    std::string threeMinutes;  // the first tower, by seed, on which he waits out about three minutes on a ledge
     std::string shortest;      // the shortest climb on the way there (an enemy or a fall ends most waits sooner)
 };
 
 Climbs recordClimbs(const fs::path& dataDir) {
     Climbs climbs;
+    const double goal = kRunFrames * kFrame;
+    double closest = 1e9;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         fs::remove_all(dataDir);
         std::string text = recordClimb(dataDir, seed, true);
         const double seconds = gameSeconds(json::parse(text));
         if (climbs.shortest.empty() || seconds < gameSeconds(json::parse(climbs.shortest))) climbs.shortest = text;
-        if (seconds >= kRunFrames * kFrame - 5) {
+        if (std::abs(seconds - goal) < closest) {
+            closest = std::abs(seconds - goal);
             climbs.threeMinutes = text;
-            return climbs;
         }
+        if (closest <= 10) return climbs;
     }
-    throw std::runtime_error("no scripted climb lasted three minutes");
+    if (closest > 60) throw std::runtime_error("no scripted climb lasted about three minutes");
+    return climbs;
 }
+
+}  // namespace
+
+std::string recordThreeMinuteClimb(const fs::path& dataDir) { return recordClimbs(dataDir).threeMinutes; }
+
+namespace {
 
 // The program beside this one: `vaultspire`, whichever of the two runs the bench.
 fs::path gameProgram() {
@@ -175,6 +186,7 @@ std::vector<Ratio> verifyRatios(bool quick) {
     }
     log::setSink(quiet);
     const std::string& text = climbs.threeMinutes;
+    if (const char* keep = std::getenv("VS_BENCH_KEEP_CLIMB")) std::ofstream(keep, std::ios::binary) << text;
     fs::path file = dir / "climb.json";
     std::ofstream(file, std::ios::binary) << text;
     fs::path shortFile = dir / "short.json";

@@ -4,9 +4,11 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "server/RankTree.h"
@@ -159,7 +161,16 @@ SqliteStore::SqliteStore(const std::string& file) {
     }
     sqlite3_busy_timeout(db_, 5000);  // another server process on the same file may hold the lock a moment
     std::string why;
-    if (!run(kSchema, why) || !addBoards(why) || !addLaterColumns(why) || !run(kIndexes, why) ||
+    // Two processes opening a new file at once (a server and its own verify workers) may meet in
+    // the switch to WAL, where SQLite answers "locked" at once instead of waiting: the schema,
+    // which changes nothing twice, is tried again for a while.
+    bool made = false;
+    for (int attempt = 0; attempt < 50 && !made; ++attempt) {
+        made = run(kSchema, why);
+        if (made || sqlite3_errcode(db_) != SQLITE_BUSY) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!made || !addBoards(why) || !addLaterColumns(why) || !run(kIndexes, why) ||
         (!holds("SELECT 1 FROM store_meta WHERE key = 'replay_bytes'") && !run(kReplayBytesInit, why))) {
         sqlite3_close(db_);
         db_ = nullptr;
