@@ -6,9 +6,9 @@
 #include "app/AppError.h"
 #include "app/AssetsLocation.h"
 #include "app/ReplayPlayer.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/GameModules.h"
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
@@ -103,8 +103,7 @@ std::optional<GhostTrack> simulateGhostTrack(const Replay& replay, std::string& 
     try {
         ReplayPlayer player(replay);
         registerAllTypes();
-        FullEngine engine(player.config(true));
-        engine.add(std::make_unique<GhostTrackRecorder>());
+        GameEngine engine(player.config(true));
         // The log stays the climb's: a replay played again here is no news.
         struct Quiet {
             log::Sink previous = log::setSink([](const std::string&) {});
