@@ -10,13 +10,13 @@
 #include "app/ReplayBadge.h"
 #include "app/ReplayPlayer.h"
 #include "app/UiOverlay.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/Widget.h"
+#include "game/GameModules.h"
 
 namespace vs {
 
@@ -87,7 +87,7 @@ int replayWindow(const ReplayOptions& options) {
     ReplayPlayer player(options.file);
     SdlWindow window;
     registerAllTypes();
-    FullEngine engine(player.config(false));
+    GameEngine engine(player.config(false));
     UiTexturesGuard uiTextures;
     Renderer renderer(window.window);
     addUiOverlay(renderer, engine);

@@ -14,6 +14,7 @@
 #include "game/combat/Hearts.h"
 #include "game/combat/Patrol.h"
 #include "game/combat/PlayerActivePowerUps.h"
+#include "game/daily/DailyBoard.h"
 #include "game/daily/DailyClimb.h"
 #include "game/ghost/Ghost.h"
 #include "game/level/Generator.h"
@@ -43,6 +44,7 @@
 #include "game/scores/GameCenter.h"
 #include "game/scores/Leaderboard.h"
 #include "game/scores/PlayCenter.h"
+#include "game/scores/RunCheckNote.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "game/services/Analytics.h"
@@ -67,6 +69,7 @@ void registerGameTypes() {
     r.add<World>("World");
     r.add<Ghost>("Ghost");
     r.add<DailyClimb>("DailyClimb");
+    r.add<DailyBoard>("DailyBoard");
     r.add<AppLifecycle>("AppLifecycle");
     r.add<SettingsScreen>("SettingsScreen");
     r.add<KeyBindings>("KeyBindings");
@@ -100,6 +103,7 @@ void registerGameTypes() {
     r.add<PlayCenter>("PlayCenter");
     r.add<GameCenter>("GameCenter");
     r.add<Leaderboard>("Leaderboard");
+    r.add<RunCheckNote>("RunCheckNote");
     r.add<Ads>("Ads");
     r.add<Analytics>("Analytics");
     r.add<ShareReferralHandler>("ShareReferralHandler");

@@ -13,16 +13,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
+#include "engine/platform/DurableFile.h"
 
 namespace vs {
 
@@ -239,42 +230,6 @@ std::string unusableKind(const json& value) {
     return std::string("a value of type ") + value.type_name();
 }
 
-#ifdef _WIN32
-std::FILE* openForWriting(const fs::path& path) { return _wfopen(path.c_str(), L"wb"); }
-bool syncToDisk(std::FILE* f) { return _commit(_fileno(f)) == 0; }
-void syncDirectory(const fs::path&) {}
-#else
-std::FILE* openForWriting(const fs::path& path) { return std::fopen(path.c_str(), "wb"); }
-bool syncToDisk(std::FILE* f) { return fsync(fileno(f)) == 0; }
-#ifdef __EMSCRIPTEN__
-// In a browser the files live in memory until the page writes them back to its own storage.
-void syncDirectory(const fs::path&) { EM_ASM(if (Module['vsSyncSaves']) Module['vsSyncSaves']();); }
-#else
-// Best effort: makes the renames themselves survive a power cut.
-void syncDirectory(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-#endif
-#endif
-
-std::string errnoText() { return std::error_code(errno, std::generic_category()).message(); }
-
-// Writes the bytes and forces them to disk; returns what went wrong, or empty on success.
-std::string writeDurably(const fs::path& path, const std::string& bytes) {
-    std::FILE* f = openForWriting(path);
-    if (!f) return "cannot open " + path.string() + ": " + errnoText();
-    std::string problem;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0)
-        problem = "cannot write " + path.string() + ": " + errnoText();
-    else if (!syncToDisk(f))
-        problem = "cannot flush " + path.string() + " to disk: " + errnoText();
-    if (std::fclose(f) != 0 && problem.empty()) problem = "cannot close " + path.string() + ": " + errnoText();
-    return problem;
-}
-
 fs::path withSuffix(const fs::path& file, const char* suffix) {
     fs::path result = file;
     result += suffix;
@@ -390,7 +345,7 @@ void Settings::save() {
                 log::warn("settings file " + file_.string() + " is not a regular file (a folder or a pipe?); saves go to " +
                           withSuffix(file_, ".bak").string() + " until it is moved away");
             notAFileTold_ = true;
-            if (std::string problem = writeDurably(tmp, bytes); !problem.empty()) {
+            if (std::string problem = durable::write(tmp, bytes); !problem.empty()) {
                 fs::remove(tmp, ec);
                 return fail(problem);
             }
@@ -400,7 +355,7 @@ void Settings::save() {
                 return fail("cannot move " + tmp.string() + " into place: " + ec.message());
             }
             saveFailureTold_ = false;
-            syncDirectory(dir_);
+            durable::syncFolder(dir_);
             return;
         }
 
@@ -412,7 +367,7 @@ void Settings::save() {
             damagedCopyPending_ = false;
         }
 
-        if (std::string problem = writeDurably(tmp, bytes); !problem.empty()) {
+        if (std::string problem = durable::write(tmp, bytes); !problem.empty()) {
             fs::remove(tmp, ec);
             return fail(problem);
         }
@@ -434,7 +389,7 @@ void Settings::save() {
         }
         mainDamaged_ = false;
         saveFailureTold_ = false;
-        syncDirectory(dir_);
+        durable::syncFolder(dir_);
     } catch (const std::exception& e) {
         fail(e.what());
     } catch (...) {

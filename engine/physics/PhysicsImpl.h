@@ -169,6 +169,10 @@ struct Physics::Impl {
 };
 
 
+// Box2D's type for its RigidBody: static without one.
+b2BodyType box2dType(const BodyEntry& e);
+// Every number of the pose is finite: a body may be put there.
+bool finitePose(const BodyPose& p);
 // Kinematic and dynamic bodies: Box2D may move them in any step.
 inline bool moving(const BodyEntry& e) { return e.rigidBody && e.rigidBody->bodyType != BodyType::Static; }
 uint16_t categoryBits(int layer);

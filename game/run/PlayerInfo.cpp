@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/TextInput.h"
 #include "game/run/Ui.h"
+#include "game/scores/RunSubmitter.h"
 
 namespace vs {
 
@@ -43,9 +44,20 @@ void PlayerInfo::UpdateName() {
 }
 
 void PlayerInfo::CloseUi() {
-    if (engine().settings().getString("name").empty()) return;
+    const std::string name = engine().settings().getString("name");
+    if (name.empty()) return;
     if (TextInput* field = inputField.get()) field->endEdit();
     setShown(playerInfoUi, false);
+    // A new name is claimed on the score server: the old one is freed, or another player has it
+    // and the panel opens again to say so.
+    if (name == nameAtOpen_) return;
+    if (RunSubmitter* submitter = engine().findModule<RunSubmitter>()) {
+        Ref<PlayerInfo> self(this);
+        submitter->claimName(name, [self] {
+            if (PlayerInfo* info = self.get(); info && !(info->playerInfoUi.get() && info->playerInfoUi.get()->active()))
+                info->OpenUi();
+        });
+    }
 }
 
 void PlayerInfo::Cancel() {

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/DurableFile.h"
 
 namespace vs {
 
@@ -37,33 +38,16 @@ std::string line(const nlohmann::ordered_json& object) {
     return out + "}\n";
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
-AnalyticsService& AnalyticsService::get() {
-    // Never destroyed: a component torn down after static destruction (an engine kept in a
-    // static) still reaches it.
-    static AnalyticsService* service = new AnalyticsService();
-    return *service;
-}
-
-void AnalyticsService::initialise(Engine& engine) {
+void AnalyticsService::initialise() {
 #if VS_ADS
-    const fs::path& dir = engine.config().dataDir;
-    enabled_ = engine.settings().getInt("analytics", 1) != 0;
+    if (!engine_) return;
+    const fs::path& dir = engine_->config().dataDir;
+    enabled_ = engine_->settings().getInt("analytics", 1) != 0;
     file_ = dir.empty() ? fs::path() : dir / "analytics.jsonl";
 #else
     // A build for stores that take no advertising sends no analytics either.
-    (void)engine;
     enabled_ = false;
     file_.clear();
 #endif
@@ -90,11 +74,6 @@ void AnalyticsService::append(const std::string& text) {
         if (ec) log::warn("analytics: could not move the full " + file_.string() + " aside (" + ec.message() + ")");
         size = 0;
     }
-    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log::warn("analytics: cannot write " + file_.string());
-        return;
-    }
     std::string bytes = text;
     if (size > 0) {
         // A line cut short by a crash is ended first, so that it stays a line of its own.
@@ -107,8 +86,8 @@ void AnalyticsService::append(const std::string& text) {
         if (last != '\n') bytes.insert(bytes.begin(), '\n');
     }
     // One write of the whole line: what came before is never touched.
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) log::warn("analytics: writing " + file_.string() + " failed");
-    ::close(fd);
+    if (std::string problem = durable::append(file_, bytes); !problem.empty())
+        log::warn("analytics: writing " + file_.string() + " failed: " + problem);
 }
 
 }  // namespace vs

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/DurableFile.h"
 #include "game/daily/DailyBests.h"
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostTrackRecorder.h"
@@ -23,31 +24,21 @@ namespace vs {
 
 namespace fs = std::filesystem;
 
-Recorder& Recorder::get() {
-    // Never destroyed: a component torn down after static destruction (an engine kept in a
-    // static) still reaches it.
-    static Recorder* recorder = new Recorder();
-    return *recorder;
-}
-
-void Recorder::attach(Engine& engine) {
+void Recorder::start(Engine& engine) {
     engine_ = &engine;
-    engine.setSceneLoadListener([this](const std::string& path) { sceneLoading(path); });
+    if (RunOutcome* outcome = runOutcome(engine)) lost_ = outcome->onLost([this](auto) { stopRecording(); });
 }
 
-void Recorder::detach() {
-    if (engine_) engine_->setSceneLoadListener({});
-    engine_ = nullptr;
-}
-
-void Recorder::reset() {
-    detach();
-    *this = Recorder();
+void Recorder::attach(double fixedFps) {
+    fixedFps_ = fixedFps;
+    attached_ = true;
+    engine_->setSceneLoadListener([this](const std::string& path) { sceneLoading(path); });
 }
 
 void Recorder::sceneLoading(const std::string& path) {
     Engine& engine = *engine_;
     tape_ = Replay();
+    ++tapes_;
     tape_.gameVersion = VS_GAME_VERSION;
     tape_.assets = runAssetsHash(engine.config().assetsDir);
     fs::path scenes = engine.config().assetsDir / "scenes";
@@ -70,7 +61,8 @@ void Recorder::sceneLoading(const std::string& path) {
     // The copy that lives across loads keeps the counter; the service keeps its loads and banner.
     int deaths = 0;
     if (Ads* ads = engine.findComponent<Ads>()) deaths = ads->DeathNumber;
-    tape_.services = {{"ads", {{"DeathNumber", deaths}, {"service", AdService::get().state()}}}};
+    const AdService* service = engine.findModule<AdService>();
+    tape_.services = {{"ads", {{"DeathNumber", deaths}, {"service", service ? service->state() : AdService().state()}}}};
     fixClock_ = true;
     recording_ = false;
     recordedThisScene_ = false;
@@ -78,7 +70,7 @@ void Recorder::sceneLoading(const std::string& path) {
 }
 
 void Recorder::frameStarting(float dt) {
-    if (!engine_) return;
+    if (!attached_) return;
     if (fixClock_) {
         // A load at the end of a frame is followed by that frame's count going up.
         tape_.clock.frame = engine_->time().frame();
@@ -90,7 +82,7 @@ void Recorder::frameStarting(float dt) {
 }
 
 void Recorder::input(nlohmann::json action) {
-    if (!engine_ || tape_.events.size() >= Replay::kMaxEvents || tape_.frames >= Replay::kMaxFrames) return;
+    if (!attached_ || tape_.events.size() >= Replay::kMaxEvents || tape_.frames >= Replay::kMaxFrames) return;
     if (!wire::playerActionFault(action).empty()) scripted_ = true;
     tape_.events.push_back({tape_.frames, std::move(action)});
 }
@@ -108,9 +100,9 @@ void Recorder::startRecording() {
 void Recorder::stopRecording() {
     if (!recording_) return;
     recording_ = false;
-    recordedThisScene_ = engine_ != nullptr;  // detached, the recorder cannot tell one scene from the next
+    recordedThisScene_ = attached_;  // unattached, the recorder cannot tell one scene from the next
     ++made_;
-    if (!engine_) {
+    if (!attached_) {
         log::debug("recording: stopped (" + std::to_string(made_) + " this session)");
         return;
     }
@@ -119,6 +111,7 @@ void Recorder::stopRecording() {
         if (!file.empty()) {
             lastReplay_ = file;
             lastHeight_ = tape_.maxHeight;
+            ++written_;
             lastDaily_ = tape_.daily;
             log::debug("recording: replay saved to " + file.string());
         }
@@ -133,7 +126,8 @@ void Recorder::restoreServices(Engine& engine, const nlohmann::json& services) {
     // The counter counts lost runs from 0 to 3 (the reader refuses any other).
     if (auto d = ads->find("DeathNumber"); d != ads->end() && d->is_number_integer())
         if (Ads* component = engine.findComponent<Ads>()) component->DeathNumber = std::clamp(d->get<int>(), 0, 3);
-    if (auto s = ads->find("service"); s != ads->end()) AdService::get().restore(*s);
+    if (auto s = ads->find("service"); s != ads->end())
+        if (AdService* service = engine.findModule<AdService>()) service->restore(*s);
 }
 
 namespace {
@@ -178,20 +172,9 @@ fs::path ghostTrackBeside(const fs::path& file) {
 void Recorder::writeGhostTrack(const Replay& replay) {
     const GhostTrackRecorder* recorder = engine_->findModule<GhostTrackRecorder>();
     if (!recorder || !recorder->started()) return;
-    fs::path file = ghostTrackBeside(sceneFile_);
-    fs::path temp = file;
-    temp += ".tmp";
-    std::string bytes = recorder->encode(replay.playerName, replay.maxHeight);
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    std::error_code ec;
-    if (out) {
-        out.close();
-        fs::rename(temp, file, ec);
-    }
+    const std::string problem = durable::replace(ghostTrackBeside(sceneFile_), recorder->encode(replay.playerName, replay.maxHeight));
     // The replay is kept all the same: its ghost can be made again by playing it.
-    if (!out || ec) log::warn("recording: the ghost track could not be saved beside " + sceneFile_.string());
+    if (!problem.empty()) log::warn("recording: the ghost track could not be saved beside " + sceneFile_.string());
 }
 
 fs::path Recorder::write() {
@@ -215,15 +198,8 @@ fs::path Recorder::write() {
     fs::path dir = engine.config().dataDir / "replays";
     fs::create_directories(dir);
     if (sceneFile_.empty()) sceneFile_ = dir / replayName();
-    fs::path temp = sceneFile_;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << replay.toText() << '\n';
-        out.flush();
-        if (!out) throw std::runtime_error("cannot write " + temp.string());
-    }
-    fs::rename(temp, sceneFile_);
+    if (std::string problem = durable::replace(sceneFile_, replay.toText() + "\n"); !problem.empty())
+        throw std::runtime_error(problem);
     writeGhostTrack(replay);
     // The day's best run is kept apart from the last replays, for its ghost the rest of the day.
     if (std::optional<daily::Day> day = daily::parseDay(replay.daily)) {

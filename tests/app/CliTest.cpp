@@ -227,6 +227,14 @@ TEST_F(CliTest, BenchPrintsEachRatioWithItsGoalAndFailsOnlyOnAFault) {
     ASSERT_EQ(lines(r.out).size(), 1u) << r.out;
     EXPECT_TRUE(r.out.starts_with("engine frame / bare Box2D step:")) << r.out;
     EXPECT_NE(r.out.find("(goal <= 1.3x: "), std::string::npos) << r.out;
+    // The groups that drive the shipped scene: a change to the game's data must not break them.
+    const std::pair<const char*, size_t> groups[] = {{"tower", 4}, {"replay", 1}};
+    for (const auto& [group, rows] : groups) {
+        Result g = vaultspire(std::string("bench --quick --only ") + group);
+        EXPECT_EQ(g.exitCode, 0) << group << ": " << g.err;
+        EXPECT_EQ(lines(g.out).size(), rows) << group << ": " << g.out;
+        for (const std::string& line : lines(g.out)) EXPECT_NE(line.find("(goal "), std::string::npos) << line;
+    }
     for (const char* bad : {"bench --only nothing", "bench --fast"}) {
         Result b = vaultspire(bad);
         EXPECT_EQ(b.exitCode, 2) << bad;
