@@ -119,9 +119,11 @@ Run Climb::play(Player& player, float seconds) {
         if (bullet_->bullets > before) (browsing ? run.refilled : run.won) += bullet_->bullets - before;
     }
     run.seconds = static_cast<float>(f) * kFrame;
-    for (int settle = 0; settle < 60 && !bullet_->lost; ++settle) engine_->frame(kFrame);
-    run.height = scoring_->maxHeight;
+    // A defeat shows its reason once the knight's short freeze is over.
     vs::Ui* ui = engine_->find("World")->get<vs::Ui>();
+    auto told = [&] { return bullet_->lost && ui->LoseReasonText && !ui->LoseReasonText->text.empty(); };
+    for (int settle = 0; settle < 60 && !told(); ++settle) engine_->frame(kFrame);
+    run.height = scoring_->maxHeight;
     run.end = bullet_->lost ? (ui->LoseReasonText ? ui->LoseReasonText->text : "lost") : "still climbing";
     if (run.end.empty()) run.end = "lost";
     return run;
