@@ -444,6 +444,9 @@ constexpr int kStoreGone = 3;
                              int report) {
     try {
         std::unique_ptr<ScoreStore> store = openStore(db);
+        // A worker touches a few pages a run, and the system caches the file anyway: a small page
+        // cache of its own keeps each worker's memory flat however large the database grows.
+        store->sql("PRAGMA cache_size = -256", {}, "SELECT 1");
         vs::Verifier verifier(assetsDir);
         std::string name = workerName(::getpid());
         vs::VerifyLimits limits{settings.verifyMaxFrames, settings.verifyMaxCpuSeconds,
@@ -498,6 +501,8 @@ Worker startWorker(const std::string& db, const ServerSettings& settings, const 
         sigfillset(&all);
         pthread_sigmask(SIG_UNBLOCK, &all, nullptr);  // a worker ends on SIGTERM at once
         signal(SIGTERM, SIG_DFL);
+        // The game's audio start would otherwise make SIGTERM a quit event for a window it never has.
+        setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
         workerMain(db, settings, assetsDir, fds[1]);
     }
     close(fds[1]);
@@ -590,9 +595,18 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
     }
     for (Worker& w : all)
         if (w.pid > 0) kill(w.pid, SIGTERM);
+    // A worker has nothing to save: one that is not gone in a few seconds is killed.
+    const auto graceUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     for (Worker& w : all) {
         if (w.pid <= 0) continue;
-        waitpid(w.pid, nullptr, 0);
+        while (waitpid(w.pid, nullptr, WNOHANG) != w.pid) {
+            if (std::chrono::steady_clock::now() > graceUntil) {
+                kill(w.pid, SIGKILL);
+                waitpid(w.pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         close(w.report);
         // Stopped mid-run: the run waits for the next worker rather than for its lease.
         if (!w.job.empty()) try {
