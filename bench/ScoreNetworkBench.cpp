@@ -1,7 +1,8 @@
 // What the score server costs the game and what it bears itself: a frame of a run with 20 score
 // requests in flight against the same frame with none (the network's share must stay well under
 // 1 ms of a 16.7 ms frame), and a save through the built server on SQLite against a read of the
-// board from it, with the saves per second.
+// board from it, with the saves per second; a save on a board of a million entries against one of
+// a thousand, on SQLite and (when one is named) on PostgreSQL.
 #include <curl/curl.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -133,6 +134,27 @@ void fillBoard(const fs::path& db, int rows) {
     if (rc != SQLITE_OK) throw std::runtime_error("bench: filling the board failed");
 }
 
+// Saves in turns on a large board's server and a small one's, through one connection; the time of
+// a save on each.
+Pair timeSaves(const ServerProcess& largeServer, const ServerProcess& smallServer, bool quick) {
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    auto save = [&](const ServerProcess& server, int i) {
+        std::string url = server.base() + "/vaultspire-php/public/scores/saver" + std::to_string(i % 3000) + "/" +
+                          std::to_string(1 + (i * 7919) % 100'000);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        long status = 0;
+        if (curl_easy_perform(curl) != CURLE_OK || (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status), status != 200)) {
+            curl_easy_cleanup(curl);
+            throw std::runtime_error("score server: a save failed: " + url);
+        }
+    };
+    int a = 0, b = 0;
+    Pair t = timeInTurns([&] { save(largeServer, ++a); }, [&] { save(smallServer, ++b); }, quick ? 100 : 400, quick ? 3 : 5);
+    curl_easy_cleanup(curl);
+    return t;
+}
+
 // A save's cost on a board of a million entries against one of a thousand: ranks come from the
 // rank tree, so the size of the board must barely show.
 Ratio boardSizeRatio(bool quick) {
@@ -148,21 +170,7 @@ Ratio boardSizeRatio(bool quick) {
     Pair t;
     {
         ServerProcess smallServer({"--db", small.string()}), largeServer({"--db", large.string()});
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-        auto save = [&](const ServerProcess& server, int i) {
-            std::string url = server.base() + "/vaultspire-php/public/scores/saver" + std::to_string(i % 3000) + "/" +
-                              std::to_string(1 + (i * 7919) % 100'000);
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            long status = 0;
-            if (curl_easy_perform(curl) != CURLE_OK ||
-                (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status), status != 200))
-                throw std::runtime_error("score server: a save failed: " + url);
-        };
-        int a = 0, b = 0;
-        t = timeInTurns([&] { save(largeServer, ++a); }, [&] { save(smallServer, ++b); }, quick ? 100 : 400,
-                        quick ? 3 : 5);
-        curl_easy_cleanup(curl);
+        t = timeSaves(largeServer, smallServer, quick);
     }
     clean();
     Ratio r{quick ? "save on a board of 200,000 / of 1,000 (SQLite)" : "save on a board of 1,000,000 / of 1,000 (SQLite)",
@@ -221,7 +229,9 @@ double fillPostgresBoard(const PostgresSchema& schema, int rows) {
                "ANALYZE scores;");
     auto start = std::chrono::steady_clock::now();
     { ServerProcess counted({"--db", schema.address()}); }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    schema.run("ANALYZE rank_tree");  // as the database's own autovacuum soon would
+    return seconds;
 }
 
 std::vector<Ratio> postgresBoardSizeRatios(bool quick) {
@@ -239,21 +249,7 @@ std::vector<Ratio> postgresBoardSizeRatios(bool quick) {
     Pair t;
     {
         ServerProcess smallServer({"--db", small.address()}), largeServer({"--db", large.address()});
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-        auto save = [&](const ServerProcess& server, int i) {
-            std::string url = server.base() + "/vaultspire-php/public/scores/saver" + std::to_string(i % 3000) + "/" +
-                              std::to_string(1 + (i * 7919) % 100'000);
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            long status = 0;
-            if (curl_easy_perform(curl) != CURLE_OK ||
-                (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status), status != 200))
-                throw std::runtime_error("score server: a save failed: " + url);
-        };
-        int a = 0, b = 0;
-        t = timeInTurns([&] { save(largeServer, ++a); }, [&] { save(smallServer, ++b); }, quick ? 100 : 400,
-                        quick ? 3 : 5);
-        curl_easy_cleanup(curl);
+        t = timeSaves(largeServer, smallServer, quick);
     }
     Ratio r{quick ? "save on a board of 200,000 / of 1,000 (PostgreSQL)" : "save on a board of 1,000,000 / of 1,000 (PostgreSQL)",
             t.a, t.b, 1.5, {}};

@@ -20,7 +20,9 @@ public:
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     // The process's resident memory now, in bytes (0 when it cannot be read).
-    size_t residentBytes() const;
+    size_t residentBytes() const { return residentBytesOf(pid_); }
+    // Any process's (a server's verify workers, say).
+    static size_t residentBytesOf(pid_t pid);
 
 private:
     pid_t pid_ = -1;

@@ -149,20 +149,6 @@ std::vector<pid_t> workersOf(const ServerProcess& server) {
     return workers;
 }
 
-size_t residentBytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            size_t kib = 0;
-            status >> kib;
-            return kib * 1024;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
 // Limits far past what one bench sends from one address and 40 installs.
 struct SettingsFile {
     fs::path path;
@@ -200,7 +186,7 @@ std::vector<Ratio> workerRatios(bool quick) {
     std::vector<pid_t> pids = workersOf(busy);
     if (pids.size() != kWorkers) throw std::runtime_error("the busy server has " + std::to_string(pids.size()) + " workers");
     std::map<pid_t, size_t> warm;  // each worker's memory after its first runs (about ten each)
-    for (pid_t p : pids) warm[p] = residentBytes(p);
+    for (pid_t p : pids) warm[p] = ServerProcess::residentBytesOf(p);
 
     // A queue that keeps all four at work while the board is read, and then for the memory.
     const int perWorker = quick ? 100 : 1000;
@@ -223,7 +209,7 @@ std::vector<Ratio> workerRatios(bool quick) {
     waitDecided(busyDb, kPlayers + queued, 60.0 + queued * 2.0);
     size_t most = 0, grownWarm = 0, grownNow = 0;
     for (pid_t p : pids) {
-        size_t now = residentBytes(p);
+        size_t now = ServerProcess::residentBytesOf(p);
         if (now == 0) throw std::runtime_error("a verify worker ended during the bench");
         most = std::max(most, now);
         if (grownWarm == 0 || static_cast<double>(now) / static_cast<double>(warm[p]) >
