@@ -1,15 +1,13 @@
 #include "engine/platform/LaunchSelf.h"
 
-#include <signal.h>
-#include <spawn.h>
+#include <SDL.h>
 #include <unistd.h>
 
 #include <climits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-
-extern char** environ;
+#include "engine/platform/ChildProcesses.h"
 
 namespace vs {
 
@@ -35,13 +33,24 @@ bool launchSelf(Engine& engine, const std::vector<std::string>& arguments) {
         return false;
     }
     self[n] = '\0';
-    std::vector<char*> argv{self};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // The child is not waited for: it must not linger as a zombie when it ends.
-    signal(SIGCHLD, SIG_IGN);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) {
+    std::vector<std::string> argv{self};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // The new window opens beside this one, not over it: it is told where this one is.
+    std::vector<std::string> environment;
+    SDL_Window* window = SDL_GetKeyboardFocus() ? SDL_GetKeyboardFocus() : SDL_GetMouseFocus();
+    if (window) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        std::string place = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h);
+        std::string variable = kOpenerWindowVariable;
+        variable += '=';
+        variable += place;
+        environment.push_back(variable);
+    }
+    // Reaped when it ends (never a zombie), and waited for by no one.
+    ChildProcesses* children = engine.findModule<ChildProcesses>();
+    if (!children || !children->spawn(argv, environment)) {
         log::warn("could not start the replay window");
         return false;
     }
