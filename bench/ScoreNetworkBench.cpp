@@ -15,11 +15,11 @@
 
 #include "bench/Bench.h"
 #include "bench/ServerProcess.h"
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/run/World.h"
 #include "game/scores/Backend.h"
@@ -39,7 +39,7 @@ struct Game {
     explicit Game(const std::string& server) {
         registerEngineTypes();
         registerGameTypes();
-        engine = std::make_unique<FullEngine>(EngineConfig{assetsDir(), {}, 5, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{assetsDir(), {}, 5, true});
         engine->settings().setString("scoreServer", server);
         engine->settings().setInt("tutorialShown", 1);
         engine->settings().setInt("scoreTimeoutMs", 600'000);  // the silent server keeps them all waiting

@@ -272,16 +272,18 @@ void prepareRunTables(ScoreStore& store) {
         " ticket TEXT NOT NULL DEFAULT '', status TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '',"
         " height BIGINT NOT NULL DEFAULT 0, board TEXT NOT NULL DEFAULT '', rank BIGINT NOT NULL DEFAULT 0,"
         " submitted_at BIGINT NOT NULL, lease_until BIGINT NOT NULL DEFAULT 0, worker TEXT NOT NULL DEFAULT '',"
-        " attempts BIGINT NOT NULL DEFAULT 0)",
+        " attempts BIGINT NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '', ghost TEXT NOT NULL DEFAULT '')",
         "CREATE INDEX IF NOT EXISTS runs_waiting ON runs(status, submitted_at)",
         "CREATE TABLE IF NOT EXISTS run_tickets(id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, seed BIGINT NOT NULL,"
         " issued_at BIGINT NOT NULL, used BIGINT NOT NULL DEFAULT 0)",
-        "CREATE TABLE IF NOT EXISTS player_names(name TEXT PRIMARY KEY, secret_hash TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS player_names(name TEXT PRIMARY KEY, secret_hash TEXT NOT NULL,"
+        " bound_at BIGINT NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS rate_events(kind TEXT NOT NULL, who TEXT NOT NULL, at BIGINT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS rate_events_who ON rate_events(kind, who, at)",
     };
-    // Columns added since those tables first shipped: the name a run is ranked under, its ghost
-    // track (base64: the stores' statements bind text), and when an install took its name.
+    // Columns added since those tables first shipped, for a database made before them: the name a
+    // run is ranked under, its ghost track (base64: the stores' statements bind text), and when an
+    // install took its name.
     struct Later {
         const char* table;
         const char* column;
@@ -305,8 +307,13 @@ void prepareRunTables(ScoreStore& store) {
                                          " AND table_name = '") +
                              c.table + "' AND column_name = '" + c.column + "'";
             std::string sqlite = std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'";
-            if (store.sql(sqlite, {}, pg.c_str()).empty())
+            if (!store.sql(sqlite, {}, pg.c_str()).empty()) continue;
+            try {
                 store.sql(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.declaration, {});
+            } catch (const StoreError&) {
+                // On SQLite the server and its workers' supervisor start together: the other one added it.
+                if (store.sql(sqlite, {}, pg.c_str()).empty()) throw;
+            }
         }
         for (const char* i : kIndexes) store.sql(i, {});
     } catch (...) {
@@ -409,6 +416,9 @@ std::string workerName(pid_t pid) {
     return "worker-" + std::to_string(pid) + "@" + host;
 }
 
+// A worker's exit code when its store failed it (a database gone away): the run it was on is not at fault.
+constexpr int kStoreGone = 3;
+
 // One worker process: a warm verifier, jobs taken one at a time. It tells its supervisor the id
 // of the job it starts, so a crash is pinned on that run.
 [[noreturn]] void workerMain(const std::string& db, const ServerSettings& settings, const std::string& assetsDir,
@@ -436,6 +446,9 @@ std::string workerName(pid_t pid) {
             finishRunJob(*store, *job, result, settings);
             if (write(report, "-\n", 2) < 0) _exit(1);
         }
+    } catch (const StoreError& e) {
+        std::cerr << "vaultspire-server: worker: " << e.what() << std::endl;
+        _exit(kStoreGone);
     } catch (const std::exception& e) {
         std::cerr << "vaultspire-server: worker: " << e.what() << std::endl;
         _exit(1);
@@ -443,7 +456,8 @@ std::string workerName(pid_t pid) {
 }
 
 struct Worker {
-    pid_t pid = -1;
+    pid_t pid = -1;  // -1 while it waits to be started again
+    std::chrono::steady_clock::time_point started;
     std::string name;
     int report = -1;  // read end of the worker's job line
     std::string line;
@@ -469,7 +483,7 @@ Worker startWorker(const std::string& db, const ServerSettings& settings, const 
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    return {pid, workerName(pid), fds[0], {}, {}, {}};
+    return {pid, std::chrono::steady_clock::now(), workerName(pid), fds[0], {}, {}, {}};
 }
 
 }  // namespace
@@ -486,11 +500,18 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
     const auto renewEvery = std::chrono::duration<double>(std::max<double>(1, static_cast<double>(settings.jobLeaseSeconds) / 3));
     auto renewed = std::chrono::steady_clock::now();
     auto logged = [](const std::exception& e) { std::cerr << "vaultspire-server: " << e.what() << std::endl; };
-    while (!stopRequested()) {
+    bool stopping = false;
+    auto stop = [&] { return stopping = stopping || stopRequested(); };
+    while (!stop()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         bool renewNow = std::chrono::steady_clock::now() - renewed > renewEvery;
         if (renewNow) renewed = std::chrono::steady_clock::now();
         for (Worker& w : all) {
+            // One that ended soon after it started (its database is away) is started again a second later.
+            if (w.pid < 0) {
+                if (std::chrono::steady_clock::now() - w.started > std::chrono::seconds(1)) w = startWorker(db, settings, assetsDir);
+                continue;
+            }
             char chunk[256];
             ssize_t n;
             while ((n = read(w.report, chunk, sizeof chunk)) > 0) w.line.append(chunk, static_cast<size_t>(n));
@@ -507,8 +528,10 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
             int status = 0;
             if (waitpid(w.pid, &status, WNOHANG) == w.pid) {
                 int sig = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-                // Killed from outside (an operator, a shutdown): the run is not at fault and waits again.
-                if ((sig == SIGKILL || sig == SIGTERM) && !w.job.empty()) {
+                bool storeGone = WIFEXITED(status) && WEXITSTATUS(status) == kStoreGone;
+                // Killed from outside (an operator, a shutdown) or cut off from its store: the run is
+                // not at fault and waits again.
+                if ((sig == SIGKILL || sig == SIGTERM || storeGone) && !w.job.empty()) {
                     try {
                         store->sql("UPDATE runs SET status = 'queued', lease_until = 0"
                                    " WHERE id = ?1 AND worker = ?2 AND status = 'verifying'",
@@ -518,8 +541,11 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                     }
                     w.job.clear();
                 }
-                reason = sig ? "the verifier crashed on this run (signal " + std::to_string(sig) + ")"
-                             : "the verifier stopped on this run";
+                if (w.job.empty())
+                    reason = sig ? "it ended on signal " + std::to_string(sig) : storeGone ? "its store failed" : "it stopped";
+                else
+                    reason = sig ? "the verifier crashed on this run (signal " + std::to_string(sig) + ")"
+                                 : "the verifier stopped on this run";
             } else if (!w.job.empty() && std::chrono::steady_clock::now() - w.since > hang) {
                 kill(w.pid, SIGKILL);
                 waitpid(w.pid, nullptr, 0);
@@ -534,13 +560,19 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                     logged(e);
                 }
             }
-            std::cerr << "vaultspire-server: a verify worker ended (" << reason << "); starting another" << std::endl;
             close(w.report);
-            w = startWorker(db, settings, assetsDir);
+            w.report = -1;
+            bool soon = std::chrono::steady_clock::now() - w.started < std::chrono::seconds(1);
+            w.pid = -1;
+            if (stop()) break;  // a shutdown's signal reached the worker first
+            std::cerr << "vaultspire-server: a verify worker ended (" << reason << "); starting another" << std::endl;
+            if (!soon) w = startWorker(db, settings, assetsDir);
         }
     }
-    for (Worker& w : all) kill(w.pid, SIGTERM);
+    for (Worker& w : all)
+        if (w.pid > 0) kill(w.pid, SIGTERM);
     for (Worker& w : all) {
+        if (w.pid <= 0) continue;
         waitpid(w.pid, nullptr, 0);
         close(w.report);
         // Stopped mid-run: the run waits for the next worker rather than for its lease.

@@ -39,6 +39,7 @@ private:
     // Gives a scores table from before boards its board column, in place.
     bool addBoards(std::string& why);
     bool addLaterColumns(std::string& why);
+    bool holds(const std::string& query);
     // A statement by its text, prepared at its first use (call with the mutex held).
     sqlite3_stmt* statement(const std::string& text);
     [[noreturn]] void fail(const char* what);

@@ -28,6 +28,15 @@ namespace vss::test {
 class PostgresScratch {
 public:
     static const char* base() { return std::getenv("VS_TEST_POSTGRES"); }
+    // Whether there is a database to test on; when not, the test is skipped (failed under CI).
+    static bool available() {
+        if (base()) return true;
+        if (std::getenv("CI"))
+            missing();
+        else
+            skip();
+        return false;
+    }
     PostgresScratch() {
         static std::atomic<int> counter{0};
         schema_ = "vs_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
@@ -46,6 +55,8 @@ public:
     }
 
 private:
+    static void missing() { FAIL() << "CI must set VS_TEST_POSTGRES (see .ci/run)"; }
+    static void skip() { GTEST_SKIP() << "no PostgreSQL: set VS_TEST_POSTGRES=postgresql://... to test that store"; }
     void run(const std::string& sql, ExecStatusType want = PGRES_COMMAND_OK) {
         PGconn* c = PQconnectdb(base());
         PGresult* r = PQexec(c, sql.c_str());
@@ -61,10 +72,7 @@ class ServerFixture : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         if (GetParam() == "postgres") {
-            if (!PostgresScratch::base()) {
-                if (std::getenv("CI")) FAIL() << "CI must set VS_TEST_POSTGRES (see .ci/run)";
-                GTEST_SKIP() << "no PostgreSQL: set VS_TEST_POSTGRES=postgresql://... to test that store";
-            }
+            if (!PostgresScratch::available()) return;
             pg_ = std::make_unique<PostgresScratch>();
             database_ = pg_->address();
         } else {

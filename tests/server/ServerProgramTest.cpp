@@ -9,6 +9,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "RecordedRun.h"
 #include "ServerProgram.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -66,15 +67,8 @@ TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard)
 
 // On SQLite the one program serves and verifies: a submitted run comes back verified.
 TEST_F(ServerProgramTest, OnSqliteTheServerPlaysSubmittedRunsAgainItself) {
-    fs::create_directories(dir_ / "data");
-    std::ofstream(dir_ / "data" / "settings.json") << R"({"name": "Ada"})";
-    std::ofstream(dir_ / "input.txt") << "0 click StartButton\n1 click NextButton\n2 click PlayButton\n5 press right\n";
-    std::string cmd = "cd '" + dir_.string() + "' && '" + VS_BINARY +
-                      "' run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream file(vs::test::replayIn(dir_ / "data" / "replays"));
-    nlohmann::json replay = nlohmann::json::parse(file);
-
+    const nlohmann::json& replay = recordedRun();
+    ASSERT_FALSE(replay.is_null());
     ServerProgram server(dir_.string(), {"--port", "0"});
     int port = portOf(server.firstLine());
     ASSERT_GT(port, 0);
@@ -90,7 +84,7 @@ TEST_F(ServerProgramTest, OnSqliteTheServerPlaysSubmittedRunsAgainItself) {
         if (state["status"] != "queued") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(state["status"], "verified") << state;
+    EXPECT_EQ(state["status"], "verified") << state << "\n" << ServerProgram::log(dir_.string());
     EXPECT_EQ(state["height"], replay["result"]["maxHeight"]);
     EXPECT_EQ(server.stop(), 0);
 }

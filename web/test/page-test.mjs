@@ -1,6 +1,7 @@
 // The browser build in Debian's headless Chromium, played as a phone player would: a tap starts a
-// run (through the first-run tutorial), a held control makes the knight climb, and the best height
-// is still there after a reload; on phone screens of three shapes the scenery fills the screen and
+// run (through the first-run tutorial), a held control makes the knight climb, the lost run is
+// played again by the desktop build's score server and ranked, and the best height is still there
+// after a reload; on phone screens of three shapes the scenery fills the screen and
 // taps land; with the network cut the page still plays (its service worker). Prints the page's
 // size (a pass mark: 2.5 MB as sent), its first frame cold and on a phone-class CPU over Fast 3G,
 // and the page's own frame timer over a 30 s climb at 4x CPU throttle; keeps screenshots.
@@ -302,6 +303,18 @@ try {
   await page.waitForFunction(() => Module.vsSavesSyncing === false, deadline(10000)).catch(() => {});
   await page.screenshot({ path: path.join(shots, 'lost.png') });
   if (scores && scores.address) {
+    // The run went to the desktop build's server, which plays it again before it ranks it.
+    const checked = await page.waitForFunction(() => {
+      try {
+        const t = JSON.parse(Module.ccall('vs_read', 'string', ['string'], ['RunCheck.Text.text']));
+        return t && t !== 'Checking your run\u2026' ? t : null;
+      } catch (e) {
+        return null;
+      }
+    }, deadline(60000)).then((h) => h.jsonValue(), () => null);
+    check(checked === 'Checked: rank 1 on the board',
+      `the desktop server played the browser's run again and ranked it (${JSON.stringify(checked)})`);
+    await page.screenshot({ path: path.join(shots, 'checked.png') });
     let board = [];
     for (let i = 0; i < 50 && !board.length; i++) {
       board = await fetch(scores.address + '/vaultspire-php/public/scores').then((r) => r.json(), () => []);
