@@ -76,12 +76,13 @@ TEST_F(ReplayBadgeTest, AtTheEndTheGamesButtonsGoAndTheBadgeSaysSo) {
     bullet().Lose();
     step(30);
     ASSERT_TRUE(shown("LoseRetryButton"));
-    ASSERT_TRUE(addReplayBadge(*engine));
+    Object* badge = addReplayBadge(*engine);
+    ASSERT_TRUE(badge);
     showReplayOver(*engine);
     step();
-    std::vector<std::string> buttons;
+    std::vector<std::string> buttons;  // the badge's own are the viewer's
     for (Button* b : engine->findComponents<Button>())
-        if (b->object().active() && b->object().name != "ReplayCloseButton") buttons.push_back(b->object().name);
+        if (b->object().active() && !inside(b->object(), *badge)) buttons.push_back(b->object().name);
     EXPECT_EQ(buttons, std::vector<std::string>{});
     EXPECT_TRUE(shown("ReplayCloseButton"));
     EXPECT_TRUE(shown("LoseScreen")) << "the run's height and best still show";
