@@ -12,6 +12,9 @@ class Engine;
 // ("X,Y,W,H"), so that a window of its own can open beside it.
 bool launchSelf(Engine& engine, const std::vector<std::string>& arguments);
 inline constexpr const char* kOpenerWindowVariable = "VAULTSPIRE_OPENER_WINDOW";
+// The same for the viewer's own choice, outside any game (a replay window's button): no engine
+// is asked, so a replay's own inputs can never reach it.
+bool spawnSelf(const std::vector<std::string>& arguments);
 // Whether this build can start a second copy of itself at all (a browser page cannot).
 bool canLaunchSelf();
 
