@@ -20,10 +20,10 @@
 #include "app/UiOverlay.h"
 #include "app/WindowInput.h"
 #include "app/WindowPlacement.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Renderer.h"
+#include "game/GameModules.h"
 #include "game/services/Recorder.h"
 
 namespace vs {
@@ -73,6 +73,7 @@ public:
         restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
         prepareClimbs(engine_, start_, false, &ghost_);
+        engine_.module<Recorder>().attach(0);  // frames of any length, as the window reports them
         loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }
@@ -121,7 +122,7 @@ public:
         float dt = Replay::fromUnits(
             Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, Replay::kLongestFrame)));
         last_ = now;
-        Recorder::get().frameStarting(dt);
+        engine_.module<Recorder>().frameStarting(dt);
         engine_.frame(dt);
         renderer_.draw(engine_);
         renderer_.present();
@@ -166,8 +167,7 @@ private:
     GhostPlan ghost_;
     EngineConfig config_;
     std::string scene_;
-    FullEngine engine_;
-    RecorderAttachment recording_{engine_, 0};
+    GameEngine engine_;
     UiTexturesGuard uiTextures_;
     Renderer renderer_;
     WindowInput input_;

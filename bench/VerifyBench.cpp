@@ -22,10 +22,10 @@
 #include "app/PlayerInput.h"
 #include "app/Runner.h"
 #include "bench/Bench.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "game/GameModules.h"
 #include "game/player/CharacterController2D.h"
 #include "game/services/Recorder.h"
 #include "tools/difficulty/Climb.h"
@@ -62,13 +62,14 @@ std::string recordClimb(const fs::path& dataDir, uint64_t seed, bool waitsWhenLo
     config.assetsDir = assets();
     config.dataDir = dataDir;
     config.seed = seed;
-    FullEngine engine(config);
+    GameEngine engine(config);
     engine.settings().setInt("tutorialShown", 1);
-    RecorderAttachment recording(engine, 60);
+    Recorder& recorder = engine.module<Recorder>();
+    recorder.attach(60);
     loadStartScene(engine, (config.assetsDir / "scenes" / "gameplay.json").string());
     difficulty::SkilledPlayer player;
     const char* held = nullptr;
-    for (uint32_t frame = 0; Recorder::get().lastReplay().empty() && frame < kRunFrames * 2; ++frame) {
+    for (uint32_t frame = 0; recorder.lastReplay().empty() && frame < kRunFrames * 2; ++frame) {
         engine.startPending();
         if (frame == 1) playerAction(engine, json::array({"input", "click StartButton"}));
         auto* controller = engine.find("Knight")->get<CharacterController2D>();
@@ -83,11 +84,11 @@ std::string recordClimb(const fs::path& dataDir, uint64_t seed, bool waitsWhenLo
         if (engine.find("PowerUpPanel"))
             for (const char* button : {"PowerUpButton0", "ConfirmPowerUpButton"})
                 if (engine.find(button)) playerAction(engine, json::array({"input", std::string("click ") + button}));
-        Recorder::get().frameStarting(static_cast<float>(kFrame));
+        recorder.frameStarting(static_cast<float>(kFrame));
         engine.frame(static_cast<float>(kFrame));
     }
-    if (Recorder::get().lastReplay().empty()) throw std::runtime_error("the scripted climb was never lost");
-    std::ifstream in(Recorder::get().lastReplay(), std::ios::binary);
+    if (recorder.lastReplay().empty()) throw std::runtime_error("the scripted climb was never lost");
+    std::ifstream in(recorder.lastReplay(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -120,6 +121,12 @@ Climbs recordClimbs(const fs::path& dataDir) {
     if (closest > 60) throw std::runtime_error("no scripted climb lasted about three minutes");
     return climbs;
 }
+
+}  // namespace
+
+std::string recordThreeMinuteClimb(const fs::path& dataDir) { return recordClimbs(dataDir).threeMinutes; }
+
+namespace {
 
 // The program beside this one: `vaultspire`, whichever of the two runs the bench.
 fs::path gameProgram() {

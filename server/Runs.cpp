@@ -297,6 +297,7 @@ void prepareRunTables(ScoreStore& store) {
     static const char* const kIndexes[] = {
         "CREATE INDEX IF NOT EXISTS runs_install_name ON runs(secret_hash, name)",
         "CREATE INDEX IF NOT EXISTS player_names_install ON player_names(secret_hash)",
+        "CREATE INDEX IF NOT EXISTS run_tickets_age ON run_tickets(issued_at)",
     };
     // Processes starting together on one PostgreSQL make the tables one at a time.
     store.sql("SELECT 1", {}, "SELECT pg_advisory_lock(7316002)");
@@ -399,6 +400,24 @@ void finishRunJob(ScoreStore& store, const RunJob& job, const vs::VerifyResult& 
     int64_t rank = 0;
     if (result.height >= kMinScore) rank = store.save(*board, name, std::min(result.height, kMaxScore)).rank;
     finish(store, job.id, job.worker, "verified", "", result.height, *board, rank, name, ghost);
+}
+
+int64_t forgetOldRuns(ScoreStore& store, const ServerSettings& settings, int64_t now) {
+    if (settings.runsKeptDays <= 0) return 0;
+    // Decided runs past their days, a batch at a time (a busy day is millions of rows), but for
+    // one that holds a board's top place: its ghost is what the day's players race.
+    static const char* const kForget =
+        "DELETE FROM runs WHERE id IN (SELECT id FROM runs r WHERE status IN ('verified', 'rejected')"
+        " AND submitted_at < CAST(?1 AS BIGINT) AND NOT (status = 'verified' AND EXISTS ("
+        " SELECT 1 FROM scores s WHERE s.board = r.board AND s.name = r.name AND s.score = r.height"
+        " AND NOT EXISTS (SELECT 1 FROM scores u WHERE u.board = s.board"
+        " AND (u.score > s.score OR (u.score = s.score AND u.reached < s.reached))))) LIMIT 5000) RETURNING 1";
+    const std::string before = str(now - settings.runsKeptDays * kDay);
+    int64_t gone = 0;
+    for (size_t batch; (batch = store.sql(kForget, {before}).size()) > 0;) gone += static_cast<int64_t>(batch);
+    // A ticket is for a run under way: a day on, no run can still be using it.
+    store.sql("DELETE FROM run_tickets WHERE issued_at < CAST(?1 AS BIGINT)", {str(now - kDay)});
+    return gone;
 }
 
 std::optional<std::string> verifiedGhostTrack(ScoreStore& store, const std::string& runId) {

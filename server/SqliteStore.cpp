@@ -186,7 +186,7 @@ SqliteStore::SqliteStore(const std::string& file) {
     begin_ = prepare("BEGIN IMMEDIATE");
     commit_ = prepare("COMMIT");
     rollback_ = prepare("ROLLBACK");
-    if (!buildRankTree(why)) {
+    if (!buildRankTree(why) || !splitClaims(why)) {
         for (sqlite3_stmt* done : prepared_) sqlite3_finalize(done);
         prepared_.clear();
         sqlite3_close(db_);
@@ -258,6 +258,23 @@ bool SqliteStore::addLaterColumns(std::string& why) {
             run("ROLLBACK;", ignored);
             return false;
         }
+    }
+    return run("COMMIT;", why);
+}
+
+// A database from before verified runs: every entry on a shown board then was a bare claim, so it
+// moves to that board's claims, with its place in the rank tree. Once, inside the write lock.
+bool SqliteStore::splitClaims(std::string& why) {
+    if (holds("SELECT 1 FROM store_meta WHERE key = 'claims_split'")) return true;
+    if (!run("BEGIN IMMEDIATE;", why)) return false;
+    if (!holds("SELECT 1 FROM store_meta WHERE key = 'claims_split'") &&
+        !run("UPDATE scores SET board = 'claim:' || board WHERE substr(board, 1, 6) <> 'claim:';"
+             "UPDATE rank_tree SET board = 'claim:' || board WHERE substr(board, 1, 6) <> 'claim:';"
+             "INSERT INTO store_meta VALUES('claims_split', '1');",
+             why)) {
+        std::string ignored;
+        run("ROLLBACK;", ignored);
+        return false;
     }
     return run("COMMIT;", why);
 }

@@ -58,6 +58,7 @@ private:
         bool done_ = false;
     };
     bool buildRankTree(std::string& why);
+    bool splitClaims(std::string& why);
     int64_t nextReached();
     // Moves one entry in the board's rank tree from place `from` (0: new) to place `to`.
     void moveInTree(const std::string& board, int64_t from, int64_t to);

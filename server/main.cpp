@@ -149,8 +149,9 @@ int main(int argc, char** argv) {
     std::cout << "listening on " << vss::listenAddress(bind, bound) << std::endl;
 
     std::thread serving([&] { server.run(); });
-    // Shared replays past their days, and rate events no window counts, go at the start and every
-    // ten minutes after (with several servers on one database each sweeps; a row goes once).
+    // Shared replays past their days, rate events no window counts and decided runs past theirs go
+    // at the start and every ten minutes after (with several servers on one database each sweeps;
+    // a row goes once).
     std::mutex sweeping;
     std::condition_variable stopSweeping;
     bool stopped = false;
@@ -160,8 +161,9 @@ int main(int argc, char** argv) {
             try {
                 vss::expireSharedReplays(*store, settings, vss::unixNow());
                 vss::forgetRateEvents(*store, vss::unixNow());
+                vss::forgetOldRuns(*store, settings, vss::unixNow());
             } catch (const std::exception& e) {
-                std::cerr << "vaultspire-server: expiring shared replays: " << e.what() << std::endl;
+                std::cerr << "vaultspire-server: dropping old rows: " << e.what() << std::endl;
             }
         } while (!stopSweeping.wait_for(lock, std::chrono::minutes(10), [&] { return stopped; }));
     });

@@ -9,7 +9,6 @@
 #include "game/combat/Bullet.h"
 #include "game/combat/Splatter.h"
 #include "game/player/CharacterController2D.h"
-#include "game/run/Ui.h"
 
 namespace vs {
 
@@ -54,8 +53,7 @@ void Hearts::onTriggerEnter(Collider& other) {
     if (hitPe.valid()) engine().spawn(*hitPe.templ, p);
     spawnSplatter(engine(), splatter, p);
     if (currentHearts <= 0) {
-        if (Ui* u = bullet->ui.get()) u->setLoseReason(LoseReason::OutOfHearts);
-        start(bullet->TryLose());
+        start(bullet->TryLose(LoseReason::OutOfHearts));
     }
     start(heartLoseCd());
 }

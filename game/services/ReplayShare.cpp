@@ -35,11 +35,6 @@ std::string failure(const HttpReply& reply) {
 
 bool ok(const HttpReply& reply) { return reply.completed && reply.status >= 200 && reply.status <= 299; }
 
-bool& asking() {
-    static bool inFlight = false;
-    return inFlight;
-}
-
 }  // namespace
 
 std::string address(const std::string& base, const std::string& id) { return base + kReplaysPath + "/" + id; }
@@ -87,11 +82,16 @@ void reportOpen(HttpClient& http, const std::string& address, const std::string&
 void askNews(Engine& engine) {
     ScoreServerSettings server = ScoreServerSettings::load(engine);
     std::string secret = existingShareSecret(engine.settings());
-    if (server.offline() || secret.empty() || asking()) return;
-    asking() = true;
+    ReferralService* referrals = engine.findModule<ReferralService>();
+    if (server.offline() || secret.empty() || !referrals || referrals->askingNews) return;
+    referrals->askingNews = true;
     std::string body = json{{"secret", secret}}.dump();
-    engine.module<HttpClient>().startPost(server.base + kNewsPath, body, server.limits, [](HttpReply reply) {
-        asking() = false;
+    Engine* game = &engine;
+    engine.module<HttpClient>().startPost(server.base + kNewsPath, body, server.limits, [game](HttpReply reply) {
+        // An answer that comes while the engine goes finds the service gone and is dropped.
+        ReferralService* referrals = game->findModule<ReferralService>();
+        if (!referrals) return;
+        referrals->askingNews = false;
         if (!ok(reply)) return log::warn("sharing: no news of the shared replays (" + failure(reply) + ")");
         json answer = json::parse(reply.body, nullptr, false);
         auto opens = answer.is_object() ? answer.find("opens") : answer.end();
@@ -106,7 +106,7 @@ void askNews(Engine& engine) {
                 ++skipped;
                 continue;
             }
-            ReferralService::get().post({ReferralEvent::Kind::SentShareOpened, first->get<bool>(), receiver->get<std::string>()});
+            referrals->post({ReferralEvent::Kind::SentShareOpened, first->get<bool>(), receiver->get<std::string>()});
         }
         if (skipped) log::warn("sharing: " + std::to_string(skipped) + " opens in the news were not readable");
     });

@@ -254,6 +254,25 @@ TEST_P(RunsTest, OnlyTheWorkerHoldingAJobsLeaseEndsIt) {
     EXPECT_EQ(runStatus(id)["status"], "verified");
 }
 
+TEST_P(RunsTest, DecidedRunsGoAfterTheirDaysButTheBoardsTopRunAndWaitingOnesStay) {
+    std::string top = submit(honest()).second["id"];
+    verifyNext();
+    json raised = honest();
+    raised["result"]["maxHeight"] = raised["result"]["maxHeight"].get<int>() + 40;
+    std::string rejected = submit(raised).second["id"];
+    verifyNext();
+    std::string waiting = submit(honest()).second["id"];
+    const int64_t later = unixNow() + 8 * 86'400;
+    EXPECT_EQ(forgetOldRuns(*store, settings(), unixNow()), 0) << "within their days";
+    EXPECT_EQ(forgetOldRuns(*store, settings(), later), 1);
+    EXPECT_EQ(runStatus(top)["status"], "verified") << "the board's top run stays: its ghost is raced";
+    EXPECT_EQ(get(kRuns + "/" + rejected).first, 404);
+    EXPECT_EQ(runStatus(waiting)["status"], "queued");
+    store->save(kTowerBoard, "Zed", 500);
+    EXPECT_EQ(forgetOldRuns(*store, settings(), later), 1);
+    EXPECT_EQ(get(kRuns + "/" + top).first, 404) << "no longer the top, it goes too";
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, RunsTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 

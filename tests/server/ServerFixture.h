@@ -13,9 +13,11 @@
 #include <thread>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "server/ReplayApi.h"
 #include "server/Runs.h"
+#include "server/ScoreRules.h"
 #include "server/ScoreServer.h"
 #include "server/ServerRoutes.h"
 #include "server/ScoreStore.h"
@@ -124,6 +126,15 @@ protected:
         auto res = client->Post(target.c_str(), body, "text/plain");
         if (!res) return {0, ""};
         return {res->status, res->body};
+    }
+
+    // A board's bare claims (GET …/scores/{name}/{score}) as the listing would show them: they are
+    // kept and ranked, but only here, never on the board the listing shows.
+    nlohmann::json claims(const std::string& board = kTowerBoard, int limit = 10) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const ScoreEntry& e : store->top(claimsBoard(board), limit))
+            out.push_back({{"id", e.id}, {"name", e.name}, {"score", e.score}});
+        return out;
     }
 
     PostgresScratch* postgres() { return pg_.get(); }

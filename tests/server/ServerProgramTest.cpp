@@ -55,9 +55,12 @@ TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard)
     ServerProgram again(dir_.string(), {"--port", "0", "--db", "scores.sqlite", "--bind", "127.0.0.1"});
     int port = portOf(again.firstLine());
     ASSERT_GT(port, 0);
+    auto claim = httplib::Client("127.0.0.1", port).Get("/vaultspire-php/public/scores/Ada/20");
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(claim->body, R"({"id":1,"improved":false,"name":"Ada","rank":1,"score":31})") << "the claim was kept";
     auto board = httplib::Client("127.0.0.1", port).Get("/vaultspire-php/public/scores");
     ASSERT_TRUE(board);
-    EXPECT_EQ(board->body, R"([{"id":1,"name":"Ada","score":31}])");
+    EXPECT_EQ(board->body, "[]") << "and, never played again, it is on no board the game shows";
     auto replay = httplib::Client("127.0.0.1", port).Get(("/vaultspire-php/public/replays/" + replayId).c_str());
     ASSERT_TRUE(replay);
     EXPECT_EQ(replay->status, 200);

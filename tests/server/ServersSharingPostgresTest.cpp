@@ -20,6 +20,7 @@
 #include "RecordedRun.h"
 #include "ServerFixture.h"
 #include "ServerProgram.h"
+#include "server/ScoreRules.h"
 #include "tests/support/TempDir.h"
 
 namespace vss::test {
@@ -77,11 +78,9 @@ TEST_F(ServersSharingPostgresTest, ASaveNeverAnswersABestBelowTheScoreItJustSave
     for (std::thread& t : clients) t.join();
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(stale, 0) << "a reply showed a best below the score it had just kept";
-    auto board = httplib::Client("127.0.0.1", ports[0]).Get("/vaultspire-php/public/scores");
-    ASSERT_TRUE(board);
-    json rows = json::parse(board->body);
+    std::vector<ScoreEntry> rows = openStore(pg_->address())->top(claimsBoard(kTowerBoard), 10);
     ASSERT_EQ(rows.size(), 3u);
-    for (const json& row : rows) EXPECT_EQ(row["score"], 241);
+    for (const ScoreEntry& row : rows) EXPECT_EQ(row.score, 241) << row.name;
 }
 
 TEST_F(ServersSharingPostgresTest, TwoServersAndThreeWorkersVerifyEachOf200RunsOnceThoughWorkersDieMidRun) {

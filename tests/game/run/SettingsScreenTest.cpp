@@ -7,6 +7,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/Text.h"
+#include "game/GameModules.h"
 #include "game/camera/CameraControl.h"
 #include "game/run/SettingsScreen.h"
 #include "tests/game/GameFixture.h"
@@ -25,7 +26,7 @@ protected:
     // A new launch on the same saves.
     void restart() {
         engine.reset();
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
         engine->loadSceneNow("gameplay");
         engine->startPending();
         step();
