@@ -63,15 +63,20 @@ std::string badgeButtonAt(Engine& engine, SDL_Window* window, Renderer& renderer
 }
 
 // "Race this run": a climb of the replay's own tower, in a window of its own, with the run as
-// its ghost. The replay window then closes.
-void raceIt(Engine& engine, const std::string& file) {
+// its ghost. The replay window then closes. The viewer's tap, never the replay's: the replay's
+// engine (which opens nothing while it plays) is not asked.
+void raceIt(const std::string& file, const std::string& dataDir) {
     std::string replay = file;
     if (replay.find("://") == std::string::npos) replay = std::filesystem::absolute(file).string();
-    launchSelf(engine, {"play", "--ghost", replay});
+    std::vector<std::string> args{"play", "--ghost", replay};
+    // The climb is the viewer's own, in the data folder this window was given.
+    if (!dataDir.empty()) args.insert(args.end(), {"--data-dir", std::filesystem::absolute(dataDir).string()});
+    log::line("replay: race it: play --ghost " + replay);
+    spawnSelf(args);
 }
 
 // False once the viewer asks to leave (Escape, Back, the badge's X or RACE IT, or closing the window).
-bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer, const std::string& file) {
+bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer, const ReplayOptions& options) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) return false;
@@ -84,7 +89,7 @@ bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer, const s
             SDL_GetWindowSize(window, &w, &h);
             button = badgeButtonAt(engine, window, renderer, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
         }
-        if (button == "ReplayRaceButton") raceIt(engine, file);
+        if (button == "ReplayRaceButton") raceIt(options.file, options.dataDir);
         if (!button.empty()) return false;
     }
     return true;
@@ -111,7 +116,7 @@ int replayWindow(const ReplayOptions& options) {
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t due = SDL_GetPerformanceCounter();
     while (!player.done()) {
-        if (!viewerStays(engine, window.window, renderer, options.file)) return 0;
+        if (!viewerStays(engine, window.window, renderer, options)) return 0;
         // Never longer than the window's own longest frame: a file cannot freeze the window.
         due += static_cast<uint64_t>(std::min(player.replay().frameTime(player.frame()), static_cast<float>(Replay::kLongestFrame)) * ticksPerSecond);
         player.step(engine);
@@ -122,7 +127,7 @@ int replayWindow(const ReplayOptions& options) {
         else due = now;  // a slow machine shows the replay slower rather than skipping frames
     }
     uint64_t end = SDL_GetPerformanceCounter() + static_cast<uint64_t>(kHoldAtEnd * ticksPerSecond);
-    while (SDL_GetPerformanceCounter() < end && viewerStays(engine, window.window, renderer, options.file)) SDL_Delay(16);
+    while (SDL_GetPerformanceCounter() < end && viewerStays(engine, window.window, renderer, options)) SDL_Delay(16);
     return 0;
 }
 

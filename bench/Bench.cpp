@@ -1,6 +1,9 @@
 #include "bench/Bench.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -10,11 +13,20 @@
 
 namespace vs::bench {
 
-namespace {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
+
+OffscreenSdl::OffscreenSdl() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+}
+
+OffscreenSdl::~OffscreenSdl() { SDL_Quit(); }
+
+namespace {
 
 double timeCalls(const std::function<void()>& fn, int calls) {
     auto start = std::chrono::steady_clock::now();

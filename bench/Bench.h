@@ -27,6 +27,17 @@ struct Ratio {
 struct Pair {
     double a = 0, b = 0;
 };
+// The middle value (0 for none).
+double median(std::vector<double> v);
+
+// SDL's video for a drawn benchmark, offscreen and without a sound device, while it lives.
+struct OffscreenSdl {
+    OffscreenSdl();
+    ~OffscreenSdl();
+    OffscreenSdl(const OffscreenSdl&) = delete;
+    OffscreenSdl& operator=(const OffscreenSdl&) = delete;
+};
+
 Pair timeInTurns(const std::function<void()>& a, const std::function<void()>& b, int calls, int rounds);
 
 // The engine bench's bare Box2D world (a tower of tiles, bouncing bodies, sensor zones swept by

@@ -28,6 +28,10 @@ bool launchSelf(Engine& engine, const std::vector<std::string>& arguments) {
     log::line(line);
     if (engine.config().headless) return true;
     if (engine.config().replaying) return false;
+    return spawnSelf(arguments);
+}
+
+bool spawnSelf(const std::vector<std::string>& arguments) {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
@@ -42,7 +46,7 @@ bool launchSelf(Engine& engine, const std::vector<std::string>& arguments) {
     signal(SIGCHLD, SIG_IGN);
     pid_t pid = 0;
     if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) {
-        log::warn("could not start the replay window");
+        log::warn("could not start this program again");
         return false;
     }
     return true;
