@@ -1,5 +1,6 @@
 // `vaultspire replay FILE`: the recorded run in a window at its own speed, with a badge.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "app/ReplayBadge.h"
 #include "app/ReplayPlayer.h"
 #include "app/UiOverlay.h"
+#include "app/WindowPlacement.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/LaunchSelf.h"
@@ -33,8 +35,24 @@ struct SdlWindow {
     SdlWindow() {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
-        window = SDL_CreateWindow("Vaultspire replay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // Opened from a game's window (WATCH REPLAY), it goes beside that one: over it, it would
+        // look as if the game itself had jumped back in time.
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = kWindowWidth, h = kWindowHeight;
+        SDL_Rect opener, usable;
+        if (parseWindowRect(std::getenv(kOpenerWindowVariable), opener)) {
+            SDL_Point centre{opener.x + opener.w / 2, opener.y + opener.h / 2};
+            int display = 0;
+            for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d)
+                if (SDL_Rect b; SDL_GetDisplayBounds(d, &b) == 0 && SDL_PointInRect(&centre, &b)) display = d;
+            if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+                w = std::min(opener.w, usable.w);
+                h = std::min(opener.h, usable.h);
+                SDL_Point at = placeBeside(opener, usable, w, h);
+                x = at.x;
+                y = at.y;
+            }
+        }
+        window = SDL_CreateWindow("Vaultspire replay", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
             SDL_Quit();
             throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
@@ -126,6 +144,9 @@ int replayWindow(const ReplayOptions& options) {
         if (now < due) SDL_Delay(static_cast<uint32_t>((due - now) * 1000 / static_cast<uint64_t>(ticksPerSecond)));
         else due = now;  // a slow machine shows the replay slower rather than skipping frames
     }
+    showReplayOver(engine);
+    renderer.draw(engine);
+    renderer.present();
     uint64_t end = SDL_GetPerformanceCounter() + static_cast<uint64_t>(kHoldAtEnd * ticksPerSecond);
     while (SDL_GetPerformanceCounter() < end && viewerStays(engine, window.window, renderer, options)) SDL_Delay(16);
     return 0;

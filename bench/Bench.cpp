@@ -80,6 +80,7 @@ const std::vector<Group>& groups() {
         {"draw", "a drawn frame, playing and on the start menu, against a bare sprite anchor", drawnFrameRatios},
         {"score", "a frame with score requests in flight; the score server's saves per second", scoreNetworkRatios},
         {"server", "the score server under slow, idle and hostile clients and a thousand saves at once", serverLoadRatios},
+        {"workers", "a board read while 4 verify workers are busy; each worker's memory over its runs", workerRatios},
         {"replay", "a 3-minute replay re-simulated, as times real time", replayRatios},
         {"verify", "verifying a 3-minute run in a warm verifier against replay --headless; its memory", verifyRatios},
         {"ghost", "a drawn frame racing one and three ghosts against none; a 3-minute run's ghost track", ghostRatios},
