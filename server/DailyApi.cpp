@@ -126,6 +126,10 @@ void addDailyRoutes(Router& router, ScoreStore& store, std::function<int64_t()> 
         try {
             std::optional<std::string> track = verifiedGhostTrack(store, r.params.at("id"));
             if (!track || track->empty()) return errorReply(404, "no verified run with a ghost has this id");
+            // A game of other assets asks with its own hash: that run's tower is not its tower.
+            if (std::optional<std::string> assets = r.queryValue("assets");
+                assets && *assets != verifiedRunAssets(store, r.params.at("id")))
+                return errorReply(409, "the run was played by another build of the game");
             Reply reply{200, *track};
             reply.contentType = "application/octet-stream";
             return reply;

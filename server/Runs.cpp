@@ -222,17 +222,17 @@ Reply rename(ScoreStore& store, const ServerSettings& settings, const RouteReque
 // Ends the job as `state`, if `job.worker` still holds it. One line of reason, always.
 bool finish(ScoreStore& store, const std::string& id, const std::string& worker, const std::string& state,
             const std::string& reason, int64_t height = 0, const std::string& board = {}, int64_t rank = 0,
-            const std::string& name = {}, const std::string& ghost = {}) {
+            const std::string& name = {}, const std::string& ghost = {}, const std::string& assets = {}) {
     std::string line = reason;
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
     // The replay goes once the run is decided; one that waits for its version's verifier stays.
     return !store
                 .sql("UPDATE runs SET status = ?2, reason = ?3, height = ?4, board = ?5, rank = ?6, lease_until = 0,"
-                     " name = CASE WHEN ?8 = '' THEN name ELSE ?8 END, ghost = ?9,"
+                     " name = CASE WHEN ?8 = '' THEN name ELSE ?8 END, ghost = ?9, assets = ?10,"
                      " replay = CASE WHEN ?2 = 'unverifiable' THEN replay ELSE '' END"
                      " WHERE id = ?1 AND worker = ?7 AND status = 'verifying' RETURNING id",
-                     {id, state, line, str(height), board, str(rank), worker, name, ghost})
+                     {id, state, line, str(height), board, str(rank), worker, name, ghost, assets})
                 .empty();
 }
 
@@ -273,7 +273,8 @@ void prepareRunTables(ScoreStore& store) {
         " ticket TEXT NOT NULL DEFAULT '', status TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '',"
         " height BIGINT NOT NULL DEFAULT 0, board TEXT NOT NULL DEFAULT '', rank BIGINT NOT NULL DEFAULT 0,"
         " submitted_at BIGINT NOT NULL, lease_until BIGINT NOT NULL DEFAULT 0, worker TEXT NOT NULL DEFAULT '',"
-        " attempts BIGINT NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '', ghost TEXT NOT NULL DEFAULT '')",
+        " attempts BIGINT NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '', ghost TEXT NOT NULL DEFAULT '',"
+        " assets TEXT NOT NULL DEFAULT '')",
         "CREATE INDEX IF NOT EXISTS runs_waiting ON runs(status, submitted_at)",
         "CREATE TABLE IF NOT EXISTS run_tickets(id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, seed BIGINT NOT NULL,"
         " issued_at BIGINT NOT NULL, used BIGINT NOT NULL DEFAULT 0)",
@@ -283,8 +284,8 @@ void prepareRunTables(ScoreStore& store) {
         "CREATE INDEX IF NOT EXISTS rate_events_who ON rate_events(kind, who, at)",
     };
     // Columns added since those tables first shipped, for a database made before them: the name a
-    // run is ranked under, its ghost track (base64: the stores' statements bind text), and when an
-    // install took its name.
+    // run is ranked under, its ghost track (base64: the stores' statements bind text) and the assets
+    // it was played on (its replay goes once decided), and when an install took its name.
     struct Later {
         const char* table;
         const char* column;
@@ -293,6 +294,7 @@ void prepareRunTables(ScoreStore& store) {
     static const Later kLater[] = {
         {"runs", "name", "TEXT NOT NULL DEFAULT ''"},
         {"runs", "ghost", "TEXT NOT NULL DEFAULT ''"},
+        {"runs", "assets", "TEXT NOT NULL DEFAULT ''"},
         {"player_names", "bound_at", "BIGINT NOT NULL DEFAULT 0"},
     };
     static const char* const kIndexes[] = {
@@ -394,13 +396,17 @@ void finishRunJob(ScoreStore& store, const RunJob& job, const vs::VerifyResult& 
         if (!takeName(store, name, job.secretHash)) return rejectRunJob(store, job.id, job.worker, nameTaken(name));
     }
     std::string ghost = base64(result.ghostTrack);
+    // The assets it was played on outlive its replay: a game of other assets races no ghost of it.
+    const json played = json::parse(job.replay, nullptr, false);
+    const json* hash = played.is_object() && played.contains("assets") ? &played["assets"] : nullptr;
+    const std::string assets = hash && hash->is_string() ? hash->get<std::string>() : std::string();
     if (!withinItsDay(*board, job.submittedAt, result.gameSeconds, settings)) {
-        finish(store, job.id, job.worker, "verified", "the day is over", result.height, "", 0, name, ghost);
+        finish(store, job.id, job.worker, "verified", "the day is over", result.height, "", 0, name, ghost, assets);
         return;
     }
     int64_t rank = 0;
     if (result.height >= kMinScore) rank = store.save(*board, name, std::min(result.height, kMaxScore)).rank;
-    finish(store, job.id, job.worker, "verified", "", result.height, *board, rank, name, ghost);
+    finish(store, job.id, job.worker, "verified", "", result.height, *board, rank, name, ghost, assets);
 }
 
 int64_t forgetOldRuns(ScoreStore& store, const ServerSettings& settings, int64_t now) {
@@ -425,6 +431,11 @@ std::optional<std::string> verifiedGhostTrack(ScoreStore& store, const std::stri
     std::vector<SqlRow> rows = store.sql("SELECT ghost FROM runs WHERE id = ?1 AND status = 'verified'", {runId});
     if (rows.empty()) return std::nullopt;
     return unbase64(rows[0][0].value_or(""));
+}
+
+std::string verifiedRunAssets(ScoreStore& store, const std::string& runId) {
+    std::vector<SqlRow> rows = store.sql("SELECT assets FROM runs WHERE id = ?1 AND status = 'verified'", {runId});
+    return rows.empty() ? std::string() : rows[0][0].value_or("");
 }
 
 namespace {

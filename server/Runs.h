@@ -56,6 +56,9 @@ int64_t forgetOldRuns(ScoreStore& store, const ServerSettings& settings, int64_t
 // The ghost track of a verified run (its bytes as the verifier gave them); nullopt for a run
 // that is unknown or not verified. Throws StoreError.
 std::optional<std::string> verifiedGhostTrack(ScoreStore& store, const std::string& runId);
+// The assets hash the verified run was recorded with ("" for none kept or no such run): its tower
+// is the tower of a game with those assets only.
+std::string verifiedRunAssets(ScoreStore& store, const std::string& runId);
 
 // `vaultspire-server --verify`: `workers` processes that each keep a warm verifier and take jobs
 // from the store until SIGTERM; a worker that crashes or hangs on a run costs only that run

@@ -10,6 +10,7 @@
 #include "game/ghost/GhostRace.h"
 #include "game/ghost/GhostTrack.h"
 #include "game/scores/ScoreServerSettings.h"
+#include "game/services/RunAssets.h"
 #include "protocol/Wire.h"
 
 namespace vs {
@@ -18,13 +19,16 @@ namespace {
 
 // Answers may come while the engine ends (it finishes its requests first): they then find no race.
 void fetchTrack(HttpClient& http, std::weak_ptr<GhostRace* const> watch, const ScoreServerSettings& settings,
-                const std::string& run, const std::string& slot) {
+                const std::string& run, const std::string& slot, const std::string& assets) {
     HttpLimits limits = settings.limits;
     limits.maxReplyBytes = GhostTrack::kMaxBytes;
-    http.start(settings.base + wire::kRunsPath + "/" + run + "/ghost", limits, [watch, slot](HttpReply reply) {
+    // Our assets hash goes along: a run played by a game of other assets climbed another tower.
+    const std::string address = settings.base + wire::kRunsPath + "/" + run + "/ghost?assets=" + HttpClient::escapeSegment(assets);
+    http.start(address, limits, [watch, slot](HttpReply reply) {
         std::shared_ptr<GhostRace* const> race = watch.lock();
         if (!race) return;
-        std::string why = !reply.completed ? reply.error
+        std::string why = !reply.completed    ? reply.error
+                          : reply.status == 409 ? "it was played by another build of the game"
                           : reply.status != 200 ? "HTTP " + std::to_string(reply.status)
                                                 : std::string();
         std::optional<GhostTrack> track;
@@ -47,7 +51,8 @@ void DailyLeader::race(Engine& engine, const std::string& mode, daily::Day day) 
     std::string address = settings.base + wire::kDailyPath + "/" + daily::toText(day) + "?board=" +
                           HttpClient::escapeSegment(mode) + "&limit=1";
     std::weak_ptr<GhostRace* const> watch = race->watch();
-    http->start(address, settings.limits, [http, watch, settings, key](HttpReply reply) {
+    const std::string assets = runAssetsHash(engine.config().assetsDir);
+    http->start(address, settings.limits, [http, watch, settings, key, assets](HttpReply reply) {
         if (watch.expired()) return;
         std::string why = !reply.completed ? reply.error
                           : reply.status != 200 ? "HTTP " + std::to_string(reply.status)
@@ -56,7 +61,7 @@ void DailyLeader::race(Engine& engine, const std::string& mode, daily::Day day) 
         if (why.empty()) board = DailyBoardReply::parse(reply.body, why);
         if (!board) return log::warn("daily: no ghost of the day's leader (the board: " + why + ")");
         if (board->leaderRun.empty()) return;  // nobody verified on the board yet
-        fetchTrack(*http, watch, settings, board->leaderRun, key);
+        fetchTrack(*http, watch, settings, board->leaderRun, key, assets);
     });
 }
 

@@ -146,6 +146,10 @@ TEST_P(DailyRunTest, AVerifiedDailyRunLeadsItsDayAndHandsOutItsGhost) {
     EXPECT_EQ(ghost->height, replay["result"]["maxHeight"].get<int>());
     EXPECT_EQ(ghost->name, "Ada");
     EXPECT_EQ(get("/vaultspire-php/public/runs/nope/ghost").first, 404);
+    // A game asking with its own assets hash gets the ghost only when the run was played on them.
+    const std::string ghostOf = "/vaultspire-php/public/runs/" + id + "/ghost?assets=";
+    EXPECT_EQ(get(ghostOf + replay["assets"].get<std::string>()), std::make_pair(200, ghostBody));
+    EXPECT_EQ(get(ghostOf + "0123456789abcdef").first, 409);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, DailyRunTest, ::testing::Values("sqlite", "postgres"),
