@@ -4,6 +4,7 @@
 #   ./dev.sh run  [args]   build, then `vaultspire run` headless with these args
 #   ./dev.sh server [args] build, then start the score server `vaultspire-server` with these args
 #   ./dev.sh test          build, then run every test (with a throw-away PostgreSQL of its own)
+#   ./dev.sh sanitize      build under ASan and UBSan in build-sanitize/, then run the tests there
 #   ./dev.sh build         only install what is missing and build
 #   ./dev.sh web [--serve [--host ADDRESS] [--port N] | --test]
 #                          the browser build in build-web/ (then serve it, or test it in Chromium)
@@ -13,7 +14,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build"
 
 usage() {
-    echo "usage: ./dev.sh play [args] | run [args] | server [args] | test | build | web [--serve [--host ADDRESS] [--port N] | --test]" >&2
+    echo "usage: ./dev.sh play [args] | run [args] | server [args] | test | sanitize | build | web [--serve [--host ADDRESS] [--port N] | --test]" >&2
     exit 2
 }
 
@@ -142,6 +143,24 @@ run_tests() {
     web_test
 }
 
+# The tests again in a build of their own under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-sanitize/): any report fails its test. Its jobs, compiling and testing, are bounded by
+# the cores and by the free memory (a sanitized test takes two or three times the memory).
+sanitize_tests() {
+    install_packages "$root/packages.txt" "$root/tests/packages.txt" >&2
+    local sbuild="$root/build-sanitize" sdk configure=() jobs postgres=()
+    sdk="$(unpack_headers)"
+    [ -n "$sdk" ] && configure+=(-DCMAKE_PREFIX_PATH="$sdk")
+    cmake -S "$root" -B "$sbuild" -G Ninja -DVS_TESTS=ON -DVS_SANITIZE=ON "${configure[@]}" >&2
+    jobs="$(compile_jobs)"
+    CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}" cmake --build "$sbuild" >&2
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/sanitize/leaks.supp:print_suppressions=0}"
+    [ -n "${VS_TEST_POSTGRES:-}" ] || postgres=("$root/.ci/with-postgres")
+    "${postgres[@]}" ctest --test-dir "$sbuild" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$jobs}"
+}
+
 # The page played in headless Chromium (the screenshots stay in build-web/web-test/).
 web_test() {
     build_web
@@ -194,6 +213,10 @@ case "$command" in
     test)
         [ $# -eq 0 ] || usage
         run_tests
+        ;;
+    sanitize)
+        [ $# -eq 0 ] || usage
+        sanitize_tests
         ;;
     build)
         build_all
