@@ -6,13 +6,14 @@
 #include "app/AppError.h"
 #include "app/AssetsLocation.h"
 #include "app/ReplayPlayer.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/GameModules.h"
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Recorder.h"
+#include "game/services/RunAssets.h"
 #include "game/services/ReplayShare.h"
 
 namespace vs {
@@ -45,6 +46,9 @@ GhostPlan planGhost(StartOptions& options) {
         plan.why = "ghost '" + options.ghost + "' not raced: " + why;
         return plan;
     };
+    // Other assets build another tower (and play the run otherwise): its ghost would climb through walls.
+    if (!assets.empty() && !replay.assets.empty() && replay.assets != runAssetsHash(assets))
+        return notRaced("it was recorded by a game with other assets, whose tower is not this one");
     if (!assets.empty() && !options.scene.empty() && sceneOf(options.scene, assets) != sceneOf(replay.scene, assets))
         return notRaced("it was recorded in the scene '" + replay.scene + "', this climb is '" + options.scene + "'");
 
@@ -99,8 +103,7 @@ std::optional<GhostTrack> simulateGhostTrack(const Replay& replay, std::string& 
     try {
         ReplayPlayer player(replay);
         registerAllTypes();
-        FullEngine engine(player.config(true));
-        engine.add(std::make_unique<GhostTrackRecorder>());
+        GameEngine engine(player.config(true));
         // The log stays the climb's: a replay played again here is no news.
         struct Quiet {
             log::Sink previous = log::setSink([](const std::string&) {});

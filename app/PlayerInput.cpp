@@ -104,7 +104,7 @@ void applyPlayerAction(Engine& engine, const json& action) { act(&engine, action
 void checkPlayerAction(const json& action) { act(nullptr, action); }
 
 void playerAction(Engine& engine, nlohmann::json action) {
-    Recorder::get().input(action);
+    if (Recorder* recorder = engine.findModule<Recorder>()) recorder->input(action);
     applyPlayerAction(engine, action);
 }
 

@@ -13,13 +13,13 @@
 #include "app/PlayerInput.h"
 #include "app/ReplayDownload.h"
 #include "app/Runner.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/data/LoadContext.h"
 #include "engine/data/Path.h"
 #include "engine/net/HttpClient.h"
+#include "game/GameModules.h"
 #include "game/services/PlayerId.h"
 #include "game/services/Recorder.h"
 #include "game/services/ReferralService.h"
@@ -87,7 +87,8 @@ void ReplayPlayer::noticeOpening(Engine& engine, const fs::path& dir) {
     Settings own(dir);
     std::string me = playerId(own);
     if (replay_.playerId == me) return;
-    ReferralService::get().post({ReferralEvent::Kind::ReceivedShareOpened, first, replay_.playerId});
+    if (ReferralService* referrals = engine.findModule<ReferralService>())
+        referrals->post({ReferralEvent::Kind::ReceivedShareOpened, first, replay_.playerId});
     if (!replayshare::isAddress(file_)) return;
     std::string address = file_;
     while (address.ends_with('/')) address.pop_back();
@@ -118,7 +119,7 @@ int replayHeadless(const ReplayOptions& options) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     registerAllTypes();
-    FullEngine engine(player.config(true));
+    GameEngine engine(player.config(true));
     player.begin(engine);
     // A file stays a quiet check; a shared replay's address is someone's share opened here,
     // told only for an install named by --data-dir: a headless check writes no other folder.

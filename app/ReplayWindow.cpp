@@ -10,13 +10,14 @@
 #include "app/ReplayBadge.h"
 #include "app/ReplayPlayer.h"
 #include "app/UiOverlay.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/LaunchSelf.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/Widget.h"
+#include "game/GameModules.h"
 
 namespace vs {
 
@@ -45,37 +46,46 @@ struct SdlWindow {
     }
 };
 
-// Whether a tap at this window point lands on the badge's close button. Only asked, never
+// The badge's button a tap at this window point lands on ("" for none). Only asked, never
 // handed to the game: the replay's own inputs are the only ones it gets.
-bool onCloseButton(Engine& engine, SDL_Window* window, Renderer& renderer, float x, float y) {
+std::string badgeButtonAt(Engine& engine, SDL_Window* window, Renderer& renderer, float x, float y) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     Vec2 size = renderer.screenSize();
     Vec2 at = w > 0 && h > 0 ? Vec2{x * size.x / static_cast<float>(w), y * size.y / static_cast<float>(h)} : Vec2{x, y};
     for (Widget* widget = UiInput::widgetAt(engine, at, size); widget;) {
         Object& o = widget->object();
-        if (o.name == "ReplayCloseButton") return true;
+        if (o.name == "ReplayCloseButton" || o.name == "ReplayRaceButton") return o.name;
         Object* parent = o.transform.parent();
         widget = parent ? parent->get<Widget>() : nullptr;
     }
-    return false;
+    return {};
 }
 
-// False once the viewer asks to leave (Escape, Back, the badge's X, or closing the window).
-bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer) {
+// "Race this run": a climb of the replay's own tower, in a window of its own, with the run as
+// its ghost. The replay window then closes.
+void raceIt(Engine& engine, const std::string& file) {
+    std::string replay = file;
+    if (replay.find("://") == std::string::npos) replay = std::filesystem::absolute(file).string();
+    launchSelf(engine, {"play", "--ghost", replay});
+}
+
+// False once the viewer asks to leave (Escape, Back, the badge's X or RACE IT, or closing the window).
+bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer, const std::string& file) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) return false;
         if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) return false;
-        if (e.type == SDL_MOUSEBUTTONDOWN &&
-            onCloseButton(engine, window, renderer, static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
-            return false;
+        std::string button;
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            button = badgeButtonAt(engine, window, renderer, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         if (e.type == SDL_FINGERDOWN) {
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
-            if (onCloseButton(engine, window, renderer, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)))
-                return false;
+            button = badgeButtonAt(engine, window, renderer, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
         }
+        if (button == "ReplayRaceButton") raceIt(engine, file);
+        if (!button.empty()) return false;
     }
     return true;
 }
@@ -87,7 +97,7 @@ int replayWindow(const ReplayOptions& options) {
     ReplayPlayer player(options.file);
     SdlWindow window;
     registerAllTypes();
-    FullEngine engine(player.config(false));
+    GameEngine engine(player.config(false));
     UiTexturesGuard uiTextures;
     Renderer renderer(window.window);
     addUiOverlay(renderer, engine);
@@ -101,7 +111,7 @@ int replayWindow(const ReplayOptions& options) {
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t due = SDL_GetPerformanceCounter();
     while (!player.done()) {
-        if (!viewerStays(engine, window.window, renderer)) return 0;
+        if (!viewerStays(engine, window.window, renderer, options.file)) return 0;
         // Never longer than the window's own longest frame: a file cannot freeze the window.
         due += static_cast<uint64_t>(std::min(player.replay().frameTime(player.frame()), static_cast<float>(Replay::kLongestFrame)) * ticksPerSecond);
         player.step(engine);
@@ -112,7 +122,7 @@ int replayWindow(const ReplayOptions& options) {
         else due = now;  // a slow machine shows the replay slower rather than skipping frames
     }
     uint64_t end = SDL_GetPerformanceCounter() + static_cast<uint64_t>(kHoldAtEnd * ticksPerSecond);
-    while (SDL_GetPerformanceCounter() < end && viewerStays(engine, window.window, renderer)) SDL_Delay(16);
+    while (SDL_GetPerformanceCounter() < end && viewerStays(engine, window.window, renderer, options.file)) SDL_Delay(16);
     return 0;
 }
 

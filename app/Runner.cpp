@@ -17,10 +17,10 @@
 #include "app/InputScript.h"
 #include "app/JsonText.h"
 #include "app/UiOverlay.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/data/Path.h"
 #include "engine/render/Renderer.h"
+#include "game/GameModules.h"
 #include "game/services/Recorder.h"
 
 namespace vs {
@@ -55,7 +55,7 @@ void applySets(Engine& engine, const std::vector<std::string>& sets) {
         try {
             nlohmann::json value = parseValue(set.substr(eq + 1));
             writePath(engine, set.substr(0, eq), value);
-            Recorder::get().scriptedAfterLoad();
+            engine.module<Recorder>().scriptedAfterLoad();
         } catch (const LoadError& e) {
             throw AppError(2, "--set " + set + ": " + e.what());
         }
@@ -105,14 +105,6 @@ void addWatches(nlohmann::ordered_json& line, Engine& engine, const std::vector<
     }
 }
 
-RecorderAttachment::RecorderAttachment(Engine& engine, double fixedFps) {
-    Recorder::get().reset();
-    Recorder::get().setFixedFps(fixedFps);
-    Recorder::get().attach(engine);
-}
-
-RecorderAttachment::~RecorderAttachment() { Recorder::get().reset(); }
-
 Vec2 parseSize(const std::string& text) {
     int w = 0, h = 0;
     char x = 0, extra = 0;
@@ -147,9 +139,10 @@ int runHeadless(const RunOptions& options) {
     GhostPlan ghost = planGhost(start);  // may take the raced replay's scene and day
     EngineConfig config = makeConfig(start, true, size);
     std::string scene = scenePath(start, config);
-    FullEngine engine(config);
+    GameEngine engine(config);
     engine.setScreenSize(size);  // the screen this run pretends to have, for the letterbox
-    RecorderAttachment recording(engine, options.fps);
+    Recorder& recorder = engine.module<Recorder>();
+    recorder.attach(options.fps);
     prepareClimbs(engine, start, true, &ghost);
     loadStartScene(engine, scene);
     applySets(engine, options.sets);
@@ -161,10 +154,10 @@ int runHeadless(const RunOptions& options) {
     int framesRun = 0;
     for (int frame = 0; frame < options.frames; ++frame) {
         engine.startPending();
-        script.applyFrame(engine, static_cast<uint64_t>(frame), [](const InputEvent& e) {
-            Recorder::get().input(nlohmann::json::array({"input", e.source}));
+        script.applyFrame(engine, static_cast<uint64_t>(frame), [&recorder](const InputEvent& e) {
+            recorder.input(nlohmann::json::array({"input", e.source}));
         });
-        Recorder::get().frameStarting(dt);
+        recorder.frameStarting(dt);
         engine.frame(dt);
         if (trace) {
             ordered_json line;

@@ -45,14 +45,6 @@ void closeTrace(std::ofstream* trace, const std::string& file);
 void printSummary(Engine& engine, uint64_t frames, std::chrono::steady_clock::time_point wallStart,
                   const std::vector<std::string>& watches);
 
-// Records every run of this engine as a replay while it lives (fixedFps 0: frames of any length).
-struct RecorderAttachment {
-    RecorderAttachment(Engine& engine, double fixedFps);
-    ~RecorderAttachment();
-    RecorderAttachment(const RecorderAttachment&) = delete;
-    RecorderAttachment& operator=(const RecorderAttachment&) = delete;
-};
-
 // "1080x1920" as a size in pixels; AppError(2) naming the argument otherwise.
 Vec2 parseSize(const std::string& text);
 

@@ -81,7 +81,6 @@ std::string scenePath(const StartOptions& options, const EngineConfig& config) {
 }
 
 void prepareClimbs(Engine& engine, const StartOptions& options, bool headless, const GhostPlan* ghost) {
-    addGameModules(engine);
     if (ghost) {
         if (ghost->track) engine.module<GhostRace>().race("raced", ghost->track);
         if (ghost->tower) engine.module<TowerChoice>().playTower(*ghost->tower);

@@ -20,10 +20,10 @@
 #include "app/UiOverlay.h"
 #include "app/WindowInput.h"
 #include "app/WindowPlacement.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Renderer.h"
+#include "game/GameModules.h"
 #include "game/services/Recorder.h"
 
 namespace vs {
@@ -73,6 +73,7 @@ public:
         restoreWindow(window_.window, engine_.settings());  // shown where the player left it
         engine_.setScreenSize(renderer_.screenSize());
         prepareClimbs(engine_, start_, false, &ghost_);
+        engine_.module<Recorder>().attach(0);  // frames of any length, as the window reports them
         loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }
@@ -104,20 +105,24 @@ public:
         }
         followFullscreen(window_.window, engine_.settings());  // the settings screen or F11 turned it over
         uint64_t now = SDL_GetPerformanceCounter();
-#ifndef __EMSCRIPTEN__
-        // A driver that says it paces by vsync and does not would make frames shorter than any
-        // display shows, which a verifier takes for slowed time: wait out the shortest frame.
+        // A driver that says it paces by vsync and does not (or a browser calling back twice in a
+        // moment) would make frames shorter than any display shows, which a verifier takes for
+        // slowed time: the desktop waits out the shortest frame; a page, which must not wait, lets
+        // this call go and runs the frame at the next one.
         double early = Replay::kShortestFrame - static_cast<double>(now - last_) / ticksPerSecond_;
         if (early > 0) {
+#ifdef __EMSCRIPTEN__
+            return running;
+#else
             SDL_Delay(static_cast<Uint32>(early * 1000.0) + 1);
             now = SDL_GetPerformanceCounter();
-        }
 #endif
+        }
         // Rounded as the replay keeps it, so that playing the replay gives this very frame.
         float dt = Replay::fromUnits(
             Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, Replay::kLongestFrame)));
         last_ = now;
-        Recorder::get().frameStarting(dt);
+        engine_.module<Recorder>().frameStarting(dt);
         engine_.frame(dt);
         renderer_.draw(engine_);
         renderer_.present();
@@ -162,8 +167,7 @@ private:
     GhostPlan ghost_;
     EngineConfig config_;
     std::string scene_;
-    FullEngine engine_;
-    RecorderAttachment recording_{engine_, 0};
+    GameEngine engine_;
     UiTexturesGuard uiTextures_;
     Renderer renderer_;
     WindowInput input_;
@@ -180,14 +184,19 @@ bool WindowGame::frame() { return window_->frame(); }
 namespace {
 
 #ifdef __EMSCRIPTEN__
+// The page's own frame timer (shell.html): how long the game's work took this frame.
+EM_JS(void, reportFrameTime, (double ms), { if (Module.vsFrameDone) Module.vsFrameDone(ms); });
+
 // The browser owns the loop: one frame per animation frame for as long as the page is open.
 void browserFrame(void* game) {
+    const double start = emscripten_get_now();
     try {
         static_cast<WindowGame*>(game)->frame();
     } catch (const std::exception& e) {
         log::error(e.what());
         emscripten_cancel_main_loop();
     }
+    reportFrameTime(emscripten_get_now() - start);
 }
 #endif
 

@@ -46,7 +46,6 @@ bool WindowInput::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 Vec2 at = fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                if (e.type == SDL_MOUSEBUTTONDOWN) UiFocus::clear(engine_);  // the pointer took over
                 pointer(e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", kMousePointer, at, screen());
             }
             break;

@@ -44,6 +44,11 @@ void restoreWindow(SDL_Window* window, Settings& settings) {
         all = all && n;
         if (n) v[i] = *n;
     }
+#ifdef __EMSCRIPTEN__
+    // A page's canvas takes the page's size: a size kept from a phone held the other way would
+    // stretch the picture until the next turn.
+    any = false;
+#endif
     if (any) {
         SDL_Rect r{v[0], v[1], v[2], v[3]};
         bool sane = all && r.w >= kSmallest && r.h >= kSmallest && r.w <= kLargest && r.h <= kLargest;

@@ -24,7 +24,7 @@ double timeCalls(const std::function<void()>& fn, int calls) {
 }
 
 void print(const Ratio& r) {
-    std::printf("%-44s %6.2fx  (goal %s %.1fx: %s)  %.1f %s / %.1f %s%s%s\n", (r.name + ":").c_str(), r.value(),
+    std::printf("%-44s %6.2fx  (goal %s %gx: %s)  %.1f %s / %.1f %s%s%s\n", (r.name + ":").c_str(), r.value(),
                 r.atLeast ? ">=" : "<=", r.goal, r.met() ? "met" : "MISSED", r.measured, r.unit.c_str(), r.baseline,
                 r.unit.c_str(), r.note.empty() ? "" : "; ", r.note.c_str());
     std::fflush(stdout);
@@ -70,6 +70,7 @@ const std::vector<Group>& groups() {
         {"server", "the score server under slow, idle and hostile clients and a thousand saves at once", serverLoadRatios},
         {"replay", "a 3-minute replay re-simulated, as times real time", replayRatios},
         {"verify", "verifying a 3-minute run in a warm verifier against replay --headless; its memory", verifyRatios},
+        {"ghost", "a drawn frame racing one and three ghosts against none; a 3-minute run's ghost track", ghostRatios},
     };
     return all;
 }

@@ -62,6 +62,11 @@ std::vector<Ratio> serverLoadRatios(bool quick);
 // minutes, recorded as the game records it (its saves in dataDir); the replay's text. With
 // `waitsWhenLow` he waits on a ledge once down to his last bullets, until the three minutes near.
 std::string recordClimb(const std::filesystem::path& dataDir, uint64_t seed, bool waitsWhenLow);
+// The first such climb (by seed, waiting when low) that lasts the three minutes; its replay's text.
+std::string recordThreeMinuteClimb(const std::filesystem::path& dataDir);
+// Ghosts: a drawn frame racing one and three ghosts against one racing none; the ghost track of
+// a three-minute run against its 32 KB.
+std::vector<Ratio> ghostRatios(bool quick);
 // Three minutes of such replays re-simulated in this process, as times real time.
 std::vector<Ratio> replayRatios(bool quick);
 // Verifying a three-minute run in a warm verifier, against `replay --headless` of the same file;

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "bench/Bench.h"
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
@@ -21,6 +20,7 @@
 #include "engine/render/ScreenViewport.h"
 #include "engine/ui/DrawUi.h"
 #include "engine/ui/UiPainter.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 
 namespace vs::bench {
@@ -91,13 +91,13 @@ private:
 
 // The gameplay scene drawn as the window draws it: world, then the UI at screen resolution.
 struct Drawn {
-    std::unique_ptr<FullEngine> engine;
+    std::unique_ptr<GameEngine> engine;
     std::unique_ptr<Renderer> renderer;
 
     explicit Drawn(bool playing) {
         registerEngineTypes();
         registerGameTypes();
-        engine = std::make_unique<FullEngine>(EngineConfig{assetsDir(), {}, 5, true, {kWidth, kHeight}});
+        engine = std::make_unique<GameEngine>(EngineConfig{assetsDir(), {}, 5, true, {kWidth, kHeight}});
         engine->setScreenSize({kWidth, kHeight});
         engine->settings().setInt("tutorialShown", 1);  // straight to the menu, then the climb
         engine->loadSceneNow("gameplay");

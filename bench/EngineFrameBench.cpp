@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bench/Bench.h"
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "game/GameModules.h"
 
 namespace vs::bench {
 namespace {
@@ -103,7 +103,7 @@ struct EngineScene {
 EngineScene buildEngineScene(const SceneSpec& spec) {
     vs::registerEngineTypes();
     EngineScene scene;
-    scene.engine = std::make_unique<vs::FullEngine>(vs::EngineConfig{vs::bench::assetsDir(), {}, 1, true});
+    scene.engine = std::make_unique<vs::GameEngine>(vs::EngineConfig{vs::bench::assetsDir(), {}, 1, true});
     vs::Engine& engine = *scene.engine;
     for (const TileSpec& t : spec.tiles) {
         vs::Object& o = engine.create("Tile");

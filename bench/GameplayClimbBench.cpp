@@ -7,12 +7,12 @@
 #include <string>
 
 #include "bench/Bench.h"
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/data/Path.h"
 #include "engine/physics/RigidBody.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/combat/Patrol.h"
 #include "game/level/PatternGenerator.h"
@@ -28,14 +28,14 @@ constexpr int kTimedFrames = 300;      // per round
 constexpr int kRounds = 9;
 
 struct Climb {
-    std::unique_ptr<FullEngine> engine;
+    std::unique_ptr<GameEngine> engine;
     Object* knight = nullptr;
     PatternGenerator* generator = nullptr;
 
     Climb() {
         registerEngineTypes();
         registerGameTypes();
-        engine = std::make_unique<FullEngine>(EngineConfig{assetsDir(), {}, 11, true, {1080, 1920}});
+        engine = std::make_unique<GameEngine>(EngineConfig{assetsDir(), {}, 11, true, {1080, 1920}});
         engine->setScreenSize({1080, 1920});
         engine->settings().setInt("tutorialShown", 1);  // START goes straight to the HUD
         engine->settings().setString("scoreServer", "");  // no reply's timing in the frames

@@ -13,9 +13,9 @@
 
 #include "app/ReplayPlayer.h"
 #include "bench/Bench.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/GameModules.h"
 
 namespace vs::bench {
 
@@ -30,7 +30,7 @@ constexpr double kGoal = 300;  // three minutes of play re-simulate in 0.6 s or 
 double replaySeconds(const Replay& replay) {
     auto start = std::chrono::steady_clock::now();
     ReplayPlayer player(replay);
-    FullEngine engine(player.config(true));
+    GameEngine engine(player.config(true));
     player.begin(engine);
     while (!player.done()) player.step(engine);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

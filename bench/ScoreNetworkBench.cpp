@@ -15,11 +15,11 @@
 
 #include "bench/Bench.h"
 #include "bench/ServerProcess.h"
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/run/World.h"
 #include "game/scores/Backend.h"
@@ -39,7 +39,7 @@ struct Game {
     explicit Game(const std::string& server) {
         registerEngineTypes();
         registerGameTypes();
-        engine = std::make_unique<FullEngine>(EngineConfig{assetsDir(), {}, 5, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{assetsDir(), {}, 5, true});
         engine->settings().setString("scoreServer", server);
         engine->settings().setInt("tutorialShown", 1);
         engine->settings().setInt("scoreTimeoutMs", 600'000);  // the silent server keeps them all waiting
@@ -106,14 +106,15 @@ Ratio serverRatio(bool quick) {
 
 // A board of `rows` entries in a SQLite file, written the way the server would have: the server
 // makes the tables, the rows go in directly (a million saves over HTTP would take minutes), and
-// the server's next start counts them into its rank tree.
+// the server's next start counts them into its rank tree. They are the tower's claims, the board
+// the saves below go to.
 void fillBoard(const fs::path& db, int rows) {
     { ServerProcess made({"--db", db.string()}); }
     sqlite3* c = nullptr;
     if (sqlite3_open(db.string().c_str(), &c) != SQLITE_OK) throw std::runtime_error("bench: cannot open " + db.string());
     sqlite3_exec(c, "BEGIN; DELETE FROM store_meta WHERE key = 'rank_tree'; DELETE FROM rank_tree;", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(c, "INSERT INTO scores(board, name, score, reached) VALUES('tower', ?1, ?2, ?3)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(c, "INSERT INTO scores(board, name, score, reached) VALUES('claim:tower', ?1, ?2, ?3)", -1, &insert, nullptr);
     uint32_t seed = 7;
     for (int i = 1; i <= rows; ++i) {
         std::string name = "filled" + std::to_string(i);

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "bench/Bench.h"
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Assets.h"
 #include "engine/samples/Samples.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/combat/Bullet.h"
 #include "game/level/PatternGenerator.h"
@@ -33,7 +33,7 @@ struct Tower {
     Tower() {
         vs::registerEngineTypes();
         vs::registerGameTypes();
-        engine = std::make_unique<vs::FullEngine>(vs::EngineConfig{vs::bench::assetsDir(), {}, 11, true});
+        engine = std::make_unique<vs::GameEngine>(vs::EngineConfig{vs::bench::assetsDir(), {}, 11, true});
         engine->loadSceneNow("sample_patterns");
         knight = engine->find("Climber");
         knight->get<vs::Mover>()->velocity = {0, 0};

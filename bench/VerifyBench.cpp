@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,10 +21,10 @@
 #include "app/PlayerInput.h"
 #include "app/Runner.h"
 #include "bench/Bench.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "game/GameModules.h"
 #include "game/player/CharacterController2D.h"
 #include "game/services/Recorder.h"
 #include "tools/difficulty/Climb.h"
@@ -60,13 +61,14 @@ std::string recordClimb(const fs::path& dataDir, uint64_t seed, bool waitsWhenLo
     config.assetsDir = assets();
     config.dataDir = dataDir;
     config.seed = seed;
-    FullEngine engine(config);
+    GameEngine engine(config);
     engine.settings().setInt("tutorialShown", 1);
-    RecorderAttachment recording(engine, 60);
+    Recorder& recorder = engine.module<Recorder>();
+    recorder.attach(60);
     loadStartScene(engine, (config.assetsDir / "scenes" / "gameplay.json").string());
     difficulty::SkilledPlayer player;
     const char* held = nullptr;
-    for (uint32_t frame = 0; Recorder::get().lastReplay().empty() && frame < kRunFrames * 2; ++frame) {
+    for (uint32_t frame = 0; recorder.lastReplay().empty() && frame < kRunFrames * 2; ++frame) {
         engine.startPending();
         if (frame == 1) playerAction(engine, json::array({"input", "click StartButton"}));
         auto* controller = engine.find("Knight")->get<CharacterController2D>();
@@ -81,11 +83,11 @@ std::string recordClimb(const fs::path& dataDir, uint64_t seed, bool waitsWhenLo
         if (engine.find("PowerUpPanel"))
             for (const char* button : {"PowerUpButton0", "ConfirmPowerUpButton"})
                 if (engine.find(button)) playerAction(engine, json::array({"input", std::string("click ") + button}));
-        Recorder::get().frameStarting(static_cast<float>(kFrame));
+        recorder.frameStarting(static_cast<float>(kFrame));
         engine.frame(static_cast<float>(kFrame));
     }
-    if (Recorder::get().lastReplay().empty()) throw std::runtime_error("the scripted climb was never lost");
-    std::ifstream in(Recorder::get().lastReplay(), std::ios::binary);
+    if (recorder.lastReplay().empty()) throw std::runtime_error("the scripted climb was never lost");
+    std::ifstream in(recorder.lastReplay(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -96,24 +98,34 @@ double gameSeconds(const json& replay) {
 }
 
 struct Climbs {
-    std::string threeMinutes;  // the first tower, by seed, on which he finds a ledge to wait out the three minutes
+    std::string threeMinutes;  // the first tower, by seed, on which he waits out about three minutes on a ledge
     std::string shortest;      // the shortest climb on the way there (an enemy or a fall ends most waits sooner)
 };
 
 Climbs recordClimbs(const fs::path& dataDir) {
     Climbs climbs;
+    const double goal = kRunFrames * kFrame;
+    double closest = 1e9;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         fs::remove_all(dataDir);
         std::string text = recordClimb(dataDir, seed, true);
         const double seconds = gameSeconds(json::parse(text));
         if (climbs.shortest.empty() || seconds < gameSeconds(json::parse(climbs.shortest))) climbs.shortest = text;
-        if (seconds >= kRunFrames * kFrame - 5) {
+        if (std::abs(seconds - goal) < closest) {
+            closest = std::abs(seconds - goal);
             climbs.threeMinutes = text;
-            return climbs;
         }
+        if (closest <= 10) return climbs;
     }
-    throw std::runtime_error("no scripted climb lasted three minutes");
+    if (closest > 60) throw std::runtime_error("no scripted climb lasted about three minutes");
+    return climbs;
 }
+
+}  // namespace
+
+std::string recordThreeMinuteClimb(const fs::path& dataDir) { return recordClimbs(dataDir).threeMinutes; }
+
+namespace {
 
 // The program beside this one: `vaultspire`, whichever of the two runs the bench.
 fs::path gameProgram() {
@@ -175,6 +187,7 @@ std::vector<Ratio> verifyRatios(bool quick) {
     }
     log::setSink(quiet);
     const std::string& text = climbs.threeMinutes;
+    if (const char* keep = std::getenv("VS_BENCH_KEEP_CLIMB")) std::ofstream(keep, std::ios::binary) << text;
     fs::path file = dir / "climb.json";
     std::ofstream(file, std::ios::binary) << text;
     fs::path shortFile = dir / "short.json";

@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/UiFocus.h"
 
 namespace vs {
 
@@ -17,6 +18,7 @@ void addEngineModules(Engine& engine) {
     engine.add(std::make_unique<DrawList>());
     engine.add(std::make_unique<Physics>(engine));
     engine.add(std::make_unique<Input>());
+    engine.add(std::make_unique<UiFocusWatch>());
     engine.add(std::make_unique<Audio>(config.headless));
     engine.add(std::make_unique<HttpClient>());  // last added, first gone: finishes its requests first
 }

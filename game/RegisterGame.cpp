@@ -14,6 +14,7 @@
 #include "game/combat/Hearts.h"
 #include "game/combat/Patrol.h"
 #include "game/combat/PlayerActivePowerUps.h"
+#include "game/daily/DailyBoard.h"
 #include "game/daily/DailyClimb.h"
 #include "game/ghost/Ghost.h"
 #include "game/level/Generator.h"
@@ -68,6 +69,7 @@ void registerGameTypes() {
     r.add<World>("World");
     r.add<Ghost>("Ghost");
     r.add<DailyClimb>("DailyClimb");
+    r.add<DailyBoard>("DailyBoard");
     r.add<AppLifecycle>("AppLifecycle");
     r.add<SettingsScreen>("SettingsScreen");
     r.add<KeyBindings>("KeyBindings");

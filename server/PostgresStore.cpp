@@ -133,6 +133,14 @@ constexpr const char* kRankFunctions =
     "    (SELECT board, vs_rank_place(score) AS place, COUNT(*) AS n FROM scores GROUP BY board, score) p) x"
     "   GROUP BY board, node;"
     "  INSERT INTO store_meta VALUES('rank_tree', '1');"
+    " END IF; END $$;"
+    // A database from before verified runs: every entry on a shown board then was a bare claim,
+    // so it moves to that board's claims, with its place in the rank tree. Once.
+    "DO $$ BEGIN"
+    " IF NOT EXISTS (SELECT 1 FROM store_meta WHERE key = 'claims_split') THEN"
+    "  UPDATE scores SET board = 'claim:' || board WHERE substr(board, 1, 6) <> 'claim:';"
+    "  UPDATE rank_tree SET board = 'claim:' || board WHERE substr(board, 1, 6) <> 'claim:';"
+    "  INSERT INTO store_meta VALUES('claims_split', '1');"
     " END IF; END $$;";
 constexpr const char* kSave = "SELECT * FROM vs_save($1, $2, $3::integer)";
 static_assert(kMaxScore == 1'000'000, "vs_rank_place above spells out the highest score");

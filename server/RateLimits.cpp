@@ -12,17 +12,24 @@ int64_t unixNow() {
 std::optional<int64_t> overLimit(ScoreStore& store, const std::string& kind, const std::string& who, int64_t limit,
                                  int64_t window) {
     int64_t t = unixNow();
-    std::vector<SqlRow> rows = store.sql("SELECT COUNT(*), MIN(at) FROM rate_events WHERE kind = ?1 AND who = ?2 AND at > ?3",
-                                         {kind, who, std::to_string(t - window)});
-    int64_t count = rows.empty() || !rows[0][0] ? 0 : std::stoll(*rows[0][0]);
-    if (count >= limit) {
-        int64_t oldest = rows[0][1] ? std::stoll(*rows[0][1]) : t;
-        return std::max<int64_t>(1, oldest + window - t);
-    }
-    store.sql("INSERT INTO rate_events(kind, who, at) VALUES(?1, ?2, ?3)", {kind, who, std::to_string(t)});
-    // Old events are of no use to any window: dropped as they pass.
-    store.sql("DELETE FROM rate_events WHERE kind = ?1 AND who = ?2 AND at <= ?3", {kind, who, std::to_string(t - window)});
-    return std::nullopt;
+    const std::string since = std::to_string(t - window);
+    // Counted and written in one statement: the common case costs one write.
+    if (!store
+             .sql("INSERT INTO rate_events(kind, who, at) SELECT ?1, ?2, CAST(?3 AS BIGINT) WHERE (SELECT COUNT(*)"
+                  " FROM rate_events WHERE kind = ?1 AND who = ?2 AND at > CAST(?4 AS BIGINT)) < CAST(?5 AS BIGINT) RETURNING at",
+                  {kind, who, std::to_string(t), since, std::to_string(limit)})
+             .empty())
+        return std::nullopt;
+    std::vector<SqlRow> oldest =
+        store.sql("SELECT MIN(at) FROM rate_events WHERE kind = ?1 AND who = ?2 AND at > CAST(?3 AS BIGINT)", {kind, who, since});
+    int64_t first = !oldest.empty() && oldest[0][0] ? std::stoll(*oldest[0][0]) : t;
+    return std::max<int64_t>(1, first + window - t);
+}
+
+int64_t forgetRateEvents(ScoreStore& store, int64_t now) {
+    return static_cast<int64_t>(
+        store.sql("DELETE FROM rate_events WHERE at <= CAST(?1 AS BIGINT) RETURNING 1", {std::to_string(now - kLongestRateWindow)})
+            .size());
 }
 
 Reply tooMany(int64_t retryAfter) {

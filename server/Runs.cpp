@@ -272,16 +272,18 @@ void prepareRunTables(ScoreStore& store) {
         " ticket TEXT NOT NULL DEFAULT '', status TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '',"
         " height BIGINT NOT NULL DEFAULT 0, board TEXT NOT NULL DEFAULT '', rank BIGINT NOT NULL DEFAULT 0,"
         " submitted_at BIGINT NOT NULL, lease_until BIGINT NOT NULL DEFAULT 0, worker TEXT NOT NULL DEFAULT '',"
-        " attempts BIGINT NOT NULL DEFAULT 0)",
+        " attempts BIGINT NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '', ghost TEXT NOT NULL DEFAULT '')",
         "CREATE INDEX IF NOT EXISTS runs_waiting ON runs(status, submitted_at)",
         "CREATE TABLE IF NOT EXISTS run_tickets(id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, seed BIGINT NOT NULL,"
         " issued_at BIGINT NOT NULL, used BIGINT NOT NULL DEFAULT 0)",
-        "CREATE TABLE IF NOT EXISTS player_names(name TEXT PRIMARY KEY, secret_hash TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS player_names(name TEXT PRIMARY KEY, secret_hash TEXT NOT NULL,"
+        " bound_at BIGINT NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS rate_events(kind TEXT NOT NULL, who TEXT NOT NULL, at BIGINT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS rate_events_who ON rate_events(kind, who, at)",
     };
-    // Columns added since those tables first shipped: the name a run is ranked under, its ghost
-    // track (base64: the stores' statements bind text), and when an install took its name.
+    // Columns added since those tables first shipped, for a database made before them: the name a
+    // run is ranked under, its ghost track (base64: the stores' statements bind text), and when an
+    // install took its name.
     struct Later {
         const char* table;
         const char* column;
@@ -295,6 +297,7 @@ void prepareRunTables(ScoreStore& store) {
     static const char* const kIndexes[] = {
         "CREATE INDEX IF NOT EXISTS runs_install_name ON runs(secret_hash, name)",
         "CREATE INDEX IF NOT EXISTS player_names_install ON player_names(secret_hash)",
+        "CREATE INDEX IF NOT EXISTS run_tickets_age ON run_tickets(issued_at)",
     };
     // Processes starting together on one PostgreSQL make the tables one at a time.
     store.sql("SELECT 1", {}, "SELECT pg_advisory_lock(7316002)");
@@ -305,8 +308,13 @@ void prepareRunTables(ScoreStore& store) {
                                          " AND table_name = '") +
                              c.table + "' AND column_name = '" + c.column + "'";
             std::string sqlite = std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'";
-            if (store.sql(sqlite, {}, pg.c_str()).empty())
+            if (!store.sql(sqlite, {}, pg.c_str()).empty()) continue;
+            try {
                 store.sql(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.declaration, {});
+            } catch (const StoreError&) {
+                // On SQLite the server and its workers' supervisor start together: the other one added it.
+                if (store.sql(sqlite, {}, pg.c_str()).empty()) throw;
+            }
         }
         for (const char* i : kIndexes) store.sql(i, {});
     } catch (...) {
@@ -394,6 +402,24 @@ void finishRunJob(ScoreStore& store, const RunJob& job, const vs::VerifyResult& 
     finish(store, job.id, job.worker, "verified", "", result.height, *board, rank, name, ghost);
 }
 
+int64_t forgetOldRuns(ScoreStore& store, const ServerSettings& settings, int64_t now) {
+    if (settings.runsKeptDays <= 0) return 0;
+    // Decided runs past their days, a batch at a time (a busy day is millions of rows), but for
+    // one that holds a board's top place: its ghost is what the day's players race.
+    static const char* const kForget =
+        "DELETE FROM runs WHERE id IN (SELECT id FROM runs r WHERE status IN ('verified', 'rejected')"
+        " AND submitted_at < CAST(?1 AS BIGINT) AND NOT (status = 'verified' AND EXISTS ("
+        " SELECT 1 FROM scores s WHERE s.board = r.board AND s.name = r.name AND s.score = r.height"
+        " AND NOT EXISTS (SELECT 1 FROM scores u WHERE u.board = s.board"
+        " AND (u.score > s.score OR (u.score = s.score AND u.reached < s.reached))))) LIMIT 5000) RETURNING 1";
+    const std::string before = str(now - settings.runsKeptDays * kDay);
+    int64_t gone = 0;
+    for (size_t batch; (batch = store.sql(kForget, {before}).size()) > 0;) gone += static_cast<int64_t>(batch);
+    // A ticket is for a run under way: a day on, no run can still be using it.
+    store.sql("DELETE FROM run_tickets WHERE issued_at < CAST(?1 AS BIGINT)", {str(now - kDay)});
+    return gone;
+}
+
 std::optional<std::string> verifiedGhostTrack(ScoreStore& store, const std::string& runId) {
     std::vector<SqlRow> rows = store.sql("SELECT ghost FROM runs WHERE id = ?1 AND status = 'verified'", {runId});
     if (rows.empty()) return std::nullopt;
@@ -408,6 +434,9 @@ std::string workerName(pid_t pid) {
     gethostname(host, sizeof host - 1);
     return "worker-" + std::to_string(pid) + "@" + host;
 }
+
+// A worker's exit code when its store failed it (a database gone away): the run it was on is not at fault.
+constexpr int kStoreGone = 3;
 
 // One worker process: a warm verifier, jobs taken one at a time. It tells its supervisor the id
 // of the job it starts, so a crash is pinned on that run.
@@ -436,6 +465,9 @@ std::string workerName(pid_t pid) {
             finishRunJob(*store, *job, result, settings);
             if (write(report, "-\n", 2) < 0) _exit(1);
         }
+    } catch (const StoreError& e) {
+        std::cerr << "vaultspire-server: worker: " << e.what() << std::endl;
+        _exit(kStoreGone);
     } catch (const std::exception& e) {
         std::cerr << "vaultspire-server: worker: " << e.what() << std::endl;
         _exit(1);
@@ -443,7 +475,8 @@ std::string workerName(pid_t pid) {
 }
 
 struct Worker {
-    pid_t pid = -1;
+    pid_t pid = -1;  // -1 while it waits to be started again
+    std::chrono::steady_clock::time_point started;
     std::string name;
     int report = -1;  // read end of the worker's job line
     std::string line;
@@ -469,7 +502,7 @@ Worker startWorker(const std::string& db, const ServerSettings& settings, const 
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    return {pid, workerName(pid), fds[0], {}, {}, {}};
+    return {pid, std::chrono::steady_clock::now(), workerName(pid), fds[0], {}, {}, {}};
 }
 
 }  // namespace
@@ -486,11 +519,18 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
     const auto renewEvery = std::chrono::duration<double>(std::max<double>(1, static_cast<double>(settings.jobLeaseSeconds) / 3));
     auto renewed = std::chrono::steady_clock::now();
     auto logged = [](const std::exception& e) { std::cerr << "vaultspire-server: " << e.what() << std::endl; };
-    while (!stopRequested()) {
+    bool stopping = false;
+    auto stop = [&] { return stopping = stopping || stopRequested(); };
+    while (!stop()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         bool renewNow = std::chrono::steady_clock::now() - renewed > renewEvery;
         if (renewNow) renewed = std::chrono::steady_clock::now();
         for (Worker& w : all) {
+            // One that ended soon after it started (its database is away) is started again a second later.
+            if (w.pid < 0) {
+                if (std::chrono::steady_clock::now() - w.started > std::chrono::seconds(1)) w = startWorker(db, settings, assetsDir);
+                continue;
+            }
             char chunk[256];
             ssize_t n;
             while ((n = read(w.report, chunk, sizeof chunk)) > 0) w.line.append(chunk, static_cast<size_t>(n));
@@ -507,8 +547,10 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
             int status = 0;
             if (waitpid(w.pid, &status, WNOHANG) == w.pid) {
                 int sig = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-                // Killed from outside (an operator, a shutdown): the run is not at fault and waits again.
-                if ((sig == SIGKILL || sig == SIGTERM) && !w.job.empty()) {
+                bool storeGone = WIFEXITED(status) && WEXITSTATUS(status) == kStoreGone;
+                // Killed from outside (an operator, a shutdown) or cut off from its store: the run is
+                // not at fault and waits again.
+                if ((sig == SIGKILL || sig == SIGTERM || storeGone) && !w.job.empty()) {
                     try {
                         store->sql("UPDATE runs SET status = 'queued', lease_until = 0"
                                    " WHERE id = ?1 AND worker = ?2 AND status = 'verifying'",
@@ -518,8 +560,11 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                     }
                     w.job.clear();
                 }
-                reason = sig ? "the verifier crashed on this run (signal " + std::to_string(sig) + ")"
-                             : "the verifier stopped on this run";
+                if (w.job.empty())
+                    reason = sig ? "it ended on signal " + std::to_string(sig) : storeGone ? "its store failed" : "it stopped";
+                else
+                    reason = sig ? "the verifier crashed on this run (signal " + std::to_string(sig) + ")"
+                                 : "the verifier stopped on this run";
             } else if (!w.job.empty() && std::chrono::steady_clock::now() - w.since > hang) {
                 kill(w.pid, SIGKILL);
                 waitpid(w.pid, nullptr, 0);
@@ -534,13 +579,19 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                     logged(e);
                 }
             }
-            std::cerr << "vaultspire-server: a verify worker ended (" << reason << "); starting another" << std::endl;
             close(w.report);
-            w = startWorker(db, settings, assetsDir);
+            w.report = -1;
+            bool soon = std::chrono::steady_clock::now() - w.started < std::chrono::seconds(1);
+            w.pid = -1;
+            if (stop()) break;  // a shutdown's signal reached the worker first
+            std::cerr << "vaultspire-server: a verify worker ended (" << reason << "); starting another" << std::endl;
+            if (!soon) w = startWorker(db, settings, assetsDir);
         }
     }
-    for (Worker& w : all) kill(w.pid, SIGTERM);
+    for (Worker& w : all)
+        if (w.pid > 0) kill(w.pid, SIGTERM);
     for (Worker& w : all) {
+        if (w.pid <= 0) continue;
         waitpid(w.pid, nullptr, 0);
         close(w.report);
         // Stopped mid-run: the run waits for the next worker rather than for its lease.

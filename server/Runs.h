@@ -49,6 +49,10 @@ void finishRunJob(ScoreStore& store, const RunJob& job, const vs::VerifyResult& 
 // Ends a job the verifier could not finish (it crashed or hung): rejected with `reason`.
 void rejectRunJob(ScoreStore& store, const std::string& id, const std::string& worker, const std::string& reason);
 
+// Drops decided runs sent more than `runsKeptDays` before `now` (unix seconds), but for those
+// holding a board's top place, and tickets a day old; how many runs went. Throws StoreError.
+int64_t forgetOldRuns(ScoreStore& store, const ServerSettings& settings, int64_t now);
+
 // The ghost track of a verified run (its bytes as the verifier gave them); nullopt for a run
 // that is unknown or not verified. Throws StoreError.
 std::optional<std::string> verifiedGhostTrack(ScoreStore& store, const std::string& runId);

@@ -41,7 +41,9 @@ void addScoreRoutes(Router& router, ScoreStore& store) {
             return errorReply(400, "score must be a whole number of metres from " + std::to_string(kMinScore) + " to " +
                                        std::to_string(kMaxScore));
         try {
-            SaveResult saved = store.save(*board, name, *score);
+            // A bare claim: nothing was played again, so it is kept on the board's claims, never on
+            // the board itself (the game's boards hold verified runs only). The reply is as it was.
+            SaveResult saved = store.save(claimsBoard(*board), name, *score);
             json reply = entryJson(saved.entry);
             reply["rank"] = saved.rank;
             reply["improved"] = saved.improved;

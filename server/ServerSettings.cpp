@@ -53,6 +53,7 @@ const std::map<std::string, Reader>& readers() {
         {"jobLeaseSeconds", whole(&ServerSettings::jobLeaseSeconds, 1)},
         {"ticketSlackSeconds", whole(&ServerSettings::ticketSlackSeconds)},
         {"dailySlackSeconds", whole(&ServerSettings::dailySlackSeconds)},
+        {"runsKeptDays", whole(&ServerSettings::runsKeptDays)},
     };
     return all;
 }

@@ -34,6 +34,8 @@ struct ServerSettings {
     int64_t jobLeaseSeconds = 30;
     int64_t ticketSlackSeconds = 30;
     int64_t dailySlackSeconds = 600;
+    // A decided run's row is kept this long (0: for ever), unless it holds a board's top place.
+    int64_t runsKeptDays = 7;
 };
 
 // Reads the settings from `path` over the defaults. nullopt (with a one-line reason) when the

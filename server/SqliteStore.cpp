@@ -4,9 +4,11 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "server/RankTree.h"
@@ -159,8 +161,17 @@ SqliteStore::SqliteStore(const std::string& file) {
     }
     sqlite3_busy_timeout(db_, 5000);  // another server process on the same file may hold the lock a moment
     std::string why;
-    if (!run(kSchema, why) || !addBoards(why) || !addLaterColumns(why) || !run(kIndexes, why) ||
-        !run(kReplayBytesInit, why)) {
+    // Two processes opening a new file at once (a server and its own verify workers) may meet in
+    // the switch to WAL, where SQLite answers "locked" at once instead of waiting: the schema,
+    // which changes nothing twice, is tried again for a while.
+    bool made = false;
+    for (int attempt = 0; attempt < 50 && !made; ++attempt) {
+        made = run(kSchema, why);
+        if (made || sqlite3_errcode(db_) != SQLITE_BUSY) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!made || !addBoards(why) || !addLaterColumns(why) || !run(kIndexes, why) ||
+        (!holds("SELECT 1 FROM store_meta WHERE key = 'replay_bytes'") && !run(kReplayBytesInit, why))) {
         sqlite3_close(db_);
         db_ = nullptr;
         throw StoreError("'" + file + "' is not a score database: " + why);
@@ -175,7 +186,7 @@ SqliteStore::SqliteStore(const std::string& file) {
     begin_ = prepare("BEGIN IMMEDIATE");
     commit_ = prepare("COMMIT");
     rollback_ = prepare("ROLLBACK");
-    if (!buildRankTree(why)) {
+    if (!buildRankTree(why) || !splitClaims(why)) {
         for (sqlite3_stmt* done : prepared_) sqlite3_finalize(done);
         prepared_.clear();
         sqlite3_close(db_);
@@ -200,8 +211,19 @@ bool SqliteStore::run(const char* sql, std::string& why) {
     return false;
 }
 
+// A question about the file's shape: true when the query gives a row.
+bool SqliteStore::holds(const std::string& query) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, query.c_str(), -1, &s, nullptr);
+    bool row = s && sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_finalize(s);
+    return row;
+}
+
 // Asked again inside the write lock: another server process may have moved the table meanwhile.
+// A file that needs nothing takes no write lock at all (many workers open it at once).
 bool SqliteStore::addBoards(std::string& why) {
+    if (holds("SELECT 1 FROM pragma_table_info('scores') WHERE name = 'board'")) return true;
     if (!run("BEGIN IMMEDIATE;", why)) return false;
     sqlite3_stmt* columns = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_info('scores') WHERE name = 'board'", -1, &columns,
@@ -223,14 +245,13 @@ bool SqliteStore::addBoards(std::string& why) {
 
 // Inside the write lock, as addBoards: the columns a file from an older server lacks.
 bool SqliteStore::addLaterColumns(std::string& why) {
+    auto there = [&](const LaterColumn& c) {
+        return holds(std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'");
+    };
+    if (std::all_of(std::begin(kLaterColumns), std::end(kLaterColumns), there)) return true;
     if (!run("BEGIN IMMEDIATE;", why)) return false;
     for (const LaterColumn& c : kLaterColumns) {
-        sqlite3_stmt* has = nullptr;
-        std::string ask = std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'";
-        sqlite3_prepare_v2(db_, ask.c_str(), -1, &has, nullptr);
-        bool there = has && sqlite3_step(has) == SQLITE_ROW;
-        sqlite3_finalize(has);
-        if (there) continue;
+        if (there(c)) continue;
         std::string add = std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.declaration + ";";
         if (!run(add.c_str(), why) || (c.fill && !run(c.fill, why))) {
             std::string ignored;
@@ -241,8 +262,26 @@ bool SqliteStore::addLaterColumns(std::string& why) {
     return run("COMMIT;", why);
 }
 
+// A database from before verified runs: every entry on a shown board then was a bare claim, so it
+// moves to that board's claims, with its place in the rank tree. Once, inside the write lock.
+bool SqliteStore::splitClaims(std::string& why) {
+    if (holds("SELECT 1 FROM store_meta WHERE key = 'claims_split'")) return true;
+    if (!run("BEGIN IMMEDIATE;", why)) return false;
+    if (!holds("SELECT 1 FROM store_meta WHERE key = 'claims_split'") &&
+        !run("UPDATE scores SET board = 'claim:' || board WHERE substr(board, 1, 6) <> 'claim:';"
+             "UPDATE rank_tree SET board = 'claim:' || board WHERE substr(board, 1, 6) <> 'claim:';"
+             "INSERT INTO store_meta VALUES('claims_split', '1');",
+             why)) {
+        std::string ignored;
+        run("ROLLBACK;", ignored);
+        return false;
+    }
+    return run("COMMIT;", why);
+}
+
 // A database from before the tree: its entries are counted in once, inside the write lock.
 bool SqliteStore::buildRankTree(std::string& why) {
+    if (holds("SELECT 1 FROM store_meta WHERE key = 'rank_tree'")) return true;
     if (!run("BEGIN IMMEDIATE;", why)) return false;
     sqlite3_stmt* built = nullptr;
     sqlite3_prepare_v2(db_, "SELECT 1 FROM store_meta WHERE key = 'rank_tree'", -1, &built, nullptr);

@@ -39,6 +39,7 @@ private:
     // Gives a scores table from before boards its board column, in place.
     bool addBoards(std::string& why);
     bool addLaterColumns(std::string& why);
+    bool holds(const std::string& query);
     // A statement by its text, prepared at its first use (call with the mutex held).
     sqlite3_stmt* statement(const std::string& text);
     [[noreturn]] void fail(const char* what);
@@ -57,6 +58,7 @@ private:
         bool done_ = false;
     };
     bool buildRankTree(std::string& why);
+    bool splitClaims(std::string& why);
     int64_t nextReached();
     // Moves one entry in the board's rank tree from place `from` (0: new) to place `to`.
     void moveInTree(const std::string& board, int64_t from, int64_t to);

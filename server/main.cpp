@@ -59,9 +59,6 @@ int main(int argc, char** argv) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-    // Bodies of 128 KiB and more get pages of their own, returned when the body is: a burst of
-    // uploads leaves no high-water mark behind (the default threshold climbs after each one).
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     vss::ServerSettings settings;
     if (std::string path = vss::serverSettingsPath(); !path.empty()) {
@@ -90,13 +87,21 @@ int main(int argc, char** argv) {
     // On SQLite the one server verifies too: its workers' supervisor is a process of its own,
     // started before any thread (a fork takes only the calling thread along).
     pid_t verifying = -1;
+    int storeReady[2] = {-1, -1};  // the server writes a byte once its store is set up
     if (!vss::isPostgresAddress(db)) {
         pid_t parent = getpid();
+        if (pipe(storeReady) != 0) storeReady[0] = storeReady[1] = -1;
         verifying = fork();
         if (verifying == 0) {
             // The supervisor stops (and its workers with it) when the server ends, however it ends.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent) _exit(1);
+            // A new file is made by the server alone: SQLite refuses a second process switching
+            // it to WAL at the same moment ("database is locked"), whatever its busy timeout.
+            close(storeReady[1]);
+            char ready = 0;
+            if (storeReady[0] >= 0 && read(storeReady[0], &ready, 1) != 1) _exit(1);
+            close(storeReady[0]);
             int code = 1;
             try {
                 code = vss::runVerifyWorkers(db, workers, settings, assets, stopRequested);
@@ -106,18 +111,29 @@ int main(int argc, char** argv) {
             _exit(code);
         }
     }
-    auto stopVerifying = [&verifying] {
+    if (storeReady[0] >= 0) close(storeReady[0]);
+    auto stopVerifying = [&verifying, &storeReady] {
+        // The supervisor waits for the store's byte with SIGTERM blocked: closing ends its wait.
+        if (storeReady[1] >= 0) close(storeReady[1]);
+        storeReady[1] = -1;
         if (verifying > 0) {
             kill(verifying, SIGTERM);
             waitpid(verifying, nullptr, 0);
         }
     };
 
+    // Bodies of 128 KiB and more get pages of their own, returned when the body is: a burst of
+    // uploads leaves no high-water mark behind (the default threshold climbs after each one). Only
+    // here, past the fork above: a verify worker would pay a page fault for every large buffer of
+    // each run it plays, five times its time.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::unique_ptr<vss::ScoreStore> store;
     vss::ScoreServer server;
     try {
         store = vss::openStore(db);
         vss::addServerRoutes(server.router(), *store, settings);
+        if (storeReady[1] >= 0 && write(storeReady[1], "1", 1) != 1)
+            std::cerr << "vaultspire-server: the verify workers did not start" << std::endl;
     } catch (const vss::StoreError& e) {
         std::cerr << "vaultspire-server: " << e.what() << std::endl;
         stopVerifying();
@@ -133,8 +149,9 @@ int main(int argc, char** argv) {
     std::cout << "listening on " << vss::listenAddress(bind, bound) << std::endl;
 
     std::thread serving([&] { server.run(); });
-    // Shared replays past their days go at the start and every ten minutes after (with several
-    // servers on one database each sweeps; a replay goes once).
+    // Shared replays past their days, rate events no window counts and decided runs past theirs go
+    // at the start and every ten minutes after (with several servers on one database each sweeps;
+    // a row goes once).
     std::mutex sweeping;
     std::condition_variable stopSweeping;
     bool stopped = false;
@@ -143,8 +160,10 @@ int main(int argc, char** argv) {
         do {
             try {
                 vss::expireSharedReplays(*store, settings, vss::unixNow());
+                vss::forgetRateEvents(*store, vss::unixNow());
+                vss::forgetOldRuns(*store, settings, vss::unixNow());
             } catch (const std::exception& e) {
-                std::cerr << "vaultspire-server: expiring shared replays: " << e.what() << std::endl;
+                std::cerr << "vaultspire-server: dropping old rows: " << e.what() << std::endl;
             }
         } while (!stopSweeping.wait_for(lock, std::chrono::minutes(10), [&] { return stopped; }));
     });

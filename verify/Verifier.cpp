@@ -10,9 +10,9 @@
 #include "app/AppError.h"
 #include "app/ReplayPlayer.h"
 #include "app/Startup.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/GameModules.h"
 #include "game/combat/Bullet.h"
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostTrackRecorder.h"
@@ -127,9 +127,9 @@ VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& l
         config.headless = true;
         config.screenSize = {replay.screenWidth, replay.screenHeight};
         config.replaying = true;
-        FullEngine engine(config);
+        GameEngine engine(config);
         // The ghost a board hands out is the one played here, never one a player sent.
-        GhostTrackRecorder& track = engine.add(std::make_unique<GhostTrackRecorder>());
+        GhostTrackRecorder& track = engine.module<GhostTrackRecorder>();
         player.begin(engine);
         while (!player.done()) {
             player.step(engine);

@@ -1,4 +1,5 @@
-// Serves the built page (build-web/) over HTTP, gzip-compressed where the browser takes it.
+// Serves the built page (build-web/) over HTTP: the build's precompressed copies (NAME.br, NAME.gz)
+// where the browser takes them, else gzip made once on the fly.
 //   node web/serve.mjs DIR [--host 127.0.0.1] [--port 8000]   (the score server keeps 8080)
 // The browser test imports serve() and listens on a free port of the loopback address.
 import http from 'node:http';
@@ -14,6 +15,7 @@ const types = {
   '.data': 'application/octet-stream',
   '.png': 'image/png',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Starts serving dir; resolves to the listening server.
@@ -44,7 +46,16 @@ export function serve(dir, host = '127.0.0.1', port = 0) {
       'Cache-Control': 'no-cache',
     };
     let body;
-    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+    const accepts = req.headers['accept-encoding'] || '';
+    const ready = (suffix) => { try { return fs.statSync(file + suffix).mtimeMs >= stat.mtimeMs; } catch { return false; } };
+    headers['Vary'] = 'Accept-Encoding';
+    if (/\bbr\b/.test(accepts) && ready('.br')) {
+      body = fs.readFileSync(file + '.br');
+      headers['Content-Encoding'] = 'br';
+    } else if (/\bgzip\b/.test(accepts) && ready('.gz')) {
+      body = fs.readFileSync(file + '.gz');
+      headers['Content-Encoding'] = 'gzip';
+    } else if (/\bgzip\b/.test(accepts)) {
       const key = `${file}:${stat.mtimeMs}:${stat.size}`;
       if (!packed.has(key)) packed.set(key, zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
       body = packed.get(key);

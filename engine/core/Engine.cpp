@@ -30,7 +30,12 @@ Engine::~Engine() {
     // modules go after the objects, last added first.
     for (ObjectRef& root : roots(false))
         if (Object* o = root.get()) destroyNow(o);
-    while (!modules_.empty()) modules_.pop_back();
+    while (!modules_.empty()) {
+        // A module gone is found no more: what an earlier one finishes in its teardown (an HTTP
+        // request's answer) may look for it.
+        std::replace(byModuleId_.begin(), byModuleId_.end(), modules_.back().get(), static_cast<Module*>(nullptr));
+        modules_.pop_back();
+    }
 }
 
 // ---- modules

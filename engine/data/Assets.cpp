@@ -35,10 +35,12 @@ json readJsonFile(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file, ec)) throw LoadError(file.string() + ": cannot be read (not a file)");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw LoadError(file.string() + ": cannot be read");
-    // Read at most one byte past the cap, so that even a file that grows while read is bounded.
-    std::string text(kMaxJsonBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    // Read at most one byte past the cap, so that even a file that grows while read is bounded;
+    // in pieces, so that a small file costs its own size and not the cap's.
+    std::string text;
+    char piece[64 * 1024];
+    while (text.size() <= kMaxJsonBytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, static_cast<size_t>(in.gcount()));
     if (text.size() > kMaxJsonBytes)
         throw LoadError(file.string() + ": larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB");
     bool tooDeep = false;

@@ -23,6 +23,8 @@ public:
 
     // The button that the keyboard or a controller would press (UiFocus); empty while none is.
     ObjectRef uiFocus;
+    // Until this unscaled time the arrows move no focus: a frame of buttons has just appeared.
+    double focusSettlesAt = 0;
     // The action waiting for the player's next key (the settings screen's key rebinding).
     std::string rebinding;
 

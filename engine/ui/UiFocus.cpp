@@ -1,5 +1,6 @@
 #include "engine/ui/UiFocus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -59,6 +60,7 @@ Button* UiFocus::focused(Engine& engine, Vec2 screenSize) {
 }
 
 void UiFocus::move(Engine& engine, Vec2 direction, Vec2 screenSize) {
+    if (hasFocusState(engine) && engine.time().unscaledNow() < engine.module<Input>().focusSettlesAt) return;
     std::vector<Candidate> all = candidates(engine, screenSize);
     Button* now = focused(engine, screenSize);
     if (!now) {
@@ -94,6 +96,32 @@ bool UiFocus::press(Engine& engine, Vec2 screenSize) {
     return true;
 }
 
-void UiFocus::clear(Engine& engine) { focusRef(engine).reset(); }
+void UiFocus::clear(Engine& engine) {
+    if (hasFocusState(engine)) focusRef(engine).reset();
+}
+
+void UiFocusWatch::frame() {
+    if (!engine_ || !hasFocusState(*engine_)) return;
+    // The shown screens, as the canvas's children that hold a shown button, in one number.
+    std::vector<uint64_t> shown;
+    for (Button* b : engine_->findComponents<Button>()) {
+        Object* o = &b->object();
+        if (!o->active()) continue;
+        Canvas* canvas = Canvas::of(*o);
+        if (!canvas) continue;
+        while (o->transform.parent() && o->transform.parent() != &canvas->object()) o = o->transform.parent();
+        shown.push_back(o->creationIndex);
+    }
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    uint64_t screens = 1469598103934665603ull;  // FNV-1a over the screens' creation numbers
+    for (uint64_t id : shown) screens = (screens ^ id) * 1099511628211ull;
+    if (known_ && screens != screens_) {
+        UiFocus::clear(*engine_);
+        engine_->module<Input>().focusSettlesAt = engine_->time().unscaledNow() + UiFocus::kSettleSeconds;
+    }
+    screens_ = screens;
+    known_ = true;
+}
 
 }  // namespace vs

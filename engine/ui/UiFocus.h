@@ -1,5 +1,9 @@
 #pragma once
 #include "engine/core/Math.h"
+#include <cstdint>
+
+#include "engine/core/Module.h"
+
 
 namespace vs {
 
@@ -18,6 +22,25 @@ struct UiFocus {
     // Presses the focused button (focusing the first one when none is); false when there is none.
     static bool press(Engine& engine, Vec2 screenSize);
     static void clear(Engine& engine);
+
+    // How long a frame of buttons that has just appeared (the lose screen, a dialog) or come back
+    // (a panel closed) ignores the arrows: presses made for the climb as it ended, or for the
+    // panel as it closed, must not move its frame.
+    static constexpr double kSettleSeconds = 0.4;
+};
+
+// Watches, every frame, which screens hold a button a finger could reach (the canvas's children
+// with a shown button: the start menu, the lose screen, a dialog). When they change, the focus is
+// let go, so that nothing stays framed from the screen before, and settles for a moment.
+class UiFocusWatch : public Module {
+public:
+    void start(Engine& engine) override { engine_ = &engine; }
+    void frame() override;
+
+private:
+    Engine* engine_ = nullptr;
+    uint64_t screens_ = 0;
+    bool known_ = false;
 };
 
 }  // namespace vs

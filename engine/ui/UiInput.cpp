@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/TextInput.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/Widget.h"
 
 namespace vs {
@@ -62,6 +63,7 @@ TextInput* UiInput::focusedTextInput(Engine& engine) {
 
 bool UiInput::pointerDown(Engine& engine, int pointer, Vec2 p, Vec2 screenSize) {
     setDown(engine, pointer, true);
+    UiFocus::clear(engine);  // the pointer took over from the keys: here, so a replay does the same
     Ref<Widget> hit(widgetAt(engine, p, screenSize));
     for (TextInput* t : allOf<TextInput>(engine))
         if (t->focused() && t != hit.get()) t->endEdit();

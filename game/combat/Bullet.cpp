@@ -1,7 +1,6 @@
 #include "game/combat/Bullet.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,13 +8,9 @@
 #include "engine/render/Animator.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/combat/AmmoDisplay.h"
 #include "game/combat/Hearts.h"
 #include "game/player/CharacterController2D.h"
-#include "game/run/Ui.h"
-#include "game/run/World.h"
-#include "game/scores/Scoring.h"
-#include "game/services/Ads.h"
-#include "game/services/Recorder.h"
 
 namespace vs {
 
@@ -23,25 +18,24 @@ void Bullet::describe(Schema<Bullet>& s) {
     s.field("bullets", &Bullet::bullets, inRange<0, 1000>).field("maxBullets", &Bullet::maxBullets, inRange<0, 1000>);
     s.field("numberOfProjectiles", &Bullet::numberOfProjectiles, inRange<0, 100>).field("slider", &Bullet::slider);
     s.field("loseDelay", &Bullet::loseDelay).field("continueFallSpeed", &Bullet::continueFallSpeed);
-    s.field("scoring", &Bullet::scoring).field("world", &Bullet::world).field("lost", &Bullet::lost);
-    s.field("ui", &Bullet::ui).field("continueButton", &Bullet::continueButton).field("Ads", &Bullet::ads);
+    s.field("lost", &Bullet::lost).field("ui", &Bullet::ui).field("continueButton", &Bullet::continueButton);
     s.field("BulletAnimators", &Bullet::BulletAnimators).field("characterController2D", &Bullet::characterController2D);
     s.op("AddMaxBullets", &Bullet::AddMaxBullets).op("AddBullets", &Bullet::AddBullets);
     s.op("RemoveBullets", &Bullet::RemoveBullets).op("AddAdditionalProjectile", &Bullet::AddAdditionalProjectile);
-    s.op("Lose", &Bullet::Lose).op("ContinueGame", &Bullet::ContinueGame);
+    s.op("Lose", static_cast<void (Bullet::*)()>(&Bullet::Lose)).op("ContinueGame", &Bullet::ContinueGame);
 }
 
 void Bullet::redraw() {
-    if (Ui* u = ui.get()) u->fixBulletsBar(bullets, maxBullets);
+    if (AmmoDisplay* u = ui.get()) u->fixBulletsBar(bullets, maxBullets);
 }
 
 void Bullet::onStart() {
     hearts = object().get<Hearts>();
-    if (Ui* u = ui.get()) {
+    if (AmmoDisplay* u = ui.get()) {
         u->GenerateBulletsUi(maxBullets);
         // The bar's icons exist only now: their animators are the ones that wobble.
         if (BulletAnimators.empty())
-            for (const ObjectRef& icon : u->bulletsUi)
+            for (const ObjectRef& icon : u->bulletIcons())
                 if (Object* o = icon.get())
                     if (Animator* a = o->get<Animator>()) BulletAnimators.emplace_back(a);
     }
@@ -69,18 +63,17 @@ void Bullet::RemoveBullets(int remove) {
 
 void Bullet::onFrame() {
     if (Slider* s = slider.get()) s->value = static_cast<float>(bullets);
-    if (Ui* u = ui.get())
-        if (Text* t = u->bulletsText.get()) t->text = std::to_string(bullets);
+    if (AmmoDisplay* u = ui.get())
+        if (Text* t = u->bulletCount()) t->text = std::to_string(bullets);
 }
 
 void Bullet::onPhysicsStep() {
-    if (!ads)
-        if (Object* adsObject = engine().findWithTag("Ads")) ads = adsObject->get<Ads>();
     for (const Ref<Animator>& a : BulletAnimators)
         if (Animator* animator = a.get()) animator->setBool("Wobble", bullets < 5);
 }
 
-Routine Bullet::TryLose() {
+Routine Bullet::TryLose(std::optional<LoseReason> reason) {
+    if (!reason_) reason_ = reason;
     if (losing_ || defeatHandled_) co_return;
     losing_ = true;
     // The jetpack knight has no shot controller: his own body is held all the same.
@@ -89,26 +82,18 @@ Routine Bullet::TryLose() {
     if (RigidBody* rb = controller ? controller->m_Rigidbody2D.get() : object().get<RigidBody>())
         rb->setConstraints({true, true, false});
     co_await seconds(loseDelay);
-    if (Ui* u = ui.get()) u->Lost(*scoring);
     if (Object* c = continueButton.get()) c->setActive(false);
     Lose();
 }
 
-void Bullet::Lose() {
+void Bullet::Lose(std::optional<LoseReason> reason) {
+    if (!reason_) reason_ = reason;
     // A lost run loses once: the score is saved and the advertising counter moved once per defeat.
     if (defeatHandled_) return;
     defeatHandled_ = true;
     losing_ = false;
-    if (Ui* u = ui.get()) u->Lost(*scoring);
     lost = true;
-    scoring->SaveScore();
-    Recorder::get().stopRecording();
-    if (Ads* a = ads.get()) {
-        if (a->DeathNumber == 3)
-            a->StartShowAd();
-        else if (a->DeathNumber < std::numeric_limits<int>::max())  // a value set from outside never overflows
-            ++a->DeathNumber;
-    }
+    if (RunOutcome* outcome = runOutcome(engine())) outcome->lost(reason_);
 }
 
 void Bullet::LoseAgain() {
@@ -120,12 +105,10 @@ void Bullet::ContinueGame() {
     lost = false;
     losing_ = false;
     defeatHandled_ = false;
-    if (Ui* u = ui.get()) u->Continue();
+    reason_.reset();
     if (Hearts* h = hearts.get()) h->addHearts(h->maxHearts);
     bullets = std::min(bullets + maxBullets, maxBullets);
     redraw();
-    world->Pause(false);
-    world->isPaused = true;
     // As in TryLose: the jetpack knight's own body is the one set free.
     CharacterController2D* controller = characterController2D.get();
     if (controller) controller->inLosingScreen = false;
@@ -133,6 +116,8 @@ void Bullet::ContinueGame() {
         rb->setConstraints({false, false, true});
         rb->setVelocity({0, -continueFallSpeed * engine().time().frameDelta()});
     }
+    // The lose screen goes, and the run waits paused for the player to resume.
+    if (RunOutcome* outcome = runOutcome(engine())) outcome->continued();
 }
 
 }  // namespace vs

@@ -1,22 +1,22 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/data/Schema.h"
+#include "game/combat/RunOutcome.h"
 
 namespace vs {
 
-class Ads;
+class AmmoDisplay;
 class Animator;
 class CharacterController2D;
 class Hearts;
-class Scoring;
 class Slider;
-class Ui;
-class World;
 
 // The knight's ammunition and the sequences that end a run (TryLose, Lose) and resume it
-// (ContinueGame).
+// (ContinueGame). The end is told to the engine's RunOutcome, whose listeners show the lose
+// screen, save the score, stop the recording and count towards an advertisement.
 class Bullet : public Component {
 public:
     static void describe(Schema<Bullet>& s);
@@ -27,13 +27,10 @@ public:
     float continueFallSpeed = 9;  // × the frame time: how fast a continued knight starts to sink
     float loseDelay = 0.4f;  // seconds of game time the frozen knight waits before the lose screen
     Ref<Slider> slider;
-    Ref<Scoring> scoring;
-    Ref<World> world;
     bool lost = false;
-    Ref<Ui> ui;
+    Ref<AmmoDisplay> ui;  // the HUD's bar and count
     Ref<Hearts> hearts;
     ObjectRef continueButton;
-    Ref<Ads> ads;  // "Ads" in scenes
     std::vector<Ref<Animator>> BulletAnimators;
     Ref<CharacterController2D> characterController2D;
 
@@ -41,9 +38,11 @@ public:
     void AddBullets(int add);
     void RemoveBullets(int remove);
     void AddAdditionalProjectile(int plusProjectiles) { numberOfProjectiles += plusProjectiles; }
-    // The defeat sequence, not yet started: the caller starts it on its own component.
-    Routine TryLose();
-    void Lose();
+    // The defeat sequence, not yet started: the caller starts it on its own component. The
+    // first reason given for a defeat is the one told.
+    Routine TryLose(std::optional<LoseReason> reason = {});
+    void Lose(std::optional<LoseReason> reason);
+    void Lose() { Lose(std::nullopt); }  // a run ended by hand (a script, a test): no reason
     // An interstitial failed to show: the losing step runs once more for the same defeat, which
     // saves again and asks for the advertisement again.
     void LoseAgain();
@@ -60,6 +59,7 @@ private:
     // One defeat runs its sequence once, however many hits, checks or zones declare it.
     bool losing_ = false;          // TryLose is under way
     bool defeatHandled_ = false;   // Lose has run for this defeat
+    std::optional<LoseReason> reason_;  // why this defeat happens
 };
 
 }  // namespace vs

@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/combat/Bullet.h"
-#include "game/run/Ui.h"
 
 namespace vs {
 
@@ -13,10 +12,8 @@ void Destructor::onTriggerEnter(Collider& other) {
         engine().destroy(&other.object());
         return;
     }
-    if (Bullet* b = other.object().get<Bullet>()) {
-        if (Ui* u = b->ui.get()) u->setLoseReason(LoseReason::FellBehind);
-        b->Lose();
-    }
+    if (Bullet* b = other.object().get<Bullet>())
+        b->Lose(LoseReason::FellBehind);
     else
         log::warn("Destructor on '" + object().name + "': '" + other.object().name + "' is tagged \"Player\" but has no Bullet");
 }

@@ -1,5 +1,6 @@
 #include "game/combat/Enemy.h"
 
+#include "engine/platform/Vibration.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -35,6 +36,7 @@ void Enemy::Die(Object* collidingObject, bool destoyCollidingObject) {
         addedBullets = true;
         if (!bullet) findKnight();  // killed in the step it was spawned, before its first frame
         // The rule of Bullet::AddBullets: count plus reward, stopping at the maximum, bar redrawn.
+        vibrate(engine().settings(), 40);  // a kill, shorter than a hit
         // A kill chained in the air pays more (Combo on the knight).
         if (Bullet* b = bullet.get()) {
             Combo* combo = b->object().get<Combo>();

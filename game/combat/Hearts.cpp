@@ -1,5 +1,6 @@
 #include "game/combat/Hearts.h"
 
+#include "engine/platform/Vibration.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
@@ -8,7 +9,6 @@
 #include "game/combat/Bullet.h"
 #include "game/combat/Splatter.h"
 #include "game/player/CharacterController2D.h"
-#include "game/run/Ui.h"
 
 namespace vs {
 
@@ -43,6 +43,7 @@ void Hearts::onTriggerEnter(Collider& other) {
         if (Animator* a = controller->animator.get()) a->setBool("Damaged", true);
     }
     redrawImages();
+    vibrate(engine().settings(), 120);  // a hit is felt in the hand, where the phone allows
     AudioSource* source = hitSource ? hitSource.get() : object().get<AudioSource>();
     if (source && hitSound.valid()) {
         source->clip = hitSound;
@@ -52,8 +53,7 @@ void Hearts::onTriggerEnter(Collider& other) {
     if (hitPe.valid()) engine().spawn(*hitPe.templ, p);
     spawnSplatter(engine(), splatter, p);
     if (currentHearts <= 0) {
-        if (Ui* u = bullet->ui.get()) u->setLoseReason(LoseReason::OutOfHearts);
-        start(bullet->TryLose());
+        start(bullet->TryLose(LoseReason::OutOfHearts));
     }
     start(heartLoseCd());
 }

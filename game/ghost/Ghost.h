@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/Handle.h"
 
 namespace vs {
 
@@ -18,8 +17,7 @@ class Ghost final : public Component {
 public:
     static void describe(Schema<Ghost>& s);
 
-    float opacity = 0.45f;      // of the figure; the label is a little clearer
-    std::string labelTemplate = "ghost_label";
+    float opacity = 0.45f;  // of the figure; its label (the WorldLabel beside it) is a little clearer
     std::shared_ptr<const GhostTrack> track;  // set before its first frame
 
     // Shown or not (the settings' Ghosts row); a hidden ghost still keeps pace.
@@ -28,10 +26,8 @@ public:
 
     void onStart() override;
     void onLateFrame() override;
-    void onPreCull() override;
 
 private:
-    ObjectRef label_;
     std::string labelText_;
     std::string state_;
     bool shown_ = true;

@@ -9,6 +9,7 @@
 #include "game/ghost/Ghost.h"
 #include "game/ghost/GhostTrack.h"
 #include "game/ghost/GhostTrackRecorder.h"
+#include "game/scores/HeightMarker.h"
 
 namespace vs {
 
@@ -48,16 +49,29 @@ std::vector<std::shared_ptr<const GhostTrack>> GhostRace::tracks() const {
 
 bool GhostRace::shown() const { return !engine_ || engine_->settings().getInt(kSettingKey, 1) != 0; }
 
+// Where the ghost's run ended, across the tower: climbing past it beats the ghost.
+void GhostRace::placeMarker(const GhostTrack& track) {
+    if (track.height <= 0) return;
+    Object* o = engine_->spawn("ghost_marker", {0, 0, 0});
+    HeightMarker* marker = o ? o->get<HeightMarker>() : nullptr;
+    if (!marker) return;
+    const std::string who = track.name.empty() ? std::string("Ghost") : track.name;
+    marker->place(static_cast<float>(track.height + 1), who + " " + std::to_string(track.height) + " m");
+    marker->passedText = "You beat " + who + "!";
+}
+
 void GhostRace::frame() {
     if (!engine_) return;
     bool show = shown();
     if (!spawned_ && engine_->findWithTag("Player")) {
         spawned_ = true;
-        for (Object* old : engine_->findAllWithTag("Ghost")) engine_->destroy(old);
+        for (const char* tag : {"Ghost", "GhostMarker"})
+            for (Object* old : engine_->findAllWithTag(tag)) engine_->destroy(old);
         for (const auto& [slot, track] : slots_) {
             try {
                 Object* o = engine_->spawn("ghost", {track->at(0).x, track->at(0).y, 0});
                 if (Ghost* ghost = o ? o->get<Ghost>() : nullptr) ghost->track = track;
+                placeMarker(*track);
             } catch (const std::exception& e) {
                 log::warn(std::string("ghost: not drawn (") + e.what() + ")");
             }

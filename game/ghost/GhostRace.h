@@ -12,7 +12,8 @@ class Engine;
 struct GhostTrack;
 
 // The ghosts raced in every climb of this engine: each climb (each scene load) gets a translucent
-// knight for each of them, spawned once the scene holds a knight to race. The stored setting
+// knight for each of them, spawned once the scene holds a knight to race, and a height marker
+// where that ghost's run ended. The stored setting
 // "ghosts" (0 or 1, default 1) hides them.
 class GhostRace final : public Module {
 public:
@@ -39,6 +40,7 @@ public:
     bool shown() const;
 
 private:
+    void placeMarker(const GhostTrack& track);
     Engine* engine_ = nullptr;
     std::vector<std::pair<std::string, std::shared_ptr<const GhostTrack>>> slots_;
     std::set<std::string> asked_;

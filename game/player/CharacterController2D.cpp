@@ -7,7 +7,6 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Animator.h"
 #include "game/combat/Bullet.h"
-#include "game/run/Ui.h"
 #include "game/shop/StoreLanding.h"
 
 namespace vs {
@@ -191,9 +190,8 @@ Routine CharacterController2D::checkLose() {
     // Walking into a store (or standing on its ledge) is a refill on its way, not a defeat.
     const StoreLanding* door = object().get<StoreLanding>();
     if (m_Grounded && b.bullets <= 0 && canMove && !(door && door->standsAtStoreDoor())) {
-        if (Ui* u = b.ui.get()) u->setLoseReason(LoseReason::OutOfBullets);
         b.lost = true;
-        start(b.TryLose());
+        start(b.TryLose(LoseReason::OutOfBullets));
     }
 }
 

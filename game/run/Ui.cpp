@@ -45,6 +45,13 @@ void Ui::onStart() {
     setShown(ChangeNameButton, false);
     setShown(ContinueButton, false);
     if (privacyPolicyUrl.empty()) privacyPolicyUrl = ServiceSettings::load(engine()).privacyPolicyUrl;
+    if (RunOutcome* outcome = runOutcome(engine())) {
+        lost_ = outcome->onLost([this](std::optional<LoseReason> reason) {
+            if (reason) setLoseReason(*reason);
+            if (const Scoring* scoring = object().get<Scoring>()) Lost(*scoring);
+        });
+        continued_ = outcome->onContinued([this] { Continue(); });
+    }
 }
 
 void Ui::ShowHidePowerUps(bool show) { setShown(powerUps, show); }

@@ -6,6 +6,8 @@
 #include "engine/data/Assets.h"
 #include "engine/data/Schema.h"
 #include "engine/render/Sprite.h"
+#include "game/combat/AmmoDisplay.h"
+#include "game/combat/RunOutcome.h"
 
 namespace vs {
 
@@ -14,12 +16,10 @@ class Scoring;
 class Text;
 class World;
 
-// Why a run ended, as the lose screen tells the player; indexes Ui::loseReasons.
-enum class LoseReason { OutOfBullets = 0, OutOfHearts = 1, FellBehind = 2 };
-
 // The gameplay scene's screens: the ammunition bar, the lose screen, the tutorial, the mute
-// control and the power-up panel.
-class Ui : public Component {
+// control and the power-up panel. It shows the lose screen when the run is lost and hides it when
+// the run goes on (RunOutcome), with the scores of the Scoring beside it.
+class Ui : public AmmoDisplay {
 public:
     static void describe(Schema<Ui>& s);
 
@@ -59,10 +59,12 @@ public:
 
     void ShowHidePowerUps(bool show);
     void setMuteImage();
-    void fixBulletsBar(int bullets, int maxBullets);
+    void fixBulletsBar(int bullets, int maxBullets) override;
     void Lost(const Scoring& scoring);
     void Continue();
-    void GenerateBulletsUi(int maxBullets);
+    void GenerateBulletsUi(int maxBullets) override;
+    const std::vector<ObjectRef>& bulletIcons() const override { return bulletsUi; }
+    Text* bulletCount() const override { return bulletsText.get(); }
     void shownPressTutorial();
     void shownAllTutorials();
     void mute();
@@ -74,6 +76,7 @@ public:
 
 private:
     bool reasonGiven_ = false;
+    RunOutcome::Subscription lost_, continued_;
 };
 
 // Shows or hides an object that may be missing; hiding nothing is no fault.

@@ -26,6 +26,11 @@ void World::onStart() {
         characterController2D = player->get<CharacterController2D>();
         jetpack_ = player->get<PlayerJetpack>();
     }
+    if (RunOutcome* outcome = runOutcome(engine()))
+        continued_ = outcome->onContinued([this] {
+            Pause(false);
+            isPaused = true;
+        });
 }
 
 void World::onFrame() {
@@ -48,7 +53,7 @@ void World::GameStart() {
     } else {
         setShown(ui->generalTutorial, true);
     }
-    Recorder::get().startRecording();
+    if (Recorder* recorder = engine().findModule<Recorder>()) recorder->startRecording();
     if (GhostTrackRecorder* track = engine().findModule<GhostTrackRecorder>()) track->runStarted();
 }
 

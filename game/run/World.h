@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/data/Schema.h"
+#include "game/combat/RunOutcome.h"
 
 namespace vs {
 
@@ -9,7 +10,8 @@ class PlayerJetpack;
 class Ui;
 
 // The run's life cycle: the start menu, the tutorial choice, pause, and restart by reloading the
-// scene. It drives the engine's time scale from its pause flag every frame.
+// scene. It drives the engine's time scale from its pause flag every frame. A lost run that goes
+// on (RunOutcome) waits paused, with the pause menu up, for the player to resume.
 class World : public Component {
 public:
     static void describe(Schema<World>& s);
@@ -31,6 +33,7 @@ private:
     // Paused while a store visit held the knight: resuming must leave him to the store.
     bool resumeHeld_ = false;
     Ref<PlayerJetpack> jetpack_;  // the jetpack knight, who flies once the run starts
+    RunOutcome::Subscription continued_;
 };
 
 }  // namespace vs

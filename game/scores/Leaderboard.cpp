@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/Text.h"
+#include "game/daily/DailyBoard.h"
 #include "game/scores/ScoreServerSettings.h"
 #include "game/scores/Scoring.h"
 
@@ -47,6 +48,8 @@ void Leaderboard::clearRows() {
 }
 
 void Leaderboard::Open() {
+    // In a daily climb the panel is the day's board.
+    if (DailyBoard* day = object().get<DailyBoard>(); day && day->daily()) return day->Open();
     std::string name = engine().settings().getString("name");
     const Scoring* scoring = engine().findComponent<Scoring>();
     int best = scoring ? scoring->highscore : engine().settings().getInt("meters");

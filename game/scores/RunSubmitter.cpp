@@ -96,13 +96,12 @@ void RunSubmitter::frame() {
         unsentTried_ = true;
         sendUnsent();
     }
-    Recorder& recorder = Recorder::get();
-    if (recorder.attachedTo(*engine_)) {
-        if (recorder.recording() && !wasRecording_) runStarted();
-        wasRecording_ = recorder.recording();
-        if (recorder.replaysWritten() != recordingsSeen_) {
-            recordingsSeen_ = recorder.replaysWritten();
-            runLost(recorder.lastReplay(), boardOf(*engine_));
+    if (const Recorder* recorder = engine_->findModule<Recorder>(); recorder && recorder->attached()) {
+        if (recorder->recording() && !wasRecording_) runStarted();
+        wasRecording_ = recorder->recording();
+        if (recorder->replaysWritten() != recordingsSeen_) {
+            recordingsSeen_ = recorder->replaysWritten();
+            runLost(recorder->lastReplay(), boardOf(*engine_));
         }
     }
     const Clock::time_point now = Clock::now();
@@ -111,7 +110,7 @@ void RunSubmitter::frame() {
 }
 
 void RunSubmitter::runStarted() {
-    Recorder& recorder = Recorder::get();
+    const Recorder& recorder = engine_->module<Recorder>();
     // A resume after a continue keeps its run, and the run its ticket.
     if (ticketAsked_ && ticketTape_ == recorder.tapeNumber()) return;
     ScoreServerSettings server = ScoreServerSettings::load(*engine_);
@@ -140,7 +139,7 @@ void RunSubmitter::runLost(const fs::path& replayFile, const std::string& board)
     std::string text = readText(replayFile);
     if (text.empty()) return;
     // A ticket is good for one run: a run continued after its loss is sent again without it.
-    std::optional<std::string> ticket = ticketTape_ == Recorder::get().tapeNumber() ? ticket_ : std::nullopt;
+    std::optional<std::string> ticket = ticketTape_ == engine_->module<Recorder>().tapeNumber() ? ticket_ : std::nullopt;
     ticket_.reset();
     submit(std::move(text), board, ticket, false);
 }

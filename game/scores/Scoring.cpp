@@ -13,7 +13,6 @@
 #include "game/services/Recorder.h"
 #include "game/services/ShareReferralHandler.h"
 #include "game/scores/PlayCenter.h"
-#include "game/services/AnalyticsService.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
 
@@ -48,6 +47,7 @@ void Scoring::onStart() {
     // No stored best counts from 0, whatever the scene held; a damaged copy never lowers it.
     highscore = settings.highestInt(highscoreKey, 0);
     storedBest_ = highscore;
+    if (RunOutcome* outcome = runOutcome(engine())) lost_ = outcome->onLost([this](auto) { SaveScore(); });
 }
 
 void Scoring::onPhysicsStep() {
@@ -69,11 +69,10 @@ void Scoring::onPhysicsStep() {
 void Scoring::SaveScore() {
     storeBest();
     // The platform's leaderboard holds the mode's best of all time; a day's best is no such thing.
-    if (day_) return AnalyticsService::get().progression("complete", "Lost", currentHeight);
+    if (day_) return;
     // A scene without the reference ends the save here; the stored high score stays written.
     if (PlayCenter.empty()) return log::error("Scoring: SaveScore: the PlayCenter reference is not set");
     vs::PlayCenter::SaveScore(highscore);
-    AnalyticsService::get().progression("complete", "Lost", currentHeight);
 }
 
 void Scoring::SaveBest() {
@@ -113,7 +112,8 @@ std::string Scoring::shareAddress() const {
 void Scoring::ShareToTW() {
     // A daily run is shared as a challenge: its replay uploaded, an address that races it on
     // that day's tower (the share dialog shows it and copies it).
-    if (day_ && !Recorder::get().lastDaily().empty())
+    const Recorder* recorder = engine().findModule<Recorder>();
+    if (day_ && recorder && !recorder->lastDaily().empty())
         if (ShareReferralHandler* share = engine().findComponent<ShareReferralHandler>()) return share->Refer();
     std::string address = shareAddress();
     if (address.empty()) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/data/Schema.h"
+#include "game/combat/RunOutcome.h"
 #include "protocol/DailySeed.h"
 
 namespace vs {
@@ -13,7 +14,8 @@ class PlayCenter;
 class Text;
 
 // The score: the greatest height of the run in whole metres, and the best ever, kept in the
-// stored setting "meters" (a scene of another mode keeps its own best under another key).
+// stored setting "meters" (a scene of another mode keeps its own best under another key). A lost
+// run (RunOutcome) saves it.
 class Scoring : public Component {
 public:
     static void describe(Schema<Scoring>& s);
@@ -57,6 +59,7 @@ private:
     void storeBest();
     int32_t storedBest_ = 0;  // the best as last written to the settings
     std::optional<daily::Day> day_;
+    RunOutcome::Subscription lost_;
 };
 
 }  // namespace vs

@@ -36,23 +36,15 @@ double number(const nlohmann::json& config, const char* key, double fallback) {
 
 }  // namespace
 
-AdService& AdService::get() {
-    // Never destroyed: a component torn down after static destruction (an engine kept in a
-    // static) still reaches it.
-    static AdService* service = new AdService();
-    return *service;
-}
-
-void AdService::reset() { *this = AdService(); }
-
 void AdService::addListener(AdListener* listener) {
     if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
 }
 
 void AdService::removeListener(AdListener* listener) { std::erase(listeners_, listener); }
 
-void AdService::initialise(Engine& engine, const std::string& gameId, bool testMode) {
-    if (initialised_) return;
+void AdService::initialise(const std::string& gameId, bool testMode) {
+    if (initialised_ || !engine_) return;
+    Engine& engine = *engine_;
     initialised_ = true;
     testMode_ = testMode;
     fail_ = engine.settings().getInt("adsFail") != 0;
@@ -102,7 +94,7 @@ void AdService::showBanner(const std::string& placement) {
     bannerPlacement_ = placement;
 }
 
-void AdService::startShowing(Engine& engine, const std::string& placement) {
+void AdService::startShowing(const std::string& placement) {
     ready_[placement] = false;
     loading_[placement] = number(config_, "loadSeconds", 1.5);  // the next one loads meanwhile
     if (fail_) {
@@ -112,7 +104,7 @@ void AdService::startShowing(Engine& engine, const std::string& placement) {
     showing_ = placement;
     countdown_ = number(config_, "interstitialSeconds", 5);
     events_.push_back({Event::Kind::Started, placement, AdResult::Finished});
-    keepPanel(engine);
+    keepPanel();
 }
 
 void AdService::finishShowing(AdResult result) {
@@ -125,7 +117,8 @@ void AdService::finishShowing(AdResult result) {
 }
 
 // The panel and the banner live in the scene's canvas: after a restart they are put back.
-void AdService::keepPanel(Engine& engine) {
+void AdService::keepPanel() {
+    Engine& engine = *engine_;
     Object* panel = panelObject_.get();
     if (!panel) {
         Canvas* canvas = engine.findComponent<Canvas>();
@@ -154,12 +147,13 @@ void AdService::hideBannerUnderPanels(Object& banner) const {
     if (banner.activeSelf() == covered) banner.setActive(!covered);
 }
 
-void AdService::keepBanner(Engine& engine) {
+void AdService::keepBanner() {
     if (!bannerShown_) return;
     if (Object* shown = bannerObject_.get()) {
         hideBannerUnderPanels(*shown);
         return;
     }
+    Engine& engine = *engine_;
     Canvas* canvas = engine.findComponent<Canvas>();
     if (!canvas) return;
     Vec3 at{0, -875, 0};
@@ -178,9 +172,9 @@ void AdService::keepBanner(Engine& engine) {
     if (banner) hideBannerUnderPanels(*banner);
 }
 
-void AdService::update(Engine& engine) {
+void AdService::update() {
     if (!initialised_) return;
-    double dt = engine.time().unscaledDelta();  // advertisements run on the real clock, paused game or not
+    double dt = engine_->time().unscaledDelta();  // advertisements run on the real clock, paused game or not
     for (auto& [placement, left] : loading_) {
         if (left <= 0) continue;
         left -= dt;
@@ -194,14 +188,14 @@ void AdService::update(Engine& engine) {
         if (countdown_ <= 0)
             finishShowing(AdResult::Finished);
         else
-            keepPanel(engine);
+            keepPanel();
     }
     if (showing_.empty() && !queue_.empty()) {
         std::string next = queue_.front();
         queue_.erase(queue_.begin());
-        startShowing(engine, next);
+        startShowing(next);
     }
-    keepBanner(engine);
+    keepBanner();
 
     std::vector<Event> now;
     now.swap(events_);  // a listener that asks again is answered at a later update

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Handle.h"
+#include "engine/core/Module.h"
 #include "engine/core/Object.h"
 
 namespace vs {
@@ -30,15 +31,16 @@ public:
 // and again after each showing; the banner is a strip at the bottom centre, between the two
 // on-screen controls; the interstitial is a full-screen panel with a countdown and a skip button.
 // Its result is what the player did: watched to the end (finished) or skipped; with the setting
-// "adsFail" = 1 every showing fails (for tests and for trying the failure path).
-class AdService {
+// "adsFail" = 1 every showing fails (for tests and for trying the failure path). A module of the
+// game's engine: it lives as long as the engine.
+class AdService : public Module {
 public:
-    static AdService& get();
+    void start(Engine& engine) override { engine_ = &engine; }
 
     void addListener(AdListener* listener);
     void removeListener(AdListener* listener);
-    // Only the first call counts: the service lives as long as the program.
-    void initialise(Engine& engine, const std::string& gameId, bool testMode);
+    // Only the first call counts: the service lives as long as its engine.
+    void initialise(const std::string& gameId, bool testMode);
     bool initialised() const { return initialised_; }
     bool isReady(const std::string& placement) const;
     void show(const std::string& placement);
@@ -47,7 +49,7 @@ public:
 
     // Once a frame, on the main thread: loads, countdowns, the banner in the current scene, and
     // the events waiting for the listeners.
-    void update(Engine& engine);
+    void update();
 
     bool bannerShown() const { return bannerShown_; }
     bool showing() const { return !showing_.empty(); }
@@ -58,7 +60,6 @@ public:
     // What a replay needs to start the service where the recorded run had it.
     nlohmann::json state() const;
     void restore(const nlohmann::json& state);
-    void reset();
 
 private:
     struct Event {
@@ -66,12 +67,13 @@ private:
         std::string placement;
         AdResult result = AdResult::Finished;
     };
-    void startShowing(Engine& engine, const std::string& placement);
-    void keepBanner(Engine& engine);
+    void startShowing(const std::string& placement);
+    void keepBanner();
     void hideBannerUnderPanels(Object& banner) const;
-    void keepPanel(Engine& engine);
+    void keepPanel();
     const nlohmann::json* houseAd() const;
 
+    Engine* engine_ = nullptr;
     std::vector<AdListener*> listeners_;
     std::vector<Event> events_;
     bool initialised_ = false;

@@ -1,5 +1,8 @@
 #include "game/services/Ads.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
@@ -13,12 +16,13 @@ void Ads::describe(Schema<Ads>& s) {
     s.field("placement", &Ads::placement).field("BannerPlacement", &Ads::BannerPlacement).field("adId", &Ads::adId);
     s.field("Ui", &Ads::ui).field("bullet", &Ads::bullet);
     s.field("DeathNumber", &Ads::DeathNumber).field("interstitialsAsked", &Ads::interstitialsAsked);
+    s.field("lossesPerInterstitial", &Ads::lossesPerInterstitial);
     s.op("AdShow", &Ads::AdShow);
 }
 
-// The program's one copy ends with its engine, and the service with it.
+// The program's one copy goes with its engine, before the service does.
 Ads::~Ads() {
-    if (primary_) AdService::get().reset();
+    if (service_) service_->removeListener(this);
 }
 
 void Ads::onStart() {
@@ -26,22 +30,23 @@ void Ads::onStart() {
         engine().destroy(&object());
         return;
     }
-    primary_ = true;
     DeathNumber = 0;
     object().keepOnLoad();
     placement = "Interstitial_Android";
     BannerPlacement = "Banner_Android";
     adId = adGameId(engine());
-    AdService& service = AdService::get();
-    service.addListener(this);
+    if (RunOutcome* outcome = runOutcome(engine())) lost_ = outcome->onLost([this](auto) { countLoss(); });
+    service_ = engine().findModule<AdService>();
+    if (!service_) return;  // an engine without the game's services: the counter still counts
+    service_->addListener(this);
     if (!adsBuilt()) return;  // a store build without advertising: the counter still counts, nothing shows
-    service.initialise(engine(), adId, true);
+    service_->initialise(adId, true);
     start(ShowBannerWhenReady());
 }
 
 void Ads::onFrame() {
-    if (!primary_) return;
-    AdService::get().update(engine());
+    if (!service_) return;
+    service_->update();
     offerContinue();
 }
 
@@ -52,20 +57,28 @@ void Ads::onPhysicsStep() {
         if (Object* world = engine().findWithTag("World")) ui = world->get<Ui>();
 }
 
+void Ads::countLoss() {
+    if (DeathNumber == std::max(1, lossesPerInterstitial) - 1)
+        AdShow();
+    else if (DeathNumber < std::numeric_limits<int>::max())  // a value set from outside never overflows
+        ++DeathNumber;
+}
+
 void Ads::AdShow() {
     ++interstitialsAsked;
     start(ShowAd());
 }
 
 Routine Ads::ShowBannerWhenReady() {
-    AdService& service = AdService::get();
+    AdService& service = *service_;
     while (!service.isReady(BannerPlacement)) co_await seconds(0.5f);
     service.setBannerPositionBottomCenter();
     service.showBanner(BannerPlacement);
 }
 
 Routine Ads::ShowAd() {
-    AdService& service = AdService::get();
+    if (!service_) co_return;
+    AdService& service = *service_;
     while (!service.isReady(placement)) co_await nextFrame();
     service.show(placement);
 }
@@ -92,7 +105,7 @@ void Ads::offerContinue() {
         }
         boundButton_ = ObjectRef(button);
     }
-    AdService& service = AdService::get();
+    AdService& service = *service_;
     bool offer = b->lost && continuedRun_.get() != b && !continueAsked_ && !service.showing() && service.isReady(placement);
     if (offer && !button->active()) button->setActive(true);
 }

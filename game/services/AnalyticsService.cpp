@@ -40,21 +40,14 @@ std::string line(const nlohmann::ordered_json& object) {
 
 }  // namespace
 
-AnalyticsService& AnalyticsService::get() {
-    // Never destroyed: a component torn down after static destruction (an engine kept in a
-    // static) still reaches it.
-    static AnalyticsService* service = new AnalyticsService();
-    return *service;
-}
-
-void AnalyticsService::initialise(Engine& engine) {
+void AnalyticsService::initialise() {
 #if VS_ADS
-    const fs::path& dir = engine.config().dataDir;
-    enabled_ = engine.settings().getInt("analytics", 1) != 0;
+    if (!engine_) return;
+    const fs::path& dir = engine_->config().dataDir;
+    enabled_ = engine_->settings().getInt("analytics", 1) != 0;
     file_ = dir.empty() ? fs::path() : dir / "analytics.jsonl";
 #else
     // A build for stores that take no advertising sends no analytics either.
-    (void)engine;
     enabled_ = false;
     file_.clear();
 #endif

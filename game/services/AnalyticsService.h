@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/Module.h"
+
 namespace vs {
 
 class Engine;
@@ -10,14 +12,15 @@ class Engine;
 // The analytics service on this machine: one JSON object a line in the data folder's
 // analytics.jsonl. Lines are only ever appended whole, so a crash can cut the last line at worst
 // and never an earlier one; past a size limit the file moves to analytics.1.jsonl (the one
-// before is dropped). The setting "analytics" = 0 turns it off entirely.
-class AnalyticsService {
+// before is dropped). The setting "analytics" = 0 turns it off entirely. A module of the game's
+// engine.
+class AnalyticsService : public Module {
 public:
     static constexpr uintmax_t kDefaultMaxBytes = 256 * 1024;
-    static AnalyticsService& get();
 
+    void start(Engine& engine) override { engine_ = &engine; }
     // Reads where to write and whether to; without a data folder nothing is written.
-    void initialise(Engine& engine);
+    void initialise();
     bool enabled() const { return enabled_; }
     const std::filesystem::path& file() const { return file_; }
     void setMaxBytes(uintmax_t bytes) { maxBytes_ = bytes; }
@@ -28,6 +31,7 @@ public:
 private:
     void append(const std::string& line);
 
+    Engine* engine_ = nullptr;
     std::filesystem::path file_;
     bool enabled_ = false;
     uintmax_t maxBytes_ = kDefaultMaxBytes;

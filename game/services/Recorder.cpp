@@ -24,26 +24,15 @@ namespace vs {
 
 namespace fs = std::filesystem;
 
-Recorder& Recorder::get() {
-    // Never destroyed: a component torn down after static destruction (an engine kept in a
-    // static) still reaches it.
-    static Recorder* recorder = new Recorder();
-    return *recorder;
-}
-
-void Recorder::attach(Engine& engine) {
+void Recorder::start(Engine& engine) {
     engine_ = &engine;
-    engine.setSceneLoadListener([this](const std::string& path) { sceneLoading(path); });
+    if (RunOutcome* outcome = runOutcome(engine)) lost_ = outcome->onLost([this](auto) { stopRecording(); });
 }
 
-void Recorder::detach() {
-    if (engine_) engine_->setSceneLoadListener({});
-    engine_ = nullptr;
-}
-
-void Recorder::reset() {
-    detach();
-    *this = Recorder();
+void Recorder::attach(double fixedFps) {
+    fixedFps_ = fixedFps;
+    attached_ = true;
+    engine_->setSceneLoadListener([this](const std::string& path) { sceneLoading(path); });
 }
 
 void Recorder::sceneLoading(const std::string& path) {
@@ -72,7 +61,8 @@ void Recorder::sceneLoading(const std::string& path) {
     // The copy that lives across loads keeps the counter; the service keeps its loads and banner.
     int deaths = 0;
     if (Ads* ads = engine.findComponent<Ads>()) deaths = ads->DeathNumber;
-    tape_.services = {{"ads", {{"DeathNumber", deaths}, {"service", AdService::get().state()}}}};
+    const AdService* service = engine.findModule<AdService>();
+    tape_.services = {{"ads", {{"DeathNumber", deaths}, {"service", service ? service->state() : AdService().state()}}}};
     fixClock_ = true;
     recording_ = false;
     recordedThisScene_ = false;
@@ -80,7 +70,7 @@ void Recorder::sceneLoading(const std::string& path) {
 }
 
 void Recorder::frameStarting(float dt) {
-    if (!engine_) return;
+    if (!attached_) return;
     if (fixClock_) {
         // A load at the end of a frame is followed by that frame's count going up.
         tape_.clock.frame = engine_->time().frame();
@@ -92,7 +82,7 @@ void Recorder::frameStarting(float dt) {
 }
 
 void Recorder::input(nlohmann::json action) {
-    if (!engine_ || tape_.events.size() >= Replay::kMaxEvents || tape_.frames >= Replay::kMaxFrames) return;
+    if (!attached_ || tape_.events.size() >= Replay::kMaxEvents || tape_.frames >= Replay::kMaxFrames) return;
     if (!wire::playerActionFault(action).empty()) scripted_ = true;
     tape_.events.push_back({tape_.frames, std::move(action)});
 }
@@ -110,9 +100,9 @@ void Recorder::startRecording() {
 void Recorder::stopRecording() {
     if (!recording_) return;
     recording_ = false;
-    recordedThisScene_ = engine_ != nullptr;  // detached, the recorder cannot tell one scene from the next
+    recordedThisScene_ = attached_;  // unattached, the recorder cannot tell one scene from the next
     ++made_;
-    if (!engine_) {
+    if (!attached_) {
         log::debug("recording: stopped (" + std::to_string(made_) + " this session)");
         return;
     }
@@ -136,7 +126,8 @@ void Recorder::restoreServices(Engine& engine, const nlohmann::json& services) {
     // The counter counts lost runs from 0 to 3 (the reader refuses any other).
     if (auto d = ads->find("DeathNumber"); d != ads->end() && d->is_number_integer())
         if (Ads* component = engine.findComponent<Ads>()) component->DeathNumber = std::clamp(d->get<int>(), 0, 3);
-    if (auto s = ads->find("service"); s != ads->end()) AdService::get().restore(*s);
+    if (auto s = ads->find("service"); s != ads->end())
+        if (AdService* service = engine.findModule<AdService>()) service->restore(*s);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Module.h"
+#include "game/combat/RunOutcome.h"
 #include "game/services/Replay.h"
 
 namespace vs {
@@ -13,20 +15,20 @@ class Engine;
 // The gameplay-recording service: every run is recorded as a replay, from the load of its scene
 // (so that it plays back exactly) to its loss, and kept in the data folder's replays/.
 //
-// The program attaches it to its engine and reports each frame's time and each input before the
-// frame runs; the game asks it to start (the run starts or resumes) and to stop (the run is lost).
+// A module of the game's engine. The program that plays (the window, `run`) attaches it and
+// reports each frame's time and each input before the frame runs; the game asks it to start (the
+// run starts or resumes), and a lost run (RunOutcome) stops it. Unattached (a replay played
+// again, a test), it keeps count of its recordings and writes nothing.
 // One run is one replay: a resume keeps the running recording, and a run continued after its loss
 // rewrites its own file at the next loss.
-class Recorder {
+class Recorder : public Module {
 public:
-    static Recorder& get();
+    void start(Engine& engine) override;
 
-    // From now on every scene load of this engine starts a new tape. Detach before it goes.
-    void attach(Engine& engine);
-    void detach();
-    bool attached() const { return engine_ != nullptr; }
-    // Headless runs: every frame lasts 1/fps; the window reports its times instead.
-    void setFixedFps(double fps) { fixedFps_ = fps; }
+    // From now on every scene load of this engine starts a new tape. fixedFps: every frame lasts
+    // 1/fps (headless runs); 0 takes the times the window reports.
+    void attach(double fixedFps);
+    bool attached() const { return attached_; }
 
     // Before the frame runs, after its inputs were reported.
     void frameStarting(float dt);
@@ -45,7 +47,6 @@ public:
     int replaysWritten() const { return written_; }  // lost runs kept as replays this session
     // Bumped at each scene load: a new tape is a new run (a resume keeps its tape).
     uint64_t tapeNumber() const { return tapes_; }
-    bool attachedTo(const Engine& engine) const { return engine_ == &engine; }
     const std::string& lastDaily() const { return lastDaily_; }  // its day, for a daily run
     const Replay& tape() const { return tape_; }
 
@@ -53,15 +54,13 @@ public:
     // components have started (frame 0).
     static void restoreServices(Engine& engine, const nlohmann::json& services);
 
-    // Back to a fresh recorder, detached (tests, and a program that ends).
-    void reset();
-
 private:
     void sceneLoading(const std::string& path);
     std::filesystem::path write();
     void writeGhostTrack(const Replay& replay);
 
     Engine* engine_ = nullptr;
+    bool attached_ = false;
     double fixedFps_ = 0;
     Replay tape_;
     bool fixClock_ = false;       // the first frame of a tape reads the clock's frame counter again
@@ -77,6 +76,7 @@ private:
     int made_ = 0;
     int written_ = 0;
     uint64_t tapes_ = 0;
+    RunOutcome::Subscription lost_;
 };
 
 // A replay's ghost track lies beside it: replay-....json and replay-....ghost.

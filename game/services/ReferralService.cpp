@@ -10,13 +10,6 @@ std::string ReferralEvent::text() const {
     return "SentShareOpened{receiver: " + userId + ", firstLaunch: " + flag + "}";
 }
 
-ReferralService& ReferralService::get() {
-    // Never destroyed: a component torn down after static destruction (an engine kept in a
-    // static) still reaches it.
-    static ReferralService* service = new ReferralService();
-    return *service;
-}
-
 namespace {
 void addOnce(std::vector<ReferralService::Handler>& list, ReferralService::Handler h) {
     if (h && std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);

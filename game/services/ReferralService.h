@@ -1,7 +1,10 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Module.h"
 
 namespace vs {
 
@@ -17,10 +20,10 @@ struct ReferralEvent {
 // The sharing service's referral side on this machine: events are queued where they happen
 // (opening someone else's replay) and delivered on the main thread, after the call that caused
 // them, to the handlers subscribed. A handler subscribed again is still called once per event.
-class ReferralService {
+// A module of the game's engine; it also keeps what this engine has shared.
+class ReferralService : public Module {
 public:
     using Handler = void (*)(const ReferralEvent&);
-    static ReferralService& get();
 
     void subscribeReceived(Handler h);
     void subscribeSent(Handler h);
@@ -33,7 +36,14 @@ public:
     void deliver();
     size_t pending() const { return queue_.size(); }
 
-    void reset() { *this = ReferralService(); }
+    // The last replay uploaded and its address: sharing it again needs no second upload.
+    struct Upload {
+        std::filesystem::path file;
+        std::string address;
+        std::filesystem::path uploading;  // a second press while it goes waits for the same upload
+    };
+    Upload lastUpload;
+    bool askingNews = false;  // a request for the news of our shares is out
 
 private:
     std::vector<Handler> received_;

@@ -35,11 +35,6 @@ std::string failure(const HttpReply& reply) {
 
 bool ok(const HttpReply& reply) { return reply.completed && reply.status >= 200 && reply.status <= 299; }
 
-bool& asking() {
-    static bool inFlight = false;
-    return inFlight;
-}
-
 }  // namespace
 
 std::string address(const std::string& base, const std::string& id) { return base + kReplaysPath + "/" + id; }
@@ -49,24 +44,30 @@ bool isAddress(const std::string& text) { return text.starts_with("http://") || 
 void upload(Engine& engine, const std::filesystem::path& file, std::function<void(ReplayUpload)> done) {
     HttpClient& http = engine.module<HttpClient>();
     ScoreServerSettings server = ScoreServerSettings::load(engine);
-    auto fail = [&http, done](std::string why) { http.post([done, why] { done({{}, why}); }); };
-    if (server.offline()) return fail("no score server is set");
+    auto fail = [&http, done](std::string why, std::string said) {
+        http.post([done, why, said] { done({{}, why, said}); });
+    };
+    if (server.offline()) return fail("no score server is set", "Not uploaded: no score server is set");
     std::string body;
     try {
         json replay = Replay::load(file).toJson();
-        if (replay.dump().size() > kMaxReplayBytes) return fail("the replay is too long to share");
+        if (replay.dump().size() > kMaxReplayBytes)
+            return fail("the replay is too long to share", "Not uploaded: this replay\nis too long to share");
         body = json{{"secret", shareSecret(engine.settings())}, {"replay", std::move(replay)}}.dump();
     } catch (const ReplayError& e) {
-        return fail(std::string("the replay file cannot be read (") + e.what() + ")");
+        return fail(std::string("the replay file cannot be read (") + e.what() + ")",
+                    "Not uploaded: the replay file\ncannot be read");
     }
     std::string base = server.base;
     http.startPost(base + kReplaysPath, body, server.limits, [done, base](HttpReply reply) {
-        if (!ok(reply)) return done({{}, failure(reply)});
+        if (!reply.completed)
+            return done({{}, failure(reply), "Not uploaded: the score server\ncannot be reached right now"});
+        if (!ok(reply)) return done({{}, failure(reply), "Not uploaded: the score server\nturned the replay down"});
         json answer = json::parse(reply.body, nullptr, false);
         auto id = answer.is_object() ? answer.find("id") : answer.end();
         if (answer.is_object() && id != answer.end() && id->is_string() && plausibleId(id->get<std::string>()))
-            return done({address(base, id->get<std::string>()), {}});
-        done({{}, "the server gave no replay id"});
+            return done({address(base, id->get<std::string>()), {}, {}});
+        done({{}, "the server gave no replay id", "Not uploaded: the score server\ngave no address for it"});
     });
 }
 
@@ -81,11 +82,16 @@ void reportOpen(HttpClient& http, const std::string& address, const std::string&
 void askNews(Engine& engine) {
     ScoreServerSettings server = ScoreServerSettings::load(engine);
     std::string secret = existingShareSecret(engine.settings());
-    if (server.offline() || secret.empty() || asking()) return;
-    asking() = true;
+    ReferralService* referrals = engine.findModule<ReferralService>();
+    if (server.offline() || secret.empty() || !referrals || referrals->askingNews) return;
+    referrals->askingNews = true;
     std::string body = json{{"secret", secret}}.dump();
-    engine.module<HttpClient>().startPost(server.base + kNewsPath, body, server.limits, [](HttpReply reply) {
-        asking() = false;
+    Engine* game = &engine;
+    engine.module<HttpClient>().startPost(server.base + kNewsPath, body, server.limits, [game](HttpReply reply) {
+        // An answer that comes while the engine goes finds the service gone and is dropped.
+        ReferralService* referrals = game->findModule<ReferralService>();
+        if (!referrals) return;
+        referrals->askingNews = false;
         if (!ok(reply)) return log::warn("sharing: no news of the shared replays (" + failure(reply) + ")");
         json answer = json::parse(reply.body, nullptr, false);
         auto opens = answer.is_object() ? answer.find("opens") : answer.end();
@@ -100,7 +106,7 @@ void askNews(Engine& engine) {
                 ++skipped;
                 continue;
             }
-            ReferralService::get().post({ReferralEvent::Kind::SentShareOpened, first->get<bool>(), receiver->get<std::string>()});
+            referrals->post({ReferralEvent::Kind::SentShareOpened, first->get<bool>(), receiver->get<std::string>()});
         }
         if (skipped) log::warn("sharing: " + std::to_string(skipped) + " opens in the news were not readable");
     });

@@ -15,7 +15,8 @@ struct HttpLimits;
 // What an upload of a replay to the score server came to: its address, or why there is none.
 struct ReplayUpload {
     std::string address;
-    std::string error;
+    std::string error;  // what went wrong, in full: for the log
+    std::string said;   // the same in the player's words, at most two lines, for the share dialog
 };
 
 // The score server's side of sharing replays: uploads, opens of shared replays, and the news of

@@ -34,14 +34,18 @@ void ShareReferralHandler::onSentShareOpened(const ReferralEvent& e) {
 
 void ShareReferralHandler::onStart() {
     if (Object* button = watchReplayButton.get(); button && !canLaunchSelf()) button->setActive(false);
-    ReferralService& service = ReferralService::get();
-    service.subscribeReceived(&ShareReferralHandler::onReceivedShareOpened);
-    service.subscribeSent(&ShareReferralHandler::onSentShareOpened);
-    service.start();
+    referrals_ = engine().findModule<ReferralService>();
+    recorder_ = engine().findModule<Recorder>();
+    if (!referrals_) return;  // an engine without the game's services
+    referrals_->subscribeReceived(&ShareReferralHandler::onReceivedShareOpened);
+    referrals_->subscribeSent(&ShareReferralHandler::onSentShareOpened);
+    referrals_->start();
 }
 
 // The service has no loop of its own: its events reach the game here, on the main thread.
-void ShareReferralHandler::onFrame() { ReferralService::get().deliver(); }
+void ShareReferralHandler::onFrame() {
+    if (referrals_) referrals_->deliver();
+}
 
 std::string ShareReferralHandler::shareText(int height, const std::string& where, const std::string& day) {
     if (!day.empty())
@@ -51,17 +55,6 @@ std::string ShareReferralHandler::shareText(int height, const std::string& where
 }
 
 namespace {
-// The last replay uploaded and its address: sharing it again needs no second upload.
-struct LastUpload {
-    std::filesystem::path file;
-    std::string address;
-    std::filesystem::path uploading;  // a second press while it goes waits for the same upload
-};
-LastUpload& lastUpload() {
-    static LastUpload last;
-    return last;
-}
-
 void setText(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.get()) t->text = value;
 }
@@ -96,7 +89,8 @@ std::string shownFile(const std::filesystem::path& file) {
 }  // namespace
 
 void ShareReferralHandler::Refer() {
-    const std::filesystem::path file = Recorder::get().lastReplay();
+    if (!recorder_ || !referrals_) return;
+    const std::filesystem::path file = recorder_->lastReplay();
     if (Object* panel = sharePanel.get()) panel->setActive(true);
     if (file.empty()) {
         setText(shareFileText, "No replay yet");
@@ -104,14 +98,15 @@ void ShareReferralHandler::Refer() {
         setText(shareStatusText, "Lose a run to record one");
         return;
     }
-    const int height = Recorder::get().lastHeight();
-    const std::string day = Recorder::get().lastDaily();
+    const int height = recorder_->lastHeight();
+    const std::string day = recorder_->lastDaily();
     setText(shareFileText, shownFile(file));
     setText(shareStatusText, day.empty() ? "Share text copied to the clipboard"
                                          : "Challenge copied: it races this run on " + day + "'s tower");
-    if (lastUpload().file == file) {
-        setText(shareAddressText, shownAddress(lastUpload().address));
-        copyToClipboard(engine(), shareText(height, lastUpload().address, day));
+    ReferralService::Upload& last = referrals_->lastUpload;
+    if (last.file == file) {
+        setText(shareAddressText, shownAddress(last.address));
+        copyToClipboard(engine(), shareText(height, last.address, day));
         return;
     }
     // The file at once; the address replaces it on the clipboard when the upload is done.
@@ -121,20 +116,25 @@ void ShareReferralHandler::Refer() {
         return;
     }
     setText(shareAddressText, "Uploading the replay...");
-    if (lastUpload().uploading == file) return;
-    lastUpload().uploading = file;
+    if (last.uploading == file) return;
+    last.uploading = file;
     Engine* game = &engine();
     ObjectRef panel = sharePanel;
     Ref<Text> fileText = shareFileText, addressText = shareAddressText;
     replayshare::upload(engine(), file, [file, height, day, game, panel, fileText, addressText](ReplayUpload up) {
-        lastUpload().uploading.clear();
-        if (!up.address.empty()) lastUpload() = {file, up.address, {}};
+        // An answer that comes while the engine goes finds the service gone and is dropped.
+        ReferralService* referrals = game->findModule<ReferralService>();
+        if (!referrals) return;
+        referrals->lastUpload.uploading.clear();
+        if (!up.address.empty()) referrals->lastUpload = {file, up.address, {}};
+        // The dialog says it plainly; the log keeps what the connection said.
+        if (up.address.empty()) log::warn("share: the replay was not uploaded (" + up.error + ")");
         // Only the dialog still open on this replay is changed: the player may have moved on.
         Object* open = panel.get();
         Text* shown = fileText.get();
         if (!open || !open->active() || !shown || shown->text != shownFile(file)) return;
         if (up.address.empty()) {
-            setText(addressText, "Not uploaded: " + up.error);
+            setText(addressText, up.said);
             return;
         }
         setText(addressText, shownAddress(up.address));
@@ -147,7 +147,7 @@ void ShareReferralHandler::CloseShare() {
 }
 
 void ShareReferralHandler::WatchReplay() {
-    const std::filesystem::path& file = Recorder::get().lastReplay();
+    const std::filesystem::path file = recorder_ ? recorder_->lastReplay() : std::filesystem::path();
     if (file.empty()) {
         log::warn("no replay to watch yet");
         return;

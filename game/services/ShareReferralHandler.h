@@ -6,6 +6,8 @@
 
 namespace vs {
 
+class Recorder;
+class ReferralService;
 class Text;
 struct ReferralEvent;
 
@@ -36,6 +38,10 @@ public:
 
     void onStart() override;
     void onFrame() override;
+
+private:
+    ReferralService* referrals_ = nullptr;  // the engine's services
+    Recorder* recorder_ = nullptr;
 };
 
 }  // namespace vs

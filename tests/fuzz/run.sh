@@ -12,7 +12,7 @@ build="$root/build-fuzz"
 seconds="${1:-20}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings scene template sprite_sheet pattern_image input_file replay score_list ghost_track)
+[ ${#targets[@]} -gt 0 ] || targets=(settings scene template sprite_sheet pattern_image input_file replay score_list ghost_track daily_board)
 
 # Compile jobs: one per core, but no more than one per GiB of free memory.
 mem_kib="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/UiInput.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/combat/Bullet.h"
 #include "game/player/CharacterController2D.h"
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         registerEngineTypes();
         registerGameTypes();
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir_, 1, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir_, 1, true});
         // Offline unless a test starts a server of its own: whatever listens on this machine's
         // default port stays out of the game's tests.
         engine->settings().setString("scoreServer", "");

@@ -2,7 +2,6 @@
 // with pixel-perfect on or off. Frames come from the built `vaultspire run --screenshot`.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "tests/play/Picture.h"
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,12 +25,6 @@ using Layout = std::tuple<const char*, bool>;
 
 class ContinueAboveBanner : public ::testing::TestWithParam<Layout> {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vs_continue_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // The lose screen once an advertisement is ready (CONTINUE offered, the banner up), with these
     // moves made in the frame it is drawn.
@@ -53,7 +47,7 @@ protected:
     }
 
     static constexpr int kFrame = 150;  // the advertisement loads in 1.5 s
-    fs::path dir_;
+    vs::test::TempDir dir_{"continue"};
 };
 
 TEST_P(ContinueAboveBanner, NothingLiesOverTheButton) {

@@ -148,6 +148,13 @@ TEST_F(GhostPlayTest, AGhostOfAnotherTowerOrWithADamagedTrackCostsOneLine) {
     Result older = run("older", "--ghost old.json");
     EXPECT_EQ(older.summary["count:Ghost"], 0);
     EXPECT_NE(older.err.find("older game"), std::string::npos) << older.err;
+    // Another game's assets built another tower: its ghost would climb through this one's walls.
+    json other = json::parse(readFile(replay));
+    other["assets"] = "0123456789abcdef";
+    std::ofstream(dir_ / "other.json") << other.dump();
+    Result foreign = run("foreign", "--ghost other.json");
+    EXPECT_EQ(foreign.summary["count:Ghost"], 0);
+    EXPECT_NE(foreign.err.find("other assets"), std::string::npos) << foreign.err;
     EXPECT_EQ(run("bad", "--ghost nowhere.json").code, 2) << "no replay at all is a bad argument";
 }
 

@@ -3,6 +3,7 @@
 // replays that `vaultspire replay --headless` reproduces; damaged or hostile files are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,9 @@
 #include "app/PlayerInput.h"
 #include "app/ReplayPlayer.h"
 #include "app/Runner.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Path.h"
+#include "game/GameModules.h"
 #include "game/services/Recorder.h"
 #include "tests/play/PlayRun.h"
 
@@ -66,31 +67,34 @@ TEST_F(ReplayPlayTest, AWindowRunWithUnevenFramesReplaysFrameForFrame) {
         start.dataDir = (dir_ / "data").string();
         start.seed = 11;
         vs::EngineConfig config = vs::makeConfig(start, true, {540, 960});
-        vs::FullEngine engine(config);
+        vs::GameEngine engine(config);
         engine.setScreenSize({540, 960});
-        vs::RecorderAttachment recording(engine, 0);
+        vs::Recorder& recorder = engine.module<vs::Recorder>();
+        recorder.attach(0);
         vs::loadStartScene(engine, vs::scenePath(start, config));
-        for (int frame = 0; frame < 900 && vs::Recorder::get().lastReplay().empty(); ++frame) {
+        for (int frame = 0; frame < 900 && recorder.lastReplay().empty(); ++frame) {
             engine.startPending();
             for (json& a : actionsAt(frame)) vs::playerAction(engine, a);
             // Uneven frames, rounded as the window rounds them.
             float dt = vs::Replay::fromUnits(vs::Replay::toUnits(1.0 / 60 + (frame % 7) * 0.0023));
-            vs::Recorder::get().frameStarting(dt);
+            recorder.frameStarting(dt);
             engine.frame(dt);
             live.push_back(sample(engine));
         }
-        replayFile = vs::Recorder::get().lastReplay();
-        made = vs::Recorder::get().recordingsMade();
+        replayFile = recorder.lastReplay();
+        made = recorder.recordingsMade();
     }
     ASSERT_FALSE(replayFile.empty()) << "the run was not lost within 900 frames: " << live[100].dump() << live.back().dump();
     EXPECT_EQ(made, 1) << "pause and resume keep one recording";
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "data" / "replays"), fs::directory_iterator{}), 1);
+    EXPECT_EQ(std::count_if(fs::directory_iterator(dir_ / "data" / "replays"), fs::directory_iterator{},
+                            [](const fs::directory_entry& e) { return e.path().extension() == ".json"; }),
+              1) << "one replay (its ghost track beside it)";
 
     vs::ReplayPlayer player(replayFile.string());
     ASSERT_EQ(player.replay().frames, live.size());
     EXPECT_EQ(player.replay().startFrame, 0u);
     EXPECT_EQ(player.replay().fps, 0.0) << "window frames keep their own times";
-    vs::FullEngine engine(player.config(true));
+    vs::GameEngine engine(player.config(true));
     player.begin(engine);
     std::vector<json> again;
     while (!player.done()) {

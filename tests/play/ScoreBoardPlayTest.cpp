@@ -1,4 +1,6 @@
-// A lost run of the built game reaches the score server, and the game plays on without one.
+// A lost run of the built game reports its best to the score server, and the game plays on
+// without one. What it reports is a claim, kept beside the board: the board itself shows runs the
+// server played again (VerifiedBoardPlayTest).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,7 +26,7 @@ constexpr const char* kLoseARun =
     "3 set Player.Bullet.bullets=1\n"
     "6 release right\n";
 
-TEST_F(ScoreBoardPlayTest, ALostRunIsOnTheBoardAndWithoutAServerTheGameGoesOn) {
+TEST_F(ScoreBoardPlayTest, ALostRunIsReportedAndWithoutAServerTheGameGoesOn) {
     const char* const kLoseScreen = "LoseScreen.active";
     const char* const kHeight = "World.Scoring.maxHeight";
     int height = 0;
@@ -38,15 +40,14 @@ TEST_F(ScoreBoardPlayTest, ALostRunIsOnTheBoardAndWithoutAServerTheGameGoesOn) {
         ASSERT_GT(height, 0);
         EXPECT_NE(vs::play::readFile(dir_ / "err.txt").find("Logged in successfully!"), std::string::npos);
 
+        std::vector<vss::ScoreEntry> claims = server.store().top(vss::claimsBoard(vss::kTowerBoard), 10);
+        ASSERT_EQ(claims.size(), 1u);
+        EXPECT_EQ(claims[0].name, "Ada Lovelace");
+        EXPECT_EQ(claims[0].score, height);
         httplib::Client client("127.0.0.1", server.port());
         auto reply = client.Get("/vaultspire-php/public/scores?limit=10");
         ASSERT_TRUE(reply);
-        std::string error;
-        vs::ScoreList board = vs::Backend::parseScores(reply->body, error);
-        ASSERT_TRUE(board) << error;
-        ASSERT_EQ(board->size(), 1u);
-        EXPECT_EQ((*board)[0].name, "Ada Lovelace");
-        EXPECT_EQ((*board)[0].score, height);
+        EXPECT_EQ(reply->body, "[]") << "a claim is on no board the game shows";
     }
     // The server is gone now: the sign-in fails in two lines and the run is lost all the same.
     std::vector<json> trace = play(kLoseARun, 300, {kLoseScreen, kHeight});
@@ -87,8 +88,14 @@ TEST_F(ScoreBoardPlayTest, AJetpackRunLandsOnTheJetpackBoardNotTheTowers) {
         for (const vs::Score& s : list.value_or(std::vector<vs::Score>{})) rows.emplace_back(s.name, s.score);
         return rows;
     };
+    auto claims = [&](const std::string& b) {
+        std::vector<std::pair<std::string, int>> rows;
+        for (const vss::ScoreEntry& e : server.store().top(vss::claimsBoard(b), 10)) rows.emplace_back(e.name, e.score);
+        return rows;
+    };
     using Rows = std::vector<std::pair<std::string, int>>;
-    EXPECT_EQ(board("&board=jetpack"), (Rows{{"Ada", height}}));
+    EXPECT_EQ(claims("jetpack"), (Rows{{"Ada", height}}));
+    EXPECT_EQ(claims(vss::kTowerBoard), Rows{}) << "the tower's claims hear nothing of a jetpack climb";
     EXPECT_EQ(board(""), (Rows{{"Ada", 8}}));
     EXPECT_EQ(saved().value("jetpackMeters", -1), height);
     EXPECT_EQ(saved().value("meters", -1), 8);

@@ -17,7 +17,6 @@
 #include "app/InputScript.h"
 #include "app/Runner.h"
 #include "app/Startup.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/Text.h"
@@ -69,15 +68,15 @@ public:
         start.dataDir = dataDir.string();
         start.seed = 3;
         vs::EngineConfig config = vs::makeConfig(start, true, {1080, 1920});
-        engine_ = std::make_unique<vs::FullEngine>(config);
-        vs::addGameModules(*engine_);
+        engine_ = std::make_unique<vs::GameEngine>(config);
         engine_->settings().setString("scoreServer", server);
         engine_->settings().setString("name", name);
-        recording_ = std::make_unique<vs::RecorderAttachment>(*engine_, 60);
+        recorder().attach(60);
         vs::loadStartScene(*engine_, vs::scenePath(start, config));
     }
 
     vs::Engine& engine() { return *engine_; }
+    vs::Recorder& recorder() { return engine_->module<vs::Recorder>(); }
 
     // Plays the run to its loss, then on (in real time, for the server's answers) until the lose
     // screen's check line says more than "Checking…", or 30 s have passed. The line.
@@ -86,11 +85,11 @@ public:
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (uint64_t frame = 0; std::chrono::steady_clock::now() < until; ++frame) {
             step(&script, frame);
-            if (frame > 900 && vs::Recorder::get().replaysWritten() == 0) return "<the run was not lost>";
+            if (frame > 900 && recorder().replaysWritten() == 0) return "<the run was not lost>";
             if (!engine_->find("RunCheck")) continue;  // the lose screen is not up yet
             std::string line = textOf(*engine_, "RunCheck");
             if (!line.empty() && line != vs::RunSubmitter::kChecking) return line;
-            if (vs::Recorder::get().replaysWritten() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (recorder().replaysWritten() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return textOf(*engine_, "RunCheck");
     }
@@ -110,28 +109,22 @@ public:
 private:
     void step(vs::InputScript* script, uint64_t frame) {
         engine_->startPending();
-        if (script) script->applyFrame(*engine_, frame, [](const vs::InputEvent& e) {
-            vs::Recorder::get().input(json::array({"input", e.source}));
+        if (script) script->applyFrame(*engine_, frame, [this](const vs::InputEvent& e) {
+            recorder().input(json::array({"input", e.source}));
         });
-        vs::Recorder::get().frameStarting(1.0f / 60);
+        recorder().frameStarting(1.0f / 60);
         engine_->frame(1.0f / 60);
     }
 
-    std::unique_ptr<vs::FullEngine> engine_;
-    std::unique_ptr<vs::RecorderAttachment> recording_;
+    std::unique_ptr<vs::GameEngine> engine_;
 };
 
 class VerifiedBoardPlayTest : public ::testing::Test {
 protected:
     // The real server on SQLite, which plays the submitted runs again itself.
     void startServer() {
-        // A fresh database may be refused as locked while the server's own verify workers make
-        // its tables beside it: a second start finds them made.
-        std::string line;
-        for (int attempt = 0; attempt < 3 && line.rfind(':') == std::string::npos; ++attempt) {
-            server_ = std::make_unique<vss::test::ServerProgram>(dir_.string(), std::vector<std::string>{"--port", "0"});
-            line = server_->firstLine();
-        }
+        server_ = std::make_unique<vss::test::ServerProgram>(dir_.string(), std::vector<std::string>{"--port", "0"});
+        std::string line = server_->firstLine();
         ASSERT_NE(line.rfind(':'), std::string::npos) << line;
         port_ = std::stoi(line.substr(line.rfind(':') + 1));
         base_ = "http://127.0.0.1:" + std::to_string(port_);
@@ -154,7 +147,7 @@ TEST_F(VerifiedBoardPlayTest, ALostRunIsCheckedAndRankedAndANameTakenIsRefusedCl
     {
         Install ada(dir_ / "ada", base_, "Ada");
         EXPECT_EQ(ada.loseAndWaitForTheCheck(), "Checked: rank 1 on the board");
-        height = vs::Recorder::get().lastHeight();
+        height = ada.recorder().lastHeight();
     }
     ASSERT_GT(height, 0);
     json rows = board();

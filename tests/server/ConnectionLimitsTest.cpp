@@ -18,6 +18,7 @@
 
 #include "server/ScoreApi.h"
 #include "server/ScoreServer.h"
+#include "server/ScoreRules.h"
 #include "server/SqliteStore.h"
 #include "tests/support/TempDir.h"
 
@@ -210,7 +211,7 @@ TEST_F(ConnectionLimitsTest, AClientThatHalfClosesAfterSendingStillGetsItsReply)
     RawReply reply = parse(client.receive());
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(json::parse(reply.body, nullptr, false)["score"], 42) << reply.body;
-    EXPECT_EQ(store_->top("tower", 10).size(), 1u);
+    EXPECT_EQ(store_->top(claimsBoard("tower"), 10).size(), 1u) << "and the claim is kept";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ServerFixture.h"
+#include "server/RateLimits.h"
 
 namespace vss::test {
 namespace {
@@ -90,6 +91,9 @@ TEST_P(RateLimitsTest, PastEachLimitTheRequestGets429WithRetryAfter) {
         expectTaken(3);
         expectTaken(4);
         expectRefused(5, "per address");
+        // A day on, no window counts what was: the events go, and the address may again.
+        EXPECT_GT(forgetRateEvents(*store, unixNow() + kLongestRateWindow + 1), 0) << c.what;
+        expectTaken(6);
     }
 }
 

@@ -1,8 +1,5 @@
 // Submitted runs on each store: played again before they are ranked, so the board gets the
 // re-simulated height; edited runs, runs of another game and names of other installs get there never.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -11,16 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RecordedRun.h"
 #include "ServerFixture.h"
 #include "protocol/DailySeed.h"
 #include "server/RateLimits.h"
-#include "tests/support/Files.h"
 #include "verify/Verifier.h"
 
 namespace vss::test {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 const std::string kRuns = "/vaultspire-php/public/runs";
@@ -29,24 +25,13 @@ const std::string kOther = "another-install-secret-02";
 
 class RunsTest : public ServerFixture {
 protected:
-    // A run as `vaultspire run` records it for a player named Ada: start, the tutorial, then
-    // hold right until the gun is empty and the knight lands.
-    static void SetUpTestSuite() {
-        fs::path dir = fs::temp_directory_path() / ("vs_runs_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        std::ofstream(dir / "data" / "settings.json") << R"({"name": "Ada"})";
-        std::ofstream(dir / "input.txt") << "0 click StartButton\n1 click NextButton\n2 click PlayButton\n5 press right\n";
-        std::string cmd = "cd " + vs::test::quoted(dir.string()) + " && " + vs::test::quoted(VS_BINARY) +
-                          " run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::test::readFile(dir / "err.txt");
-        honest_ = new json(json::parse(vs::test::readFile(vs::test::replayIn(dir / "data" / "replays"))));
-        fs::remove_all(dir);
+    void SetUp() override {
+        ServerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_FALSE(honest().is_null());
     }
-    static void TearDownTestSuite() {
-        delete honest_;
-        honest_ = nullptr;
-    }
+    // A run as `vaultspire run` records it for a player named Ada (RecordedRun.h).
+    static const json& honest() { return recordedRun(); }
     static vs::Verifier& verifier() {
         static vs::Verifier v(VS_SOURCE_ASSETS);
         return v;
@@ -65,12 +50,10 @@ protected:
         finishRunJob(*store, *job, verifier().verify(job->replay, {216'000, 30.0, 256u << 20}), settings());
     }
 
-    static json* honest_;
 };
-json* RunsTest::honest_ = nullptr;
 
 TEST_P(RunsTest, AnHonestRunReachesTheBoardWithItsReSimulatedHeight) {
-    auto [status, reply] = submit(*honest_);
+    auto [status, reply] = submit(honest());
     ASSERT_EQ(status, 202) << reply;
     std::string id = reply["id"];
     EXPECT_EQ(runStatus(id)["status"], "queued");
@@ -78,7 +61,7 @@ TEST_P(RunsTest, AnHonestRunReachesTheBoardWithItsReSimulatedHeight) {
     verifyNext();
     json done = runStatus(id);
     ASSERT_EQ(done["status"], "verified") << done;
-    int height = (*honest_)["result"]["maxHeight"];
+    int height = (honest())["result"]["maxHeight"];
     EXPECT_EQ(done["height"], height);
     EXPECT_EQ(done["board"], "tower");
     EXPECT_EQ(done["rank"], 1);
@@ -105,7 +88,7 @@ TEST_P(RunsTest, EditedAndForeignRunsEndWithTheirReasonAndRankNothing) {
         {"cut before its loss", [](json& r) { r["frames"] = r["frames"].get<int>() - 30; }, "rejected"},
     };
     for (const Case& c : cases) {
-        json replay = *honest_;
+        json replay = honest();
         c.edit(replay);
         auto [status, reply] = submit(replay);
         ASSERT_EQ(status, 202) << c.what << ": " << reply;
@@ -118,7 +101,7 @@ TEST_P(RunsTest, EditedAndForeignRunsEndWithTheirReasonAndRankNothing) {
 }
 
 TEST_P(RunsTest, ARunOfAnotherVersionWaitsUnrankedForAVerifierOfThatVersion) {
-    std::string id = submit(*honest_).second["id"];
+    std::string id = submit(honest()).second["id"];
     std::optional<RunJob> job = takeRunJob(*store, "test", settings());
     ASSERT_TRUE(job);
     vs::VerifyResult other;
@@ -132,23 +115,23 @@ TEST_P(RunsTest, ARunOfAnotherVersionWaitsUnrankedForAVerifierOfThatVersion) {
 }
 
 TEST_P(RunsTest, ANameBelongsToTheInstallWhoseRunFirstReachedTheBoard) {
-    std::string first = submit(*honest_).second["id"];
+    std::string first = submit(honest()).second["id"];
     verifyNext();
     ASSERT_EQ(runStatus(first)["status"], "verified");
-    auto [status, reply] = submit(*honest_, kOther);
+    auto [status, reply] = submit(honest(), kOther);
     EXPECT_EQ(status, 409);
     EXPECT_NE(reply["error"].get<std::string>().find("belongs to another player"), std::string::npos) << reply;
-    EXPECT_EQ(submit(*honest_).first, 202) << "the owner may go on submitting";
+    EXPECT_EQ(submit(honest()).first, 202) << "the owner may go on submitting";
 }
 
 TEST_P(RunsTest, BadSubmissionsAreRefusedWithAOneLineError) {
-    json nameless = *honest_;
+    json nameless = honest();
     nameless["player"]["name"] = "";
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"no secret", json{{"replay", *honest_}}.dump()},
+        {"no secret", json{{"replay", honest()}}.dump()},
         {"a replay that is text", json{{"secret", kAda}, {"replay", "x"}}.dump()},
         {"a nameless player", json{{"secret", kAda}, {"replay", nameless}}.dump()},
-        {"an unknown ticket", json{{"secret", kAda}, {"replay", *honest_}, {"ticket", std::string(32, 'a')}}.dump()},
+        {"an unknown ticket", json{{"secret", kAda}, {"replay", honest()}, {"ticket", std::string(32, 'a')}}.dump()},
     };
     for (const auto& [what, body] : cases) {
         auto [status, reply] = post(kRuns, body);
@@ -165,7 +148,7 @@ TEST_P(RunsTest, ATicketGivesASeedAndHoldsTheRunToTheWallTime) {
     json ticket = json::parse(body);
     EXPECT_TRUE(ticket["seed"].is_number_unsigned());
     // The honest run lasts longer than the moment since its ticket, and the slack is gone.
-    auto [submitted, reply] = post(kRuns, json{{"secret", kAda}, {"replay", *honest_}, {"ticket", ticket["ticket"]}}.dump());
+    auto [submitted, reply] = post(kRuns, json{{"secret", kAda}, {"replay", honest()}, {"ticket", ticket["ticket"]}}.dump());
     ASSERT_EQ(submitted, 202) << reply;
     std::optional<RunJob> job = takeRunJob(*store, "test", settings());
     ASSERT_TRUE(job && job->ticketIssuedAt);
@@ -175,15 +158,15 @@ TEST_P(RunsTest, ATicketGivesASeedAndHoldsTheRunToTheWallTime) {
     json done = runStatus(json::parse(reply)["id"]);
     EXPECT_EQ(done["status"], "rejected");
     EXPECT_NE(done["reason"].get<std::string>().find("time since its ticket"), std::string::npos) << done;
-    EXPECT_EQ(post(kRuns, json{{"secret", kAda}, {"replay", *honest_}, {"ticket", ticket["ticket"]}}.dump()).first, 400)
+    EXPECT_EQ(post(kRuns, json{{"secret", kAda}, {"replay", honest()}, {"ticket", ticket["ticket"]}}.dump()).first, 400)
         << "a ticket is good for one run";
 }
 
 TEST_P(RunsTest, AnInstallHoldsOneNameARenameFreesTheOldOneAndItsBestsFollow) {
-    submit(*honest_);
+    submit(honest());
     verifyNext();
-    const int height = (*honest_)["result"]["maxHeight"];
-    std::string before = submit(*honest_).second["id"];  // sent under the old name, played after the rename
+    const int height = (honest())["result"]["maxHeight"];
+    std::string before = submit(honest()).second["id"];  // sent under the old name, played after the rename
     auto rename = [&](const std::string& name, const std::string& secret = kAda) {
         auto [status, body] = post("/vaultspire-php/public/names", json{{"secret", secret}, {"name", name}}.dump());
         return std::pair{status, json::parse(body, nullptr, false)};
@@ -203,10 +186,10 @@ TEST_P(RunsTest, AnInstallHoldsOneNameARenameFreesTheOldOneAndItsBestsFollow) {
     EXPECT_EQ(late["name"], "Ada Lovelace") << "a run sent before the rename is ranked under the new name";
 
     // The old name is free for another install; a verified run under a new name is a rename too.
-    EXPECT_EQ(submit(*honest_, kOther).first, 202);
+    EXPECT_EQ(submit(honest(), kOther).first, 202);
     verifyNext();
     for (int64_t start = unixNow(); unixNow() == start;) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    json zed = *honest_;
+    json zed = honest();
     zed["player"]["name"] = "Zed";
     std::string renamedByRun = submit(zed).second["id"];
     verifyNext();
@@ -228,7 +211,7 @@ TEST_P(RunsTest, ADailyRunCountsOnlyOnTheDayItBeganAndKeepsItsGhostTrack) {
     const Case cases[] = {{today, "", true}, {"daily-2025-03-01", "the day is over", false}};
     const std::string ghost("\x00\x01track\xff\x00", 9);
     for (const Case& c : cases) {
-        std::string id = submit(*honest_).second["id"];
+        std::string id = submit(honest()).second["id"];
         std::optional<RunJob> job = takeRunJob(*store, "test", settings());
         ASSERT_TRUE(job);
         vs::VerifyResult result;
@@ -252,7 +235,7 @@ TEST_P(RunsTest, ADailyRunCountsOnlyOnTheDayItBeganAndKeepsItsGhostTrack) {
 }
 
 TEST_P(RunsTest, OnlyTheWorkerHoldingAJobsLeaseEndsIt) {
-    std::string id = submit(*honest_).second["id"];
+    std::string id = submit(honest()).second["id"];
     std::optional<RunJob> first = takeRunJob(*store, "first", settings());
     ASSERT_TRUE(first);
     store->sql("UPDATE runs SET lease_until = 0", {});  // its supervisor died: nothing renews the lease
@@ -269,6 +252,25 @@ TEST_P(RunsTest, OnlyTheWorkerHoldingAJobsLeaseEndsIt) {
     EXPECT_TRUE(renewRunJob(*store, id, "second", settings()));
     finishRunJob(*store, *second, verifier().verify(second->replay, {216'000, 30.0, 256u << 20}), settings());
     EXPECT_EQ(runStatus(id)["status"], "verified");
+}
+
+TEST_P(RunsTest, DecidedRunsGoAfterTheirDaysButTheBoardsTopRunAndWaitingOnesStay) {
+    std::string top = submit(honest()).second["id"];
+    verifyNext();
+    json raised = honest();
+    raised["result"]["maxHeight"] = raised["result"]["maxHeight"].get<int>() + 40;
+    std::string rejected = submit(raised).second["id"];
+    verifyNext();
+    std::string waiting = submit(honest()).second["id"];
+    const int64_t later = unixNow() + 8 * 86'400;
+    EXPECT_EQ(forgetOldRuns(*store, settings(), unixNow()), 0) << "within their days";
+    EXPECT_EQ(forgetOldRuns(*store, settings(), later), 1);
+    EXPECT_EQ(runStatus(top)["status"], "verified") << "the board's top run stays: its ghost is raced";
+    EXPECT_EQ(get(kRuns + "/" + rejected).first, 404);
+    EXPECT_EQ(runStatus(waiting)["status"], "queued");
+    store->save(kTowerBoard, "Zed", 500);
+    EXPECT_EQ(forgetOldRuns(*store, settings(), later), 1);
+    EXPECT_EQ(get(kRuns + "/" + top).first, 404) << "no longer the top, it goes too";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RunsTest, ::testing::Values("sqlite", "postgres"),

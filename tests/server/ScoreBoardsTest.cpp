@@ -1,5 +1,5 @@
 // Each game mode's board on the score server, on each store: kept apart, and an older database
-// without boards carried over as the tower's.
+// without boards carried over as the tower's claims (nothing in it was ever played again).
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -45,12 +45,19 @@ TEST_P(ScoreBoardsTest, EachBoardKeepsItsOwnBestPerName) {
     EXPECT_EQ(bob["rank"], 2) << "ranked on the jetpack board only, not above the shaft's 50 m";
     EXPECT_EQ(ok(kSave + "Ada/9?board=jetpack")["improved"], false);
 
-    EXPECT_EQ(names(ok(kList)), (Rows{{"Ada", 8}}));
+    EXPECT_EQ(names(claims()), (Rows{{"Ada", 8}}));
+    EXPECT_EQ(names(claims("jetpack", 5)), (Rows{{"Ada", 10}, {"Bob", 3}}));
+    EXPECT_EQ(names(claims("shaft", 5)), (Rows{{"Bob", 50}}));
+    EXPECT_NE(claims()[0]["id"], claims("jetpack")[0]["id"]) << "one entry per board";
+
+    // The listing shows each board's verified runs, and no claim.
+    for (const char* board : {"tower", "jetpack", "shaft"}) EXPECT_EQ(ok(kList + "?board=" + board), json::array()) << board;
+    store->save("jetpack", "Cy", 12);
+    store->save(kTowerBoard, "Cy", 4);
+    EXPECT_EQ(names(ok(kList + "?board=jetpack&limit=5")), (Rows{{"Cy", 12}}));
     EXPECT_EQ(ok(kList), ok(kList + "?board=tower")) << "no board named is the tower's";
-    EXPECT_EQ(names(ok(kList + "?board=jetpack&limit=5")), (Rows{{"Ada", 10}, {"Bob", 3}}));
-    EXPECT_EQ(names(ok(kList + "?limit=5&board=shaft")), (Rows{{"Bob", 50}}));
+    EXPECT_EQ(names(ok(kList)), (Rows{{"Cy", 4}}));
     EXPECT_EQ(ok(kList + "?board=nobody-plays-here"), json::array());
-    EXPECT_NE(ok(kList)[0]["id"], ok(kList + "?board=jetpack")[0]["id"]) << "one entry per board";
 }
 
 TEST_P(ScoreBoardsTest, ABadBoardIdIsRefusedOnBothAddresses) {
@@ -68,7 +75,7 @@ TEST_P(ScoreBoardsTest, ABadBoardIdIsRefusedOnBothAddresses) {
             EXPECT_TRUE(j.is_object() && j["error"].is_string()) << target << ": " << body;
         }
     }
-    EXPECT_EQ(ok(kList), json::array()) << "nothing refused was stored";
+    EXPECT_EQ(claims(), json::array()) << "nothing refused was stored";
     EXPECT_EQ(ok(kSave + "Ada/10?board=abcdefghijklmnopqrstuvwxyz012345")["score"], 10) << "32 characters is fine";
     EXPECT_EQ(ok(kSave + "Ada/11?board=a_b-9")["score"], 11);
 }
@@ -109,9 +116,10 @@ protected:
     }
 };
 
-TEST_P(OldDatabaseTest, KeepsItsRowsAsTheTowersBoardAndGainsBoards) {
-    EXPECT_EQ(ok(kList), json::parse(R"([{"id":7,"name":"Ada","score":40},{"id":9,"name":"Bob","score":40}])"))
+TEST_P(OldDatabaseTest, KeepsItsRowsAsTheTowersClaimsAndGainsBoards) {
+    EXPECT_EQ(claims(), json::parse(R"([{"id":7,"name":"Ada","score":40},{"id":9,"name":"Bob","score":40}])"))
         << "the same rows, ids and tie order as before";
+    EXPECT_EQ(ok(kList), json::array()) << "none of them was played again: none is shown";
     json lower = ok(kSave + "Ada/12");
     EXPECT_EQ(lower["id"], 7);
     EXPECT_EQ(lower["score"], 40) << "still one best per name on the tower's board";
@@ -121,14 +129,17 @@ TEST_P(OldDatabaseTest, KeepsItsRowsAsTheTowersBoardAndGainsBoards) {
     json jet = ok(kSave + "Ada/5?board=jetpack");
     EXPECT_EQ(jet["score"], 5) << "the same name may now hold a best on another board";
     EXPECT_GT(jet["id"].get<int>(), 9) << "new entries take ids after the old ones";
-    EXPECT_EQ(names(ok(kList)), (Rows{{"Bob", 41}, {"Ada", 40}}));
-    EXPECT_EQ(names(ok(kList + "?board=jetpack")), (Rows{{"Ada", 5}}));
+    EXPECT_EQ(names(claims()), (Rows{{"Bob", 41}, {"Ada", 40}}));
+    EXPECT_EQ(names(claims("jetpack")), (Rows{{"Ada", 5}}));
 
-    // Opening the moved database again changes nothing.
+    // Opening the moved database again changes nothing: what verified runs rank stays shown.
+    store->save(kTowerBoard, "Cy", 30);
     std::unique_ptr<ScoreStore> again = openStore(database());
-    ASSERT_EQ(again->top(kTowerBoard, 10).size(), 2u);
-    EXPECT_EQ(again->top(kTowerBoard, 10)[0].score, 41);
-    EXPECT_EQ(again->top("jetpack", 10).size(), 1u);
+    ASSERT_EQ(again->top(claimsBoard(kTowerBoard), 10).size(), 2u);
+    EXPECT_EQ(again->top(claimsBoard(kTowerBoard), 10)[0].score, 41);
+    EXPECT_EQ(again->top(claimsBoard("jetpack"), 10).size(), 1u);
+    EXPECT_EQ(names(ok(kList)), (Rows{{"Cy", 30}}));
+    EXPECT_EQ(again->save(kTowerBoard, "Dee", 35).rank, 1) << "the rank tree moved with the claims";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, OldDatabaseTest, ::testing::Values("sqlite", "postgres"),

@@ -1,4 +1,5 @@
-// The score server over HTTP, the same tests on each store.
+// The score server over HTTP, the same tests on each store: bare claims are kept and ranked among
+// themselves, and the listing shows the board of verified runs only.
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "ServerFixture.h"
+#include "server/ScoreRules.h"
 
 namespace vss::test {
 namespace {
@@ -41,7 +43,8 @@ TEST_P(ScoreServerTest, KeepsEachPlayersBestAndListsBestFirstWithEarlierTiesAbov
     EXPECT_EQ(lower["improved"], false);
     EXPECT_EQ(lower["rank"], 2);
 
-    json board = list();
+    EXPECT_EQ(list(), json::array()) << "a claim never reaches the board the game shows";
+    json board = claims();
     ASSERT_TRUE(board.is_array());
     ASSERT_EQ(board.size(), 3u);
     EXPECT_EQ(board[0]["name"], "Bob");
@@ -52,9 +55,9 @@ TEST_P(ScoreServerTest, KeepsEachPlayersBestAndListsBestFirstWithEarlierTiesAbov
     json raised = save("Cy", "76");
     EXPECT_EQ(raised["rank"], 1);
     EXPECT_EQ(raised["improved"], true);
-    EXPECT_EQ(list("?limit=1"), json::array({{{"id", raised["id"]}, {"name", "Cy"}, {"score", 76}}}));
+    EXPECT_EQ(claims(kTowerBoard, 1), json::array({{{"id", raised["id"]}, {"name", "Cy"}, {"score", 76}}}));
     // The entry keeps its id when it improves.
-    EXPECT_EQ(raised["id"], list()[0]["id"]);
+    EXPECT_EQ(raised["id"], claims()[0]["id"]);
 }
 
 TEST_P(ScoreServerTest, AWebPageFromAnotherAddressMayReadEveryReply) {
@@ -71,7 +74,7 @@ TEST_P(ScoreServerTest, AWebPageFromAnotherAddressMayReadEveryReply) {
 }
 
 TEST_P(ScoreServerTest, ListingLimitIsOneToAHundredDefaultTen) {
-    for (int i = 1; i <= 105; ++i) save("p" + std::to_string(i), std::to_string(i));
+    for (int i = 1; i <= 105; ++i) store->save(kTowerBoard, "p" + std::to_string(i), i);  // as verified runs rank
     EXPECT_EQ(list().size(), 10u);
     EXPECT_EQ(list()[0]["score"], 105);
     EXPECT_EQ(list("?limit=1").size(), 1u);
@@ -99,7 +102,7 @@ TEST_P(ScoreServerTest, RefusesBadNamesAndScoresWithAOneLineJsonError) {
         EXPECT_TRUE(j.is_object() && j["error"].is_string()) << body;
         EXPECT_EQ(body.find('\n'), std::string::npos);
     }
-    EXPECT_EQ(list().size(), 0u) << "nothing refused was stored";
+    EXPECT_EQ(claims().size(), 0u) << "nothing refused was stored";
     EXPECT_EQ(get("/nowhere").first, 404);
     EXPECT_EQ(get(kSave + "a/b/c/1").first, 404);
     EXPECT_EQ(client->Post(kList.c_str(), "", "text/plain")->status, 405);
@@ -123,7 +126,7 @@ TEST_P(ScoreServerTest, OddNamesRoundTripAsText) {
     };
     int score = 100;
     for (const auto& [plain, escaped] : names) EXPECT_EQ(save(escaped, std::to_string(score--))["name"], plain);
-    json board = list("?limit=100");
+    json board = claims(kTowerBoard, 100);
     ASSERT_EQ(board.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(board[i]["name"], names[i].first);
     // The table is still there and still answers after the SQL-looking name.
@@ -138,7 +141,7 @@ TEST_P(ScoreServerTest, ManyClientsAtOnceKeepOneBestEach) {
             for (int i = 1; i <= 25; ++i) c.Get((kSave + "p" + std::to_string(t) + "/" + std::to_string(i * 2 + t)).c_str());
         });
     for (std::thread& c : clients) c.join();
-    json board = list();
+    json board = claims();
     ASSERT_EQ(board.size(), 4u);
     for (int t = 0; t < 4; ++t) EXPECT_EQ(board[3 - t]["score"], 50 + t);
 }
@@ -167,7 +170,7 @@ TEST_P(ScoreServerTest, EveryReplyRanksAsTheBoardOrdersThroughRaisesAndTies) {
         ASSERT_EQ(reply["improved"], improves);
         ASSERT_EQ(reply["score"], best.score);
     }
-    json board = list("?limit=100");
+    json board = claims(kTowerBoard, 100);
     ASSERT_EQ(board.size(), model.size());
     for (size_t i = 1; i < board.size(); ++i) {
         const Best& above = model[board[i - 1]["name"]];
@@ -186,7 +189,9 @@ TEST_P(PostgresServerTest, ADroppedDatabaseConnectionCostsNoRequest) {
     postgres()->dropConnections();
     EXPECT_EQ(save("Ada", "20")["score"], 20);
     postgres()->dropConnections();
-    EXPECT_EQ(list()[0]["score"], 20);
+    EXPECT_EQ(claims()[0]["score"], 20);
+    postgres()->dropConnections();
+    EXPECT_EQ(list(), json::array());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PostgresServerTest, ::testing::Values("postgres"),

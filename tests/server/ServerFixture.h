@@ -13,9 +13,11 @@
 #include <thread>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include "server/ReplayApi.h"
 #include "server/Runs.h"
+#include "server/ScoreRules.h"
 #include "server/ScoreServer.h"
 #include "server/ServerRoutes.h"
 #include "server/ScoreStore.h"
@@ -28,6 +30,15 @@ namespace vss::test {
 class PostgresScratch {
 public:
     static const char* base() { return std::getenv("VS_TEST_POSTGRES"); }
+    // Whether there is a database to test on; when not, the test is skipped (failed under CI).
+    static bool available() {
+        if (base()) return true;
+        if (std::getenv("CI"))
+            missing();
+        else
+            skip();
+        return false;
+    }
     PostgresScratch() {
         static std::atomic<int> counter{0};
         schema_ = "vs_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
@@ -46,6 +57,8 @@ public:
     }
 
 private:
+    static void missing() { FAIL() << "CI must set VS_TEST_POSTGRES (see .ci/run)"; }
+    static void skip() { GTEST_SKIP() << "no PostgreSQL: set VS_TEST_POSTGRES=postgresql://... to test that store"; }
     void run(const std::string& sql, ExecStatusType want = PGRES_COMMAND_OK) {
         PGconn* c = PQconnectdb(base());
         PGresult* r = PQexec(c, sql.c_str());
@@ -61,10 +74,7 @@ class ServerFixture : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         if (GetParam() == "postgres") {
-            if (!PostgresScratch::base()) {
-                if (std::getenv("CI")) FAIL() << "CI must set VS_TEST_POSTGRES (see .ci/run)";
-                GTEST_SKIP() << "no PostgreSQL: set VS_TEST_POSTGRES=postgresql://... to test that store";
-            }
+            if (!PostgresScratch::available()) return;
             pg_ = std::make_unique<PostgresScratch>();
             database_ = pg_->address();
         } else {
@@ -116,6 +126,15 @@ protected:
         auto res = client->Post(target.c_str(), body, "text/plain");
         if (!res) return {0, ""};
         return {res->status, res->body};
+    }
+
+    // A board's bare claims (GET …/scores/{name}/{score}) as the listing would show them: they are
+    // kept and ranked, but only here, never on the board the listing shows.
+    nlohmann::json claims(const std::string& board = kTowerBoard, int limit = 10) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const ScoreEntry& e : store->top(claimsBoard(board), limit))
+            out.push_back({{"id", e.id}, {"name", e.name}, {"score", e.score}});
+        return out;
     }
 
     PostgresScratch* postgres() { return pg_.get(); }

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,8 +28,9 @@ public:
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 2);
+            // Its log, for a test that fails to show (see log()).
+            int err = open(logPath(dir).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (err >= 0) dup2(err, 2);
             if (chdir(dir.c_str()) != 0) _exit(127);
             std::vector<char*> argv{const_cast<char*>(VS_SERVER_BINARY)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -65,6 +70,12 @@ public:
         if (!exited_) kill(pid_, SIGTERM);
         return wait();
     }
+    pid_t pid() const { return pid_; }
+    // What the programs started in `dir` wrote on standard error.
+    static std::string log(const std::string& dir) {
+        std::ifstream in(logPath(dir));
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     int wait() {
         int status = 0;
         for (int i = 0; i < 100 && !exited_; ++i) {
@@ -79,10 +90,32 @@ public:
     }
 
 private:
+    static std::string logPath(const std::string& dir) { return dir + "/vaultspire-server.log"; }
     pid_t pid_ = -1;
     int out_ = -1;
     bool exited_ = false;
     int code_ = -1;
 };
+
+// The process id in a verify worker's name ("worker-PID@HOST"), -1 for another name.
+inline pid_t workerPid(const std::string& name) {
+    if (!name.starts_with("worker-")) return -1;
+    return static_cast<pid_t>(std::atol(name.c_str() + 7));
+}
+
+// The parent of a process, from /proc; -1 when it is gone.
+inline pid_t parentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return -1;
+    // "PID (COMMAND) STATE PPID ...": the command may hold spaces, so count from its ')'.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    pid_t parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
 
 }  // namespace vss::test

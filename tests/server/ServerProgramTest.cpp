@@ -9,6 +9,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "RecordedRun.h"
 #include "ServerProgram.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -54,9 +55,12 @@ TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard)
     ServerProgram again(dir_.string(), {"--port", "0", "--db", "scores.sqlite", "--bind", "127.0.0.1"});
     int port = portOf(again.firstLine());
     ASSERT_GT(port, 0);
+    auto claim = httplib::Client("127.0.0.1", port).Get("/vaultspire-php/public/scores/Ada/20");
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(claim->body, R"({"id":1,"improved":false,"name":"Ada","rank":1,"score":31})") << "the claim was kept";
     auto board = httplib::Client("127.0.0.1", port).Get("/vaultspire-php/public/scores");
     ASSERT_TRUE(board);
-    EXPECT_EQ(board->body, R"([{"id":1,"name":"Ada","score":31}])");
+    EXPECT_EQ(board->body, "[]") << "and, never played again, it is on no board the game shows";
     auto replay = httplib::Client("127.0.0.1", port).Get(("/vaultspire-php/public/replays/" + replayId).c_str());
     ASSERT_TRUE(replay);
     EXPECT_EQ(replay->status, 200);
@@ -66,15 +70,8 @@ TEST_F(ServerProgramTest, ListensPrintsItsAddressStopsOnSigtermAndKeepsTheBoard)
 
 // On SQLite the one program serves and verifies: a submitted run comes back verified.
 TEST_F(ServerProgramTest, OnSqliteTheServerPlaysSubmittedRunsAgainItself) {
-    fs::create_directories(dir_ / "data");
-    std::ofstream(dir_ / "data" / "settings.json") << R"({"name": "Ada"})";
-    std::ofstream(dir_ / "input.txt") << "0 click StartButton\n1 click NextButton\n2 click PlayButton\n5 press right\n";
-    std::string cmd = "cd '" + dir_.string() + "' && '" + VS_BINARY +
-                      "' run --data-dir data --seed 3 --frames 900 --input input.txt >out.txt 2>err.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream file(vs::test::replayIn(dir_ / "data" / "replays"));
-    nlohmann::json replay = nlohmann::json::parse(file);
-
+    const nlohmann::json& replay = recordedRun();
+    ASSERT_FALSE(replay.is_null());
     ServerProgram server(dir_.string(), {"--port", "0"});
     int port = portOf(server.firstLine());
     ASSERT_GT(port, 0);
@@ -90,7 +87,7 @@ TEST_F(ServerProgramTest, OnSqliteTheServerPlaysSubmittedRunsAgainItself) {
         if (state["status"] != "queued") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(state["status"], "verified") << state;
+    EXPECT_EQ(state["status"], "verified") << state << "\n" << ServerProgram::log(dir_.string());
     EXPECT_EQ(state["height"], replay["result"]["maxHeight"]);
     EXPECT_EQ(server.stop(), 0);
 }

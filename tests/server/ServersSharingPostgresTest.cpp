@@ -1,7 +1,12 @@
-// Several vaultspire-server processes in front of one PostgreSQL database, as a deployment runs.
+// Several vaultspire-server processes in front of one PostgreSQL database, as a deployment runs:
+// servers answering, and verify workers on the side sharing the queue of runs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -12,8 +17,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "RecordedRun.h"
 #include "ServerFixture.h"
 #include "ServerProgram.h"
+#include "server/ScoreRules.h"
 #include "tests/support/TempDir.h"
 
 namespace vss::test {
@@ -25,10 +32,7 @@ using nlohmann::json;
 class ServersSharingPostgresTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PostgresScratch::base()) {
-            if (std::getenv("CI")) FAIL() << "CI must set VS_TEST_POSTGRES (see .ci/run)";
-            GTEST_SKIP() << "no PostgreSQL: set VS_TEST_POSTGRES=postgresql://... to test that store";
-        }
+        if (!PostgresScratch::available()) return;
         pg_ = std::make_unique<PostgresScratch>();
     }
     void TearDown() override {
@@ -74,11 +78,72 @@ TEST_F(ServersSharingPostgresTest, ASaveNeverAnswersABestBelowTheScoreItJustSave
     for (std::thread& t : clients) t.join();
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(stale, 0) << "a reply showed a best below the score it had just kept";
-    auto board = httplib::Client("127.0.0.1", ports[0]).Get("/vaultspire-php/public/scores");
+    std::vector<ScoreEntry> rows = openStore(pg_->address())->top(claimsBoard(kTowerBoard), 10);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const ScoreEntry& row : rows) EXPECT_EQ(row.score, 241) << row.name;
+}
+
+TEST_F(ServersSharingPostgresTest, TwoServersAndThreeWorkersVerifyEachOf200RunsOnceThoughWorkersDieMidRun) {
+    ASSERT_FALSE(recordedRun().is_null());
+    // One address sends every run here; a short lease, so a run whose worker's supervisor died waits little.
+    std::ofstream(dir_ / "vaultspire-server.json")
+        << R"({"runsPerAddressPerHour": 100000, "nameClaimsPerAddressPerDay": 100000, "jobLeaseSeconds": 2})";
+    std::vector<int> ports{startServer(), startServer()};
+    for (int port : ports) ASSERT_GT(port, 0);
+    ServerProgram pair(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "2"});
+    ServerProgram single(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "1"});
+
+    // 200 runs of 40 players, half through each server.
+    std::vector<std::string> ids;
+    for (int i = 0; i < 200; ++i) {
+        json run{{"secret", "player-install-secret-" + std::to_string(100 + i % 40)},
+                 {"replay", recordedRunOf("Player " + std::to_string(i % 40))}};
+        auto r = httplib::Client("127.0.0.1", ports[i % 2]).Post("/vaultspire-php/public/runs", run.dump(), "text/plain");
+        ASSERT_TRUE(r && r->status == 202) << i << ": " << (r ? r->body : "no reply");
+        ids.push_back(json::parse(r->body)["id"]);
+    }
+    std::unique_ptr<ScoreStore> store = openStore(pg_->address());
+    // Stops a worker of `supervisor` in the middle of a run; that run.
+    auto stopOneMidRun = [&](pid_t supervisor) -> std::string {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20); std::chrono::steady_clock::now() < until;) {
+            for (const SqlRow& row : store->sql("SELECT worker FROM runs WHERE status = 'verifying'", {})) {
+                pid_t worker = workerPid(row[0].value_or(""));
+                if (worker <= 0 || parentOf(worker) != supervisor || kill(worker, SIGSTOP) != 0) continue;
+                std::vector<SqlRow> held =
+                    store->sql("SELECT id FROM runs WHERE worker = ?1 AND status = 'verifying'", {row[0].value_or("")});
+                if (!held.empty()) return held[0][0].value_or("");
+                kill(worker, SIGCONT);  // stopped between two runs: try again
+            }
+        }
+        return "";
+    };
+    // A worker killed mid-run: its supervisor gives the run back at once. A whole --verify process
+    // killed: its worker ends with it, and the run is taken again once its lease runs out.
+    std::string givenBack = stopOneMidRun(pair.pid());
+    ASSERT_FALSE(givenBack.empty());
+    kill(workerPid(store->sql("SELECT worker FROM runs WHERE id = ?1", {givenBack})[0][0].value_or("")), SIGKILL);
+    std::string leaseRanOut = stopOneMidRun(single.pid());
+    ASSERT_FALSE(leaseRanOut.empty());
+    kill(single.pid(), SIGKILL);
+
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         std::chrono::steady_clock::now() < until &&
+         store->sql("SELECT id FROM runs WHERE status <> 'verified' LIMIT 1", {}).size() > 0;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int height = recordedRun()["result"]["maxHeight"];
+    for (const std::string& id : ids) {
+        std::vector<SqlRow> row = store->sql("SELECT status, attempts, height FROM runs WHERE id = ?1", {id});
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0][0], "verified") << id;
+        EXPECT_EQ(row[0][2], std::to_string(height)) << id;
+        // Taken once; twice only by a worker that died on it. Two workers never held one run.
+        EXPECT_EQ(row[0][1], id == givenBack || id == leaseRanOut ? "2" : "1") << id;
+    }
+    auto board = httplib::Client("127.0.0.1", ports[1]).Get("/vaultspire-php/public/scores?limit=100");
     ASSERT_TRUE(board);
     json rows = json::parse(board->body);
-    ASSERT_EQ(rows.size(), 3u);
-    for (const json& row : rows) EXPECT_EQ(row["score"], 241);
+    EXPECT_EQ(rows.size(), 40u);
+    for (const json& row : rows) EXPECT_EQ(row["score"], height) << row;
 }
 
 }  // namespace

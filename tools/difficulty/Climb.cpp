@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "app/AssetsLocation.h"
-#include "engine/EngineModules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/GameModules.h"
 #include "game/combat/Bullet.h"
 #include "game/player/CharacterController2D.h"
 #include "game/run/Ui.h"
@@ -22,7 +22,7 @@ namespace difficulty {
 
 Climb::Climb(uint64_t seed) {
     if (const char* t = std::getenv("VS_DIFFICULTY_TRACE")) trace_ = std::strtoull(t, nullptr, 10) == seed;
-    engine_ = std::make_unique<vs::FullEngine>(vs::EngineConfig{vs::findAssetsDir(), {}, seed, true});
+    engine_ = std::make_unique<vs::GameEngine>(vs::EngineConfig{vs::findAssetsDir(), {}, seed, true});
     engine_->settings().setInt("tutorialShown", 1);
     engine_->loadSceneNow("gameplay");
     engine_->startPending();

@@ -1,6 +1,11 @@
 // The browser build in Debian's headless Chromium, played as a phone player would: a tap starts a
-// run (through the first-run tutorial), a held control makes the knight climb, and the best height
-// is still there after a reload. Prints the page's size and load time; keeps a screenshot.
+// run (through the first-run tutorial), a held control makes the knight climb, the lost run is
+// played again by the desktop build's score server and ranked, and the best height is still there
+// after a reload; on phone screens of three shapes the scenery fills the screen and
+// taps land; with the network cut the page still plays (its service worker). Prints the page's
+// size (a pass mark: 2.5 MB as sent), its first frame cold and on a phone-class CPU over Fast 3G,
+// and the page's own frame timer over a 30 s climb at 4x CPU throttle; keeps screenshots.
+// Each later check is one function in `checks` below: add one there.
 //   node web/test/page-test.mjs BUILD_DIR      (web/test/run.sh installs puppeteer-core first)
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,6 +14,7 @@ import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
 import { serve } from '../serve.mjs';
+import { readPng } from './png.mjs';
 
 const dir = path.resolve(process.argv[2] || 'build-web');
 const require = createRequire(path.join(process.env.VS_NODE_MODULES || path.join(dir, 'node_modules'), 'x.js'));
@@ -25,16 +31,19 @@ function check(ok, what) {
   return ok;
 }
 
-// The page's own size, as shipped and as the server sends it.
+// The page's own size, as shipped and as the server sends it (its precompressed copies).
 let bytes = 0;
 let packed = 0;
-for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
-  const data = fs.readFileSync(path.join(dir, f));
-  bytes += data.length;
-  packed += zlib.gzipSync(data, { level: 9 }).length;
+let brotli = 0;
+for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data', 'sw.js', 'manifest.webmanifest']) {
+  const file = path.join(dir, f);
+  bytes += fs.statSync(file).size;
+  packed += fs.existsSync(file + '.gz') ? fs.statSync(file + '.gz').size : zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+  brotli += fs.existsSync(file + '.br') ? fs.statSync(file + '.br').size : 0;
 }
+const sent = brotli || packed;
 const mb = (n) => (n / 1e6).toFixed(2) + ' MB';
-console.log(`page size: ${mb(bytes)}, ${mb(packed)} gzipped`);
+console.log(`page size: ${mb(bytes)}, ${mb(packed)} gzipped${brotli ? `, ${mb(brotli)} brotli` : ''}`);
 
 const server = await serve(dir, '127.0.0.1', 0);
 
@@ -100,6 +109,136 @@ async function open(page) {
   return { firstFrame, wall: Date.now() - start };
 }
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const phones = [[360, 640], [412, 915], [390, 844]];
+
+// The configured score server's requests sent to the test's own (interception also bypasses the
+// service worker: the offline check does without it).
+async function routeScores(p) {
+  if (!(scores && scores.address && configured)) return;
+  await p.setRequestInterception(true);
+  p.on('request', (r) => r.url().startsWith(configured + '/')
+    ? r.continue({ url: scores.address + r.url().slice(configured.length) }) : r.continue());
+}
+
+// A fresh page that fails the test on any error it shows.
+async function freshPage(context = browser, { scoresRouted = true } = {}) {
+  const p = await context.newPage();
+  p.on('pageerror', (e) => errors.push(String(e)));
+  p.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} for ${r.url()}`); });
+  if (scoresRouted) await routeScores(p);
+  return p;
+}
+
+// The share of black pixels in a band of screen rows, from a screenshot.
+async function blackShare(p, top, bottom) {
+  const shot = readPng(await p.screenshot({ type: 'png' }));
+  const k = shot.height / p.viewport().height;
+  let black = 0, all = 0;
+  for (let y = Math.floor(top * k); y < Math.min(shot.height, Math.ceil(bottom * k)); y += 2)
+    for (let x = 0; x < shot.width; x += 2) {
+      const i = (y * shot.width + x) * 4;
+      all++;
+      if (shot.rgba[i] < 8 && shot.rgba[i + 1] < 8 && shot.rgba[i + 2] < 8) black++;
+    }
+  return all ? black / all : 1;
+}
+
+// Runs until the game has been shown (after a reload, the tutorial is behind the player).
+async function startRun(p) {
+  await tap(p, 'StartButton');
+  const playing = await p.waitForFunction(() => JSON.parse(Module.ccall('vs_read', 'string', ['string'],
+    ['Knight.CharacterController2D.canMove'])) === true, deadline(5000)).then(() => true, () => false);
+  return playing;
+}
+
+const checks = [
+  // Phones of three shapes: the screen is filled (the bands above and below the 9:16 picture
+  // show the tower's scenery, not black) and taps land on START and on the pause button up in
+  // the top band.
+  async () => {
+    const p = await freshPage();
+    for (const [width, height] of phones) {
+      await p.setViewport({ width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await open(p);
+      await sleep(300);
+      const band = Math.max(24, (height - width * 16 / 9) / 2);
+      const top = await blackShare(p, 0, band), bottom = await blackShare(p, height - band, height);
+      await p.screenshot({ path: path.join(shots, `phone-${width}x${height}.png`) });
+      check(top < 0.05 && bottom < 0.05, `${width}x${height}: no black band (black: ${(100 * top).toFixed(1)} % of the top rows, ${(100 * bottom).toFixed(1)} % of the bottom rows)`);
+      const playing = await startRun(p);
+      await tap(p, 'PauseButton');
+      const paused = await read(p, 'World.World.isPaused');
+      check(playing && paused === true, `${width}x${height}: taps land on START and on the pause button (playing ${playing}, paused ${paused})`);
+    }
+    await p.close();
+  },
+  // After the first load the service worker has the page: with the network cut it loads and plays.
+  async () => {
+    const p = await freshPage(browser, { scoresRouted: false });
+    await p.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await open(p);
+    const cached = await p.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys())).catch(() => []);
+    await p.setOfflineMode(true);
+    let loaded = false, playing = false;
+    try {
+      await open(p);
+      loaded = true;
+      playing = await startRun(p);
+    } catch (e) {
+      console.log(`offline: ${e.message}`);
+    }
+    await p.setOfflineMode(false);
+    check(loaded && playing, `with the network cut the page loads from its service worker and plays (cache ${JSON.stringify(cached)})`);
+    await p.close();
+  },
+  // A phone-class machine: 4x CPU throttle; the first frame cold over Fast 3G, then a 30 s climb
+  // timed by the page's own frame timer. Figures only.
+  async () => {
+    const context = await browser.createBrowserContext();
+    const p = await freshPage(context, { scoresRouted: false });
+    await p.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    const cdp = await p.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await cdp.send('Network.enable');
+    // The board stays offline here: a new browser would be asked for a name whenever its sign-in
+    // came back, and this check times frames, not the board.
+    if (configured) await cdp.send('Network.setBlockedURLs', { urls: [configured + '/*'] });
+    // Chromium's own "Fast 3G" preset.
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 562.5,
+      downloadThroughput: 1.6e6 / 8 * 0.9, uploadThroughput: 750e3 / 8 * 0.9 });
+    const slow = await open(p);
+    console.log(`first frame, cold, 4x CPU throttle over Fast 3G: ${slow.firstFrame.toFixed(0)} ms after navigation (goal 1500 ms)`);
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await tap(p, 'StartButton');
+    await tap(p, 'NextButton');
+    await tap(p, 'PlayButton');
+    const began = await p.evaluate(() => { Module.vsFrames.length = 0; return performance.now(); });
+    const end = Date.now() + 30000;
+    while (Date.now() < end) {
+      if (await read(p, 'LoseScreen.active') === true) {
+        await tap(p, 'LoseRetryButton');
+        await startRun(p);
+        continue;
+      }
+      const right = await where(p, 'RightControl');
+      await p.touchscreen.touchStart(right.x, right.y);
+      await sleep(350);
+      await p.touchscreen.touchEnd();
+      await sleep(150);
+    }
+    const timing = await p.evaluate((began) => ({ frames: Module.vsFrames.slice(), long: Module.vsLongTasks.filter((t) => t.start > began + 1000) }), began);
+    const sorted = timing.frames.slice().sort((a, b) => a - b);
+    const p95 = sorted.length ? sorted[Math.floor(sorted.length * 0.95)] : NaN;
+    const longest = timing.long.reduce((m, t) => Math.max(m, t.ms), 0);
+    console.log(`30 s climb at 4x CPU throttle: ${sorted.length} frames, frame work p95 ${p95.toFixed(1)} ms (goal 16.7), ` +
+      `median ${sorted.length ? sorted[sorted.length >> 1].toFixed(1) : 'NaN'} ms; long tasks after the first second: ` +
+      `${timing.long.length}${timing.long.length ? `, longest ${longest.toFixed(0)} ms` : ''} (goal none over 50 ms)`);
+    await p.screenshot({ path: path.join(shots, 'throttled.png') });
+    await context.close();
+  },
+];
+
 const errors = [];
 try {
   const page = await browser.newPage();
@@ -115,9 +254,9 @@ try {
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
 
   const load = await open(page);
-  console.log(`load time: first frame ${load.firstFrame.toFixed(0)} ms after navigation (page loaded in ${load.wall} ms)`);
-  // A figure to watch (the goal is under 2 s), not a pass mark: this machine may be busy.
-  check(packed < 5e6, `page under 5 MB gzipped (${mb(packed)})`);
+  // A figure to watch (the goal is under 500 ms), not a pass mark: this machine may be busy.
+  console.log(`first frame, cold, from the local server: ${load.firstFrame.toFixed(0)} ms after navigation (goal 500 ms; page loaded in ${load.wall} ms)`);
+  check(sent <= 2.5e6, `page at most 2.5 MB as sent (${mb(sent)})`);
   // Whole-scale pixels with bands are a desktop default; a phone's picture fills its screen.
   const pixelPerfect = await read(page, 'Lens.Camera.pixelPerfect');
   check(pixelPerfect === false, `the phone's picture fills the screen (pixelPerfect ${JSON.stringify(pixelPerfect)})`);
@@ -164,6 +303,18 @@ try {
   await page.waitForFunction(() => Module.vsSavesSyncing === false, deadline(10000)).catch(() => {});
   await page.screenshot({ path: path.join(shots, 'lost.png') });
   if (scores && scores.address) {
+    // The run went to the desktop build's server, which plays it again before it ranks it.
+    const checked = await page.waitForFunction(() => {
+      try {
+        const t = JSON.parse(Module.ccall('vs_read', 'string', ['string'], ['RunCheck.Text.text']));
+        return t && t !== 'Checking your run\u2026' ? t : null;
+      } catch (e) {
+        return null;
+      }
+    }, deadline(60000)).then((h) => h.jsonValue(), () => null);
+    check(checked === 'Checked: rank 1 on the board',
+      `the desktop server played the browser's run again and ranked it (${JSON.stringify(checked)})`);
+    await page.screenshot({ path: path.join(shots, 'checked.png') });
     let board = [];
     for (let i = 0; i < 50 && !board.length; i++) {
       board = await fetch(scores.address + '/vaultspire-php/public/scores').then((r) => r.json(), () => []);
@@ -191,6 +342,7 @@ try {
   check(turned, 'a turn to landscape resizes the picture to the whole page');
   await new Promise((r) => setTimeout(r, 300));
   await page.screenshot({ path: path.join(shots, 'landscape.png') });
+  for (const run of checks) await run();
   check(errors.length === 0, `no page errors${errors.length ? ': ' + errors.join(' | ') : ''}`);
 } catch (e) {
   check(false, `the browser test ran to its end: ${e.message}`);

@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/data/Event.h"
 #include "engine/data/LoadContext.h"
 #include "engine/data/Schema.h"
+#include "tests/support/TempDir.h"
 
 using namespace vs;
 
@@ -37,9 +36,7 @@ protected:
         registerEngineTypes();
         Registry::global().add<OverrideProbe>("OverrideProbe");
         engine = std::make_unique<FullEngine>(EngineConfig{VS_FIXTURES "/core", {}, 1, true});
-        file = std::filesystem::temp_directory_path() / ("vs_override_" + std::to_string(::getpid()) + ".json");
     }
-    void TearDown() override { std::filesystem::remove(file); }
     void load(const std::string& scene) {
         std::ofstream(file) << scene;
         engine->loadSceneNow(file.string());
@@ -50,7 +47,8 @@ protected:
         return *o->get<OverrideProbe>();
     }
     std::unique_ptr<Engine> engine;
-    std::filesystem::path file;
+    vs::test::TempDir dir{"override"};
+    std::filesystem::path file = dir / "scene.json";
 };
 
 TEST_F(TemplateOverrideTest, TheScenesChangesWinOverTheTemplateChildByChild) {

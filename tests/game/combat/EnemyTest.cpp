@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Animator.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/Hearts.h"
@@ -196,7 +196,7 @@ protected:
     static float x(const Patrol& p) { return p.transform().position().x; }
     static bool facingLeft(const Patrol& p) { return p.transform().localEuler() == Vec3{0, -180, 0}; }
 
-    FullEngine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
+    GameEngine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
 };
 
 struct Pace {
@@ -323,7 +323,7 @@ class PatrolMask : public ::testing::Test, public ::testing::WithParamInterface<
 TEST_P(PatrolMask, IsTheNotOfTheFloorLayersNumber) {
     registerEngineTypes();
     registerGameTypes();
-    FullEngine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
+    GameEngine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
     if (GetParam().floorLayer >= 0) engine.layers().setName(GetParam().floorLayer, "Floor");
     Object& o = engine.create("Walker");
     Patrol& p = o.add<Patrol>();

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/combat/DestroyWithTag.h"
 #include "game/combat/Destructor.h"
@@ -60,7 +60,7 @@ protected:
     }
     double now() { return engine.time().now(); }
 
-    FullEngine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
+    GameEngine engine{EngineConfig{VS_SOURCE_ASSETS, {}, 1, true}};
 };
 
 // ---- the fire thrower

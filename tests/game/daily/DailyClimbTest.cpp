@@ -73,7 +73,7 @@ TEST_F(DailyClimbTest, TheDailyButtonTurnsTheClimbsIntoTheDaysTowerAndBack) {
 }
 
 TEST_F(DailyClimbTest, TheDaysBestIsItsOwnAndItsBestRunIsRacedNextClimb) {
-    RecorderAttachment recording(*engine, 60);
+    engine->module<Recorder>().attach(60);
     engine->settings().setInt("meters", 90);
     choice().playDaily();
     load();

@@ -23,7 +23,7 @@ class DailyTowerTest : public GameFixture {
 protected:
     // A fresh engine with this seed, ready for daily climbs.
     void restart(uint64_t seed) {
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), seed, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), seed, true});
         engine->settings().setString("scoreServer", "");
         addGameModules(*engine);
     }
@@ -84,26 +84,26 @@ TEST_F(DailyTowerTest, TheDaysTowerIsTheSameWhateverTheSeedAndTheShots) {
 
 TEST_F(DailyTowerTest, ARunCountsForTheDayItsClimbBeganOn) {
     restart(5);
-    RecorderAttachment recording(*engine, 60);
+    engine->module<Recorder>().attach(60);
     int64_t now = daily::dayEnd(leapDay) - 1;  // 23:59:59 UTC on 29 February
     choice().clock = [&] { return now; };
     choice().playDaily();  // today's, whichever day that is at each climb
     startRun();
     EXPECT_EQ(choice().day(), leapDay);
-    EXPECT_EQ(Recorder::get().tape().daily, "2024-02-29");
-    ASSERT_TRUE(Recorder::get().tape().tower.has_value());
-    EXPECT_EQ(Recorder::get().tape().tower->a, TowerChoice::towerOf(leapDay).a);
+    EXPECT_EQ(engine->module<Recorder>().tape().daily, "2024-02-29");
+    ASSERT_TRUE(engine->module<Recorder>().tape().tower.has_value());
+    EXPECT_EQ(engine->module<Recorder>().tape().tower->a, TowerChoice::towerOf(leapDay).a);
     Tower beforeMidnight = towerTo120();
 
     now += 2;  // midnight passes mid-climb: the climb stays the day it began on
     step(10);
     EXPECT_EQ(choice().day(), leapDay);
-    EXPECT_EQ(Recorder::get().tape().daily, "2024-02-29");
+    EXPECT_EQ(engine->module<Recorder>().tape().daily, "2024-02-29");
 
     world().Retry();  // the next climb begins on 1 March: its tower and its day
     step(2);
     EXPECT_EQ(daily::toText(*choice().day()), "2024-03-01");
-    EXPECT_EQ(Recorder::get().tape().daily, "2024-03-01");
+    EXPECT_EQ(engine->module<Recorder>().tape().daily, "2024-03-01");
     EXPECT_NE(towerTo120(), beforeMidnight);
 }
 

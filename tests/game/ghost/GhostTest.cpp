@@ -14,6 +14,8 @@
 #include "game/ghost/GhostRace.h"
 #include "game/ghost/GhostTrack.h"
 #include "game/ghost/GhostTrackRecorder.h"
+#include "game/run/WorldLabel.h"
+#include "game/scores/HeightMarker.h"
 #include "tests/game/GameFixture.h"
 
 namespace vs::test {
@@ -35,11 +37,10 @@ protected:
         return t;
     }
     Object& ghost() { return object("Ghost"); }
-    // The label's own switch (the panel it sits on shows only while a climb is played).
-    bool labelOn() {
-        for (Object* o : engine->objects())
-            if (o->name == "GhostLabel") return o->activeSelf();
-        return false;
+    // Whether the ghost's label is asked to hide (the HUD it sits on shows only during a climb).
+    bool labelHidden() {
+        Object* root = ghost().get<WorldLabel>()->shown.get();
+        return !root || root->get<WorldAnchor>()->hidden;
     }
 };
 
@@ -60,25 +61,39 @@ TEST_F(GhostTest, KeepsPaceWithTheRunAndTouchesNothing) {
     const SpriteRenderer* sprite = ghost().get<SpriteRenderer>();
     EXPECT_LT(sprite->color.a, 0.6f) << "translucent";
     EXPECT_GT(sprite->color.a, 0.2f);
-    EXPECT_EQ(object("GhostLabel").get<Text>()->text, "Ada 12m");
+    EXPECT_EQ(ghost().get<WorldLabel>()->text, "Ada 12m");
+    EXPECT_FALSE(labelHidden());
+
+    // Where the ghost's run ended, a marker across the tower: climbing past it beats the ghost.
+    Object& marker = object("GhostMarker");
+    EXPECT_FLOAT_EQ(marker.transform.position().y, 13.0f);
+    EXPECT_EQ(marker.get<WorldLabel>()->text, "Ada 12 m");
+    knight().transform.setPosition({0, 13.5f, 0});
+    step();
+    EXPECT_TRUE(marker.get<HeightMarker>()->passed);
+    EXPECT_EQ(marker.get<WorldLabel>()->text, "You beat Ada!");
 }
 
 TEST_F(GhostTest, TheGhostsRowHidesThemAndShowsThemAgain) {
     engine->module<GhostRace>().race("raced", climber());
     engine->loadSceneNow("gameplay");
     step(3);
+    world().GameStart();
+    step(3);
     float shownAlpha = ghost().get<SpriteRenderer>()->color.a;
-    ASSERT_TRUE(UiInput::clickButton(*engine, "SettingsButton"));
+    world().Pause(false);
+    step();
+    ASSERT_TRUE(UiInput::clickButton(*engine, "PauseSettingsButton"));
     step();
     ASSERT_TRUE(UiInput::clickButton(*engine, "GhostsToggle"));
     step(2);
     EXPECT_EQ(engine->settings().getInt("ghosts", 1), 0);
     EXPECT_EQ(ghost().get<SpriteRenderer>()->color.a, 0.0f);
-    EXPECT_FALSE(labelOn());
+    EXPECT_TRUE(labelHidden());
     ASSERT_TRUE(UiInput::clickButton(*engine, "GhostsToggle"));
     step(2);
     EXPECT_EQ(ghost().get<SpriteRenderer>()->color.a, shownAlpha);
-    EXPECT_TRUE(labelOn());
+    EXPECT_FALSE(labelHidden());
 
     // Off before the climb loads: the new climb's ghost starts hidden.
     engine->settings().setInt("ghosts", 0);

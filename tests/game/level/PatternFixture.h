@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/level/PatternGenerator.h"
 #include "game/level/StageGenerator.h"
@@ -24,7 +24,7 @@ protected:
         registerEngineTypes();
         registerGameTypes();
         log = std::make_unique<LogCapture>();
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_FIXTURES "/level", {}, 7, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_FIXTURES "/level", {}, 7, true});
         engine->loadSceneNow("tower");
     }
     void TearDown() override {

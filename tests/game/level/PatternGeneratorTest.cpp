@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameModules.h"
 #include "tests/game/level/PatternFixture.h"
 
 using namespace vs;
@@ -174,7 +175,7 @@ TEST(PatternOpening, TheFirstPatternHasNoFireThrower) {
     registerEngineTypes();
     registerGameTypes();
     for (uint64_t seed = 1; seed <= 12; ++seed) {
-        FullEngine engine(EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+        GameEngine engine(EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
         engine.loadSceneNow("gameplay");
         engine.frame(1.0f / 60.0f);
         int throwers = 0, ledges = 0;
@@ -196,7 +197,7 @@ TEST(PatternLesson, TheFirstFloorsAreTheLessonInOrderThenTheTowersOwnPatterns) {
     registerGameTypes();
     for (uint64_t seed : {1u, 9u}) {
         SCOPED_TRACE(seed);
-        FullEngine engine(EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
+        GameEngine engine(EngineConfig{VS_SOURCE_ASSETS, {}, seed, true});
         engine.loadSceneNow("gameplay");
         auto* scoring = engine.find("World")->get<Scoring>();
         for (int h = 0; h <= 112; h += 4) {
@@ -221,7 +222,7 @@ TEST(PatternSample, ClimbsTheRealTowerWithBoundedObjectsAndNoFaults) {
     registerEngineTypes();
     registerGameTypes();
     LogCapture log;
-    FullEngine engine(EngineConfig{VS_SOURCE_ASSETS, {}, 3, true});
+    GameEngine engine(EngineConfig{VS_SOURCE_ASSETS, {}, 3, true});
     engine.loadSceneNow("sample_patterns");
     size_t most = 0;
     for (int frame = 0; frame < 60 * 75; ++frame) {  // 75 s at 4 m/s: 300 m, stores on the way

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineModules.h"
 #include "engine/RegisterEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/level/Tile.h"
 #include "tests/game/GameFixture.h"
@@ -30,7 +30,7 @@ protected:
         registerEngineTypes();
         registerGameTypes();
         log = std::make_unique<LogCapture>();
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, {}, 5, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, {}, 5, true});
         engine->layers().setName(8, "Floor");
         stage = &engine->create("Stage");
         engine->created(*stage);

@@ -137,6 +137,11 @@ TEST_F(AppLifecycleTest, TheBackKeyPausesResumesClosesPanelsAndQuitsFromTheMenu)
     tapBack();
     EXPECT_TRUE(shown("PauseMenu")) << "in play, back pauses";
     EXPECT_TRUE(world().isPaused);
+    ASSERT_TRUE(UiInput::clickButton(*engine, "PauseShareButton"));
+    ASSERT_TRUE(shown("SharePanel"));
+    tapBack();
+    EXPECT_FALSE(shown("SharePanel")) << "the share dialog closes first";
+    EXPECT_TRUE(shown("PauseMenu"));
     tapBack();
     EXPECT_FALSE(shown("PauseMenu")) << "on the pause menu, back resumes";
     EXPECT_FALSE(world().isPaused);

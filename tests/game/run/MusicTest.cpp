@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/EngineModules.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "game/GameModules.h"
 #include "game/run/Music.h"
 #include "game/run/Ui.h"
 #include "tests/game/GameFixture.h"
@@ -30,7 +30,7 @@ protected:
     void launch(int mute) {
         engine->settings().setInt("mute", mute);
         engine.reset();
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
         engine->loadSceneNow(kScene);
         engine->startPending();
         startMusic();

@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/EngineModules.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/UiInput.h"
+#include "game/GameModules.h"
 #include "game/run/PlayerInfo.h"
 #include "tests/game/GameFixture.h"
 
@@ -29,7 +29,7 @@ protected:
     // The game closed and opened again on the same save folder.
     void restart() {
         engine.reset();
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
         openMenu();
     }
     PlayerInfo& info() { return *object("World").get<PlayerInfo>(); }

@@ -7,6 +7,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/OnScreenControl.h"
 #include "engine/ui/Text.h"
+#include "game/GameModules.h"
 #include "game/camera/CameraControl.h"
 #include "game/run/SettingsScreen.h"
 #include "tests/game/GameFixture.h"
@@ -25,7 +26,7 @@ protected:
     // A new launch on the same saves.
     void restart() {
         engine.reset();
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
         engine->loadSceneNow("gameplay");
         engine->startPending();
         step();
@@ -79,6 +80,8 @@ TEST_F(SettingsScreenTest, StepsStayInRangeAndSurviveARestart) {
     screen().Step("controlSize", 1);
     screen().Toggle("shake");
     screen().Toggle("fullscreen");
+    EXPECT_EQ(screen().value("vibration"), 1) << "a phone buzzes on a hit and a kill by default";
+    screen().Toggle("vibration");
     EXPECT_EQ(audio().groupVolume(Audio::Group::Music), 0.0f);
     EXPECT_FLOAT_EQ(audio().groupVolume(Audio::Group::Effects), 0.9f);
     screen().Open();
@@ -91,6 +94,7 @@ TEST_F(SettingsScreenTest, StepsStayInRangeAndSurviveARestart) {
     EXPECT_EQ(screen().value("controlSize"), 110);
     EXPECT_EQ(screen().value("shake"), 0);
     EXPECT_EQ(screen().value("fullscreen"), 1);
+    EXPECT_EQ(screen().value("vibration"), 0);
     EXPECT_EQ(audio().groupVolume(Audio::Group::Music), 0.0f) << "applied at the start";
     EXPECT_FALSE(object("CameraRig").get<CameraControl>()->shakeMoves);
 }

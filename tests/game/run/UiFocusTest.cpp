@@ -16,6 +16,8 @@ protected:
         return b ? b->object().name : "(none)";
     }
     void move(float x, float y) { UiFocus::move(*engine, {x, y}, screen()); }
+    // Frames past the moment a screen that has just come up ignores the arrows.
+    void settle() { step(static_cast<int>(UiFocus::kSettleSeconds / kFrame) + 2); }
 };
 
 TEST_F(UiFocusTest, TheStartMenuFocusesStartFirstAndMovesByDirection) {
@@ -56,14 +58,20 @@ TEST_F(UiFocusTest, AnOpenPanelTakesTheFocusFromWhatItCovers) {
 
     world().Pause(true);
     step();
-    EXPECT_EQ(focusedName(), "ResumeButton") << "the focus is where it was left";
+    EXPECT_EQ(focusedName(), "(none)") << "a menu that comes up again keeps no frame from before";
+    move(0, 1);
+    EXPECT_EQ(focusedName(), "(none)") << "just shown, it takes no arrow yet";
+    settle();
+    move(0, 1);
+    EXPECT_EQ(focusedName(), "ResumeButton");
     move(0, 1);
     EXPECT_EQ(focusedName(), "RetryButton");
     ASSERT_TRUE(UiInput::clickButton(*engine, "PauseSettingsButton"));
     step();
     EXPECT_EQ(focusedName(), "(none)") << "the retry button lies under the settings screen now";
+    settle();
     move(0, 1);
-    EXPECT_NE(focusedName(), "RetryButton");
+    ASSERT_NE(UiFocus::focused(*engine, screen()), nullptr);
     EXPECT_EQ(UiFocus::focused(*engine, screen())->object().transform.parent()->name, "SettingsPanel");
 }
 

@@ -80,6 +80,11 @@ TEST_F(BackendTest, SavesAndReadsTheBoardOfTheRealServerManyCallsAtOnce) {
     EXPECT_EQ(engine->module<HttpClient>().inFlight(), 4u);
     for (const auto& s : saves) EXPECT_FALSE(s.done()) << "completes in a later frame, not inside the call";
     for (const auto& s : saves) ASSERT_TRUE(waitFor(s));
+    // A score sent so is a claim: kept beside the board, never on it; the board shows verified runs.
+    std::vector<vss::ScoreEntry> claims = server.store().top(vss::claimsBoard(vss::kTowerBoard), 10);
+    ASSERT_EQ(claims.size(), 4u);
+    EXPECT_EQ(claims[0].name, "\"Quote\" 'n");
+    for (const vss::ScoreEntry& c : claims) server.store().save(vss::kTowerBoard, c.name, c.score);
     Completion<ScoreList> board = Backend::Get(*engine, listing(server.base()));
     ASSERT_TRUE(waitFor(board));
     ASSERT_TRUE(board.value().has_value());
@@ -170,7 +175,7 @@ TEST_F(BackendTest, AScoreSentJustBeforeTheEndStillArrives) {
     EXPECT_FALSE(save.done());
     engine.reset();  // the program ends at once, without another frame
     EXPECT_TRUE(save.done());
-    std::vector<vss::ScoreEntry> top = server.store().top(vss::kTowerBoard, 10);
+    std::vector<vss::ScoreEntry> top = server.store().top(vss::claimsBoard(vss::kTowerBoard), 10);
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].name, "Quitter");
     EXPECT_EQ(top[0].score, 64);

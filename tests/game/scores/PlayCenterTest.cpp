@@ -100,7 +100,8 @@ TEST_F(PlayCenterTest, ALostRunReportsTheHighScoreEvenAfterARestart) {
     scoring.highscore = 57;
     scoring.SaveScore();
     settleNetwork();
-    std::vector<vss::ScoreEntry> top = server.store().top(vss::kTowerBoard, 10);
+    // Reported as the player's claimed best (the board itself takes verified runs only).
+    std::vector<vss::ScoreEntry> top = server.store().top(vss::claimsBoard(vss::kTowerBoard), 10);
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].name, "Ada");
     EXPECT_EQ(top[0].score, 57);
@@ -118,7 +119,7 @@ TEST_F(PlayCenterTest, NotSignedInALostRunStillReportsAndLogsNothing) {
     scoring.SaveScore();
     settleNetwork();
     EXPECT_TRUE(log.lines.empty()) << log.lines[0];
-    EXPECT_TRUE(server.store().top(vss::kTowerBoard, 10).empty()) << "no name, so nothing was sent";
+    EXPECT_TRUE(server.store().top(vss::claimsBoard(vss::kTowerBoard), 10).empty()) << "no name, so nothing was sent";
     EXPECT_EQ(engine->settings().getInt("meters"), 12);
 }
 

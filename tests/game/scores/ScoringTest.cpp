@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/EngineModules.h"
 #include "engine/ui/Text.h"
+#include "game/GameModules.h"
 #include "game/scores/Scoring.h"
 #include "tests/game/GameFixture.h"
 
@@ -28,7 +28,7 @@ protected:
         log.reset();  // the old capture gives the log back before the new one takes it
         log = std::make_unique<LogCapture>();
         if (settingsFile) std::ofstream(dataDir() / "settings.json") << settingsFile;
-        engine = std::make_unique<FullEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
+        engine = std::make_unique<GameEngine>(EngineConfig{VS_SOURCE_ASSETS, dataDir(), 1, true});
         knightStandIn = &engine->create("Knight");
         engine->created(*knightStandIn);
         Object& best = engine->create("Best");

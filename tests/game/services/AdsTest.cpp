@@ -24,7 +24,7 @@ protected:
         if (!adsBuilt()) GTEST_SKIP() << "a build without advertising";
     }
     Ads& ads() { return *object("Ads").get<Ads>(); }
-    AdService& service() { return AdService::get(); }
+    AdService& service() { return engine->module<AdService>(); }
     // The knight, on the floor, out of bullets: the run is lost 0.4 s later.
     void loseRun() {
         settle();
@@ -84,6 +84,19 @@ TEST_F(AdsTest, TwoWaitingInterstitialsAskInTheSameFrame) {
     int frames = 0;
     while (service().showRequests() == 0 && frames++ < 200) step();
     EXPECT_EQ(service().showRequests(), 2) << "both routines asked in the frame the placement became ready";
+}
+
+TEST_F(AdsTest, TheScenesRoundOfLossesDecidesWhichLossAsksForTheInterstitial) {
+    startRun();
+    step(kLoad);
+    ads().lossesPerInterstitial = 2;  // the scene's value; the game's is 4
+    loseRun();
+    EXPECT_EQ(ads().DeathNumber, 1);
+    EXPECT_EQ(ads().interstitialsAsked, 0);
+    restart();
+    loseRun();
+    EXPECT_EQ(ads().DeathNumber, 1) << "the last loss of a round stays there";
+    EXPECT_EQ(ads().interstitialsAsked, 1);
 }
 
 TEST_F(AdsTest, TheFourthLossShowsAnInterstitialAndSkippingResetsTheCounter) {

@@ -23,10 +23,6 @@ protected:
         GameFixture::SetUp();
         if (!adsBuilt()) GTEST_SKIP() << "a build without advertising has no analytics";
     }
-    void TearDown() override {
-        AnalyticsService::get().setMaxBytes(AnalyticsService::kDefaultMaxBytes);
-        GameFixture::TearDown();
-    }
     std::vector<std::string> lines(const char* name = "analytics.jsonl") {
         std::ifstream in(dataDir() / name);
         std::vector<std::string> out;
@@ -66,7 +62,7 @@ TEST_F(AnalyticsTest, AFullFileMovesAsideAndACutLineNeverSpoilsTheRest) {
     std::ofstream(dataDir() / "analytics.jsonl", std::ios::binary) << "{\"event\": \"progression\", \"sta";
     startRun();
     step();
-    AnalyticsService::get().setMaxBytes(400);
+    engine->module<AnalyticsService>().setMaxBytes(400);
     for (int i = 0; i < 8; ++i) bullet().LoseAgain();
     for (const char* name : {"analytics.jsonl", "analytics.1.jsonl"}) {
         EXPECT_LE(std::filesystem::file_size(dataDir() / name), 400u) << name;

@@ -18,14 +18,6 @@ namespace {
 
 class EveryModeServices : public GameFixture, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        ReferralService::get().reset();
-    }
-    void TearDown() override {
-        ReferralService::get().reset();
-        GameFixture::TearDown();
-    }
     int analyticsLines() {
         std::ifstream in(dataDir() / "analytics.jsonl");
         int n = 0;
@@ -44,7 +36,7 @@ TEST_P(EveryModeServices, TheModeSignsInOnceHearsReferralsAndRecordsItsLoss) {
     EXPECT_EQ(engine->count<PlayCenter>(), 1) << "one sign-in component";
     EXPECT_EQ(log.countStartingWith("Failed to login"), 1) << "one sign-in asked for";
 
-    ReferralService::get().post({ReferralEvent::Kind::SentShareOpened, true, "bo"});
+    engine->module<ReferralService>().post({ReferralEvent::Kind::SentShareOpened, true, "bo"});
     step();
     EXPECT_TRUE(log.contains("bo installed the app from our referral")) << "heard in this mode";
 

@@ -33,19 +33,12 @@ class ShareByServer : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        ReferralService::get().reset();
-        Recorder::get().reset();
         engine->settings().setString("name", "Ada");  // no name panel over the menu at sign-in
-    }
-    void TearDown() override {
-        ReferralService::get().reset();
-        Recorder::get().reset();
-        GameFixture::TearDown();
     }
     // Recorded frames, as the program hands them to the recorder.
     void play(int frames) {
         for (int i = 0; i < frames; ++i) {
-            Recorder::get().frameStarting(kFrame);
+            recorder().frameStarting(kFrame);
             engine->frame(kFrame);
         }
     }
@@ -54,6 +47,7 @@ protected:
     bool playUntil(F ready) {
         return settleUntil(ready, std::chrono::seconds(10), [&] { play(1); });
     }
+    Recorder& recorder() { return engine->module<Recorder>(); }
     std::string text(const char* name) { return engine->find(name)->get<Text>()->text; }
     // The replay file as the dialog shows it: its folder (shortened in the middle when long) over its name.
     static bool showsFile(const std::string& shown, const fs::path& file) {
@@ -84,12 +78,12 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
     RealScoreServer server(dataDir() / "scores.sqlite");
     ASSERT_GT(server.port(), 0);
     engine->settings().setString("scoreServer", server.base());
-    RecorderAttachment recording(*engine, 60);
+    recorder().attach(60);
     startRun();
     play(30);
     bullet().Lose();
     play(2);
-    ASSERT_FALSE(Recorder::get().lastReplay().empty());
+    ASSERT_FALSE(recorder().lastReplay().empty());
     const std::string sender = playerId(engine->settings());
 
     auto* handler = object("World").get<ShareReferralHandler>();
@@ -99,7 +93,7 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
     {
         LogCapture log;
         handler->Refer();
-        EXPECT_TRUE(showsFile(text("FileText"), Recorder::get().lastReplay())) << text("FileText") << ": the file is shown all along";
+        EXPECT_TRUE(showsFile(text("FileText"), recorder().lastReplay())) << text("FileText") << ": the file is shown all along";
         EXPECT_EQ(text("AddressText"), "Uploading the replay...");
         handler->Refer();  // pressed again while it goes: the same upload
         EXPECT_EQ(engine->module<HttpClient>().inFlight(), 1u);
@@ -110,18 +104,18 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
         EXPECT_TRUE(std::regex_match(address, std::regex(server.base() + "/vaultspire-php/public/replays/[0-9a-f]{32}")))
             << address;
         EXPECT_EQ(log.countStartingWith("clipboard: I climbed "), 3);
-        EXPECT_EQ(log.lines.back(), "clipboard: " + ShareReferralHandler::shareText(Recorder::get().lastHeight(), address));
+        EXPECT_EQ(log.lines.back(), "clipboard: " + ShareReferralHandler::shareText(recorder().lastHeight(), address));
     }
     {
         LogCapture log;
         handler->CloseShare();
         handler->Refer();  // shared again: the same address, no second upload
         EXPECT_EQ(engine->module<HttpClient>().inFlight(), 0u);
-        EXPECT_EQ(log.lines, std::vector<std::string>{"clipboard: " + ShareReferralHandler::shareText(Recorder::get().lastHeight(), address)});
+        EXPECT_EQ(log.lines, std::vector<std::string>{"clipboard: " + ShareReferralHandler::shareText(recorder().lastHeight(), address)});
     }
     const std::string secret = existingShareSecret(engine->settings());
     ASSERT_EQ(secret.size(), 32u);
-    EXPECT_EQ(readFile(Recorder::get().lastReplay()).find(secret), std::string::npos) << "the secret never goes into a replay";
+    EXPECT_EQ(readFile(recorder().lastReplay()).find(secret), std::string::npos) << "the secret never goes into a replay";
 
     // A headless check without a folder of its own writes none, and so tells no one.
     {
@@ -171,31 +165,37 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
 }
 
 TEST_F(ShareByServer, OfflineOrRefusedTheDialogSaysSoAndKeepsTheFile) {
-    RecorderAttachment recording(*engine, 60);
+    recorder().attach(60);
     startRun();
     play(10);
     bullet().Lose();
     play(2);
-    const std::string file = Recorder::get().lastReplay().string();
+    const std::string file = recorder().lastReplay().string();
     ASSERT_FALSE(file.empty());
     auto* handler = object("World").get<ShareReferralHandler>();
     struct Case {
         const char* server;
         const char* says;
     };
-    // Port 9 on the loopback: nobody listens there.
-    for (Case c : {Case{"", "Not uploaded: no score server is set"}, Case{"http://127.0.0.1:9", "Not uploaded: "}}) {
+    // Port 9 on the loopback: nobody listens there. The dialog says so in the player's words;
+    // what the connection said goes to the log.
+    for (Case c : {Case{"", "Not uploaded: no score server is set"},
+                   Case{"http://127.0.0.1:9", "Not uploaded: the score server\ncannot be reached right now"}}) {
         engine->settings().setString("scoreServer", c.server);
         LogCapture log;
         handler->Refer();
         playUntil([&] { return text("AddressText") != "Uploading the replay..."; });
-        EXPECT_TRUE(text("AddressText").starts_with(c.says)) << text("AddressText");
-        EXPECT_EQ(text("AddressText").find('\n'), std::string::npos);
+        EXPECT_EQ(text("AddressText"), c.says);
         EXPECT_TRUE(showsFile(text("FileText"), file)) << text("FileText");
         // As a 540x960 window shows it (half the canvas): big enough to read, not a one-line smear.
-        EXPECT_GE(engine->find("FileText")->get<Text>()->layout({410, 50}, 0.5f).pixelSize, 12);
+        for (const char* name : {"FileText", "AddressText"})
+            EXPECT_GE(engine->find(name)->get<Text>()->layout({410, 50}, 0.5f).pixelSize, 17) << name;
         EXPECT_EQ(log.countStartingWith("clipboard: "), 1);
-        EXPECT_NE(log.lines.back().find(file), std::string::npos) << "the share text names the file";
+        EXPECT_TRUE(log.contains("clipboard: " + ShareReferralHandler::shareText(recorder().lastHeight(), file)))
+            << "the share text names the file";
+        if (c.server[0]) {
+            EXPECT_TRUE(log.contains("share: the replay was not uploaded (Failed to connect to 127.0.0.1 port 9"));
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/LaunchSelf.h"
 #include "engine/ui/Text.h"
-#include "game/services/Recorder.h"
 #include "game/services/ReferralService.h"
 #include "game/services/ShareReferralHandler.h"
 #include "tests/game/GameFixture.h"
@@ -16,16 +15,7 @@ namespace {
 
 class ShareReferral : public GameFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        ReferralService::get().reset();
-        Recorder::get().reset();
-    }
-    void TearDown() override {
-        ReferralService::get().reset();
-        Recorder::get().reset();
-        GameFixture::TearDown();
-    }
+    ReferralService& referrals() { return engine->module<ReferralService>(); }
     static ReferralEvent event(ReferralEvent::Kind kind, bool first, const char* id) { return {kind, first, id}; }
 };
 
@@ -55,7 +45,7 @@ TEST_F(ShareReferral, EachEventIsLoggedOnceWithItsReferralLine) {
     step();
     for (const Case& c : cases) {
         LogCapture log;
-        ReferralService::get().post(c.e);
+        referrals().post(c.e);
         EXPECT_TRUE(log.lines.empty()) << "delivered after the call that caused it, not inside";
         step();
         EXPECT_EQ(log.lines, c.lines);
@@ -63,9 +53,9 @@ TEST_F(ShareReferral, EachEventIsLoggedOnceWithItsReferralLine) {
 }
 
 TEST_F(ShareReferral, EventsWaitForTheServiceToStart) {
-    ReferralService::get().post(event(ReferralEvent::Kind::ReceivedShareOpened, false, "x"));
+    referrals().post(event(ReferralEvent::Kind::ReceivedShareOpened, false, "x"));
     LogCapture log;
-    ReferralService::get().deliver();
+    referrals().deliver();
     EXPECT_TRUE(log.lines.empty());
     startRun();  // the handler's first frame subscribes and starts the service
     step();

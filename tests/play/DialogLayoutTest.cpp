@@ -1,0 +1,105 @@
+// The dialogs as the player sees them, from the built `vaultspire run --screenshot`: each frame
+// keeps its buttons inside it with room to spare, sits inside the picture, and the name field
+// opened from the Name button shows its caret.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/play/Picture.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using vs::play::Picture;
+using vs::play::PixelBox;
+using vs::test::quoted;
+
+// A 1080x1920 screen with pixel-perfect on: the 225x400 view at 4x, 900x1600 from (90, 160); the
+// canvas is laid out in it at 900/1080 of its size.
+constexpr int kPictureTop = 160;
+constexpr double kScale = 900.0 / 1080.0;
+int screenX(int canvasX) { return 90 + static_cast<int>((540 + canvasX) * kScale); }
+
+struct Rgb {
+    Uint8 r, g, b;
+};
+constexpr Rgb kFrameLine{0x14, 0x0f, 0x22};  // a dialog's dark outline and inner line
+constexpr Rgb kFill{0x1d, 0x19, 0x4a};       // a dialog's inside
+
+bool is(const Picture& p, int x, int y, Rgb c) { return p.is(x, y, c.r, c.g, c.b); }
+
+// Rows of the dialog's inside between its frame's bottom line and whatever lies above it, in
+// column x, looking up from the frame's outer edge: 0 when something (a button) stands on it.
+int roomAboveTheBottomLine(const Picture& p, int x) {
+    int y = p.height() - 1;
+    while (y > 0 && !is(p, x, y, kFrameLine)) --y;  // the frame's outer edge
+    while (y > 0 && !is(p, x, y, kFill)) --y;       // through the frame's bands to the inside
+    if (y <= 0 || !is(p, x, y + 1, kFrameLine)) return 0;
+    int rows = 0;
+    while (y > 0 && is(p, x, y, kFill)) --y, ++rows;
+    return rows;
+}
+
+class DialogLayoutTest : public ::testing::Test {
+protected:
+    // The frame `frame` of a run with this input and these saves.
+    Picture shot(const std::string& name, const std::string& input, int frame, const std::string& settings) {
+        fs::create_directories(dir_ / "data");
+        std::ofstream(dir_ / "data" / "settings.json") << settings;
+        std::ofstream(dir_ / (name + ".txt"), std::ios::binary) << input;
+        std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) +
+                          " run --data-dir data --seed 5 --size 1080x1920 --frames " + std::to_string(frame + 1) +
+                          " --input " + name + ".txt --screenshot " + name + ".png >/dev/null 2>" + name + ".err";
+        int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << vs::test::readFile(dir_ / (name + ".err"));
+        Picture p(dir_ / (name + ".png"));
+        EXPECT_TRUE(p.ok()) << name;
+        return p;
+    }
+    vs::test::TempDir dir_{"dialogs"};
+};
+
+constexpr const char* kSeen = R"({"tutorialShown": 1, "name": "Ada", "pixelPerfect": 1})";
+
+TEST_F(DialogLayoutTest, TheShareDialogHoldsCloseInsideItsFrame) {
+    // A lost run (an empty gun on the floor) records the replay that SHARE REPLAY shows.
+    Picture p = shot("share", "0 click StartButton\n5 press right\n300 release right\n600 click LoseReferButton\n", 620,
+                     R"({"tutorialShown": 1, "name": "Ada", "pixelPerfect": 1, "scoreServer": ""})");
+    ASSERT_TRUE(p.ok());
+    EXPECT_GE(roomAboveTheBottomLine(p, screenX(0)), 20) << "CLOSE sits on the dialog's bottom border";
+}
+
+TEST_F(DialogLayoutTest, TheSettingsPanelLeavesRoomAtTheTopOfThePicture) {
+    Picture p = shot("settings", "2 click SettingsButton\n", 10, kSeen);
+    ASSERT_TRUE(p.ok());
+    const int x = screenX(0);
+    int y = kPictureTop;
+    while (y < p.height() / 2 && !is(p, x, y, kFrameLine)) ++y;
+    ASSERT_LT(y, p.height() / 2) << "no settings frame found";
+    EXPECT_GE(y - kPictureTop, 40) << "the frame's top edge is that close to the picture's";
+}
+
+TEST_F(DialogLayoutTest, TheNameDialogsButtonsStandClearOfItsFrameAndItsFieldShowsTheCaret) {
+    // The caret blinks once a second: on at a third of a second, off at three quarters.
+    Picture on = shot("name_on", "2 click ChangeNameButton\n", 20, kSeen);
+    Picture off = shot("name_off", "2 click ChangeNameButton\n", 45, kSeen);
+    ASSERT_TRUE(on.ok() && off.ok());
+    for (int canvasX : {-210, 210}) EXPECT_GE(roomAboveTheBottomLine(on, screenX(canvasX)), 20) << "button at " << canvasX;
+    // What blinks inside the field (780x130 around canvas (0, 80)): the world behind the dialog moves on.
+    PixelBox caret;
+    const int top = kPictureTop + static_cast<int>((960 - 145) * kScale), bottom = kPictureTop + static_cast<int>((960 - 15) * kScale);
+    for (int y = top + 2; y < bottom - 2; ++y)
+        for (int x = screenX(-390) + 2; x < screenX(390) - 2; ++x)
+            if (on.differs(off, x, y)) caret.add(x, y);
+    ASSERT_TRUE(caret.any()) << "no caret in the name field";
+    EXPECT_LE(caret.right - caret.left, 8) << "only a thin bar blinks";
+    EXPECT_GE(caret.bottom - caret.top, 30);
+}
+
+}  // namespace
