@@ -100,8 +100,10 @@ constexpr const char* kRankFunctions =
     "   PERFORM vs_tree_move(b, vs_rank_place(escore), vs_rank_place(s));"
     "   escore := s; ereached := newr; did := true;"
     "  END IF;"
+    // The nodes as an array, so the sum is at most 20 lookups in the tree's key whatever the
+    // planner believes of the table (a join read all of a large board's nodes: 11 ms a save).
     "  RETURN QUERY SELECT eid, escore, did, 1 + COALESCE((SELECT SUM(t.n) FROM rank_tree t WHERE t.board = b"
-    "   AND t.node IN (SELECT vs_prefix_nodes(vs_rank_place(escore) - 1))), 0)::bigint"
+    "   AND t.node = ANY(ARRAY(SELECT vs_prefix_nodes(vs_rank_place(escore) - 1)))), 0)::bigint"
     "   + (SELECT COUNT(*) FROM scores e WHERE e.board = b AND e.score = escore AND e.reached < ereached);"
     " END $$;"
     // A rename: the name's entries on the shown boards become the new name's; where that name has
