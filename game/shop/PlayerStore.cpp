@@ -18,7 +18,7 @@ void PlayerStore::describe(Schema<PlayerStore>& s) {
     s.field("rb", &PlayerStore::rb).field("storeWidth", &PlayerStore::storeWidth);
     s.field("powerUpHandler", &PlayerStore::powerUpHandler).field("controller2D", &PlayerStore::controller2D);
     s.field("bullet", &PlayerStore::bullet).field("hearts", &PlayerStore::hearts);
-    s.field("offerDelay", &PlayerStore::offerDelay);
+    s.field("offerDelay", &PlayerStore::offerDelay).field("entrance", &PlayerStore::entrance);
     s.op("doneSelecting", &PlayerStore::doneSelecting);
 }
 
@@ -50,6 +50,7 @@ void PlayerStore::onTriggerEnter(Collider& other) {
     }
     if (entrance->hasEntered) return;
     entrance->hasEntered = true;
+    this->entrance = &entranceObject;
     isBrowsingStore = true;
 
     if (SmoothFollow2D* camera = smoothFollow2d.get()) {
@@ -86,6 +87,11 @@ void PlayerStore::doneSelecting() {
         camera->off_Target.reset();
     }
     isBrowsingStore = false;
+    // A visited room is empty and off the picture: its doorway becomes wall, so he cannot wander
+    // back in out of sight.
+    if (Object* used = entrance.get())
+        for (Collider* c : used->getAll<Collider>()) c->isTrigger = false;
+    entrance.reset();
     if (Hearts* h = hearts.get()) h->addHearts(1);
     if (Bullet* b = bullet.get()) b->AddBullets(b->maxBullets);
 }

@@ -26,6 +26,7 @@ public:
     Ref<Bullet> bullet;
     Ref<Hearts> hearts;
     float offerDelay = 1.5f;  // seconds of game time between the entry and the offer
+    ObjectRef entrance;       // the doorway of the visit under way: shut once he leaves
 
     Routine generatePowerUps();
     void doneSelecting();
