@@ -185,11 +185,11 @@ TEST_F(StoreVisit, AUsedDoorwayIsShutBehindHim) {
     browseAndConfirm(handler().powerUps[0].id);
     step();
     const Vec3 door = entrance().transform.position();
-    knight().transform.setPosition({door.x - 1.5f, door.y, 0});
+    knight().transform.setPosition({door.x - 3, door.y, 0});
     controller().canMove = false;  // walked toward the room, as a landing would
     controller().staticVelocity = {3, 0};
     step(60);
-    EXPECT_LT(knightAt().x, door.x - 0.5f) << "stopped at the doorway";
+    EXPECT_LT(knightAt().x, door.x - 1.5f) << "stopped at the doorway, a column short of the entrance";
     EXPECT_FALSE(store().isBrowsingStore);
 }
 
