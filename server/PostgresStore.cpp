@@ -3,8 +3,13 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <thread>
 
 #include "server/ScoreRules.h"
 
@@ -205,6 +210,26 @@ std::string asText(const PGresult* r, int row, int col) {
     return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
 }
 
+// The set-up's mark, kept in store_meta once it has run: a hash of its text, so a server with
+// other tables or functions runs it again. A process that finds its mark skips the set-up, whose
+// ALTERs take the busiest tables' strongest locks: run beside working servers it would stall
+// every save, or deadlock with one, each time a server or a worker starts.
+std::string schemaMark(std::string_view schema) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : schema) h = (h ^ c) * 1099511628211ull;
+    char mark[17];
+    std::snprintf(mark, sizeof mark, "%016llx", static_cast<unsigned long long>(h));
+    return mark;
+}
+
+bool schemaMarked(PGconn* c, const std::string& mark) {
+    Result there(PQexec(c, "SELECT to_regclass('store_meta') IS NOT NULL"));
+    if (!there || PQresultStatus(there.get()) != PGRES_TUPLES_OK || asText(there.get(), 0, 0) != "t") return false;
+    Result found(PQexec(c, "SELECT value FROM store_meta WHERE key = 'schema'"));
+    return found && PQresultStatus(found.get()) == PGRES_TUPLES_OK && PQntuples(found.get()) == 1 &&
+           asText(found.get(), 0, 0) == mark;
+}
+
 }  // namespace
 
 PostgresStore::PostgresStore(const std::string& address) : address_(address) { connect(); }
@@ -222,9 +247,20 @@ void PostgresStore::connect() {
         conn_ = nullptr;
         throw StoreError("cannot connect to PostgreSQL: " + why);
     }
-    std::string schema = std::string(kSchema) + kRankFunctions + kReplayBytesInit + "COMMIT;";
-    Result made(PQexec(conn_, schema.c_str()));
-    check(conn_, made, PGRES_COMMAND_OK, "setting up the score table failed");
+    const std::string schema = std::string(kSchema) + kRankFunctions + kReplayBytesInit;
+    const std::string mark = schemaMark(schema);
+    // Set up while another process writes, a deadlock can still pick the set-up: it tries again.
+    for (int attempt = 1; !schemaMarked(conn_, mark); ++attempt) {
+        Result made(PQexec(conn_, (schema + "INSERT INTO store_meta VALUES('schema', '" + mark +
+                                   "') ON CONFLICT(key) DO UPDATE SET value = EXCLUDED.value; COMMIT;")
+                                      .c_str()));
+        if (made && PQresultStatus(made.get()) == PGRES_COMMAND_OK) break;
+        const char* state = made ? PQresultErrorField(made.get(), PG_DIAG_SQLSTATE) : nullptr;
+        Result rolledBack(PQexec(conn_, "ROLLBACK"));
+        if (!state || std::string_view(state) != "40P01" || attempt == 5)
+            check(conn_, made, PGRES_COMMAND_OK, "setting up the score table failed");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+    }
     Result save(PQprepare(conn_, "save", kSave, 3, nullptr));
     check(conn_, save, PGRES_COMMAND_OK, "preparing the save failed");
     Result top(PQprepare(conn_, "top", kTop, 2, nullptr));
