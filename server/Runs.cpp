@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -273,13 +274,11 @@ void prepareRunTables(ScoreStore& store) {
         " height BIGINT NOT NULL DEFAULT 0, board TEXT NOT NULL DEFAULT '', rank BIGINT NOT NULL DEFAULT 0,"
         " submitted_at BIGINT NOT NULL, lease_until BIGINT NOT NULL DEFAULT 0, worker TEXT NOT NULL DEFAULT '',"
         " attempts BIGINT NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '', ghost TEXT NOT NULL DEFAULT '')",
-        "CREATE INDEX IF NOT EXISTS runs_waiting ON runs(status, submitted_at)",
         "CREATE TABLE IF NOT EXISTS run_tickets(id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, seed BIGINT NOT NULL,"
         " issued_at BIGINT NOT NULL, used BIGINT NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS player_names(name TEXT PRIMARY KEY, secret_hash TEXT NOT NULL,"
         " bound_at BIGINT NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS rate_events(kind TEXT NOT NULL, who TEXT NOT NULL, at BIGINT NOT NULL)",
-        "CREATE INDEX IF NOT EXISTS rate_events_who ON rate_events(kind, who, at)",
     };
     // Columns added since those tables first shipped, for a database made before them: the name a
     // run is ranked under, its ghost track (base64: the stores' statements bind text), and when an
@@ -294,10 +293,12 @@ void prepareRunTables(ScoreStore& store) {
         {"runs", "ghost", "TEXT NOT NULL DEFAULT ''"},
         {"player_names", "bound_at", "BIGINT NOT NULL DEFAULT 0"},
     };
-    static const char* const kIndexes[] = {
-        "CREATE INDEX IF NOT EXISTS runs_install_name ON runs(secret_hash, name)",
-        "CREATE INDEX IF NOT EXISTS player_names_install ON player_names(secret_hash)",
-        "CREATE INDEX IF NOT EXISTS run_tickets_age ON run_tickets(issued_at)",
+    static const char* const kIndexes[][2] = {
+        {"runs_waiting", "CREATE INDEX IF NOT EXISTS runs_waiting ON runs(status, submitted_at)"},
+        {"rate_events_who", "CREATE INDEX IF NOT EXISTS rate_events_who ON rate_events(kind, who, at)"},
+        {"runs_install_name", "CREATE INDEX IF NOT EXISTS runs_install_name ON runs(secret_hash, name)"},
+        {"player_names_install", "CREATE INDEX IF NOT EXISTS player_names_install ON player_names(secret_hash)"},
+        {"run_tickets_age", "CREATE INDEX IF NOT EXISTS run_tickets_age ON run_tickets(issued_at)"},
     };
     // Processes starting together on one PostgreSQL make the tables one at a time.
     store.sql("SELECT 1", {}, "SELECT pg_advisory_lock(7316002)");
@@ -316,7 +317,13 @@ void prepareRunTables(ScoreStore& store) {
                 if (store.sql(sqlite, {}, pg.c_str()).empty()) throw;
             }
         }
-        for (const char* i : kIndexes) store.sql(i, {});
+        // Even an index that is there takes a lock that waits for every write to its table (every
+        // run a worker is on, on PostgreSQL): only one that is missing is made.
+        for (const auto& [name, make] : kIndexes)
+            if (store.sql("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", {name},
+                          "SELECT 1 WHERE to_regclass(?1) IS NOT NULL")
+                    .empty())
+                store.sql(make, {});
     } catch (...) {
         store.sql("SELECT 1", {}, "SELECT pg_advisory_unlock(7316002)");
         throw;
@@ -444,6 +451,9 @@ constexpr int kStoreGone = 3;
                              int report) {
     try {
         std::unique_ptr<ScoreStore> store = openStore(db);
+        // A worker touches a few pages a run, and the system caches the file anyway: a small page
+        // cache of its own keeps each worker's memory flat however large the database grows.
+        store->sql("PRAGMA cache_size = -256", {}, "SELECT 1");
         vs::Verifier verifier(assetsDir);
         std::string name = workerName(::getpid());
         vs::VerifyLimits limits{settings.verifyMaxFrames, settings.verifyMaxCpuSeconds,
@@ -481,8 +491,18 @@ struct Worker {
     int report = -1;  // read end of the worker's job line
     std::string line;
     std::string job;  // the job it is on, "" when none
-    std::chrono::steady_clock::time_point since;
+    double cpuAtStart = 0;  // the worker's CPU seconds when it began the job
+    double cpuLastSeen = 0;
+    std::chrono::steady_clock::time_point lastProgress;  // when its CPU time last moved on
 };
+
+// A process's CPU seconds so far (all its threads); -1 when it cannot be read (it is gone).
+double cpuSecondsOf(pid_t pid) {
+    clockid_t clock;
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return -1;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 Worker startWorker(const std::string& db, const ServerSettings& settings, const std::string& assetsDir) {
     int fds[2];
@@ -498,11 +518,18 @@ Worker startWorker(const std::string& db, const ServerSettings& settings, const 
         sigfillset(&all);
         pthread_sigmask(SIG_UNBLOCK, &all, nullptr);  // a worker ends on SIGTERM at once
         signal(SIGTERM, SIG_DFL);
+        // The game's audio start would otherwise make SIGTERM a quit event for a window it never has.
+        setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
         workerMain(db, settings, assetsDir, fds[1]);
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    return {pid, std::chrono::steady_clock::now(), workerName(pid), fds[0], {}, {}, {}};
+    Worker w;
+    w.pid = pid;
+    w.started = std::chrono::steady_clock::now();
+    w.name = workerName(pid);
+    w.report = fds[0];
+    return w;
 }
 
 }  // namespace
@@ -513,8 +540,11 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
     prepareRunTables(*store);
     std::vector<Worker> all;
     for (int i = 0; i < workers; ++i) all.push_back(startWorker(db, settings, assetsDir));
-    // A run that takes a worker this long is a hang, whatever the verifier's own CPU budget says.
-    const auto hang = std::chrono::duration<double>(settings.verifyMaxCpuSeconds * 3 + 5);
+    // A hang, whatever the verifier's own CPU budget says: a run on which the worker spends this
+    // much CPU time, or during which its CPU time stands still this long (stopped, blocked). Time
+    // the worker waited for a core is no hang: on a busy machine a run takes longer, not more CPU.
+    const double hangSeconds = settings.verifyMaxCpuSeconds * 3 + 5;
+    const auto hang = std::chrono::duration<double>(hangSeconds);
     // Leases of the runs being verified are renewed well before they run out.
     const auto renewEvery = std::chrono::duration<double>(std::max<double>(1, static_cast<double>(settings.jobLeaseSeconds) / 3));
     auto renewed = std::chrono::steady_clock::now();
@@ -536,8 +566,14 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
             while ((n = read(w.report, chunk, sizeof chunk)) > 0) w.line.append(chunk, static_cast<size_t>(n));
             for (size_t end; (end = w.line.find('\n')) != std::string::npos; w.line.erase(0, end + 1)) {
                 w.job = w.line.substr(0, end) == "-" ? "" : w.line.substr(0, end);
-                w.since = std::chrono::steady_clock::now();
+                w.cpuAtStart = w.cpuLastSeen = cpuSecondsOf(w.pid);
+                w.lastProgress = std::chrono::steady_clock::now();
             }
+            if (!w.job.empty())
+                if (double cpu = cpuSecondsOf(w.pid); cpu > w.cpuLastSeen) {
+                    w.cpuLastSeen = cpu;
+                    w.lastProgress = std::chrono::steady_clock::now();
+                }
             if (renewNow && !w.job.empty()) try {
                     renewRunJob(*store, w.job, w.name, settings);
                 } catch (const StoreError& e) {
@@ -565,7 +601,8 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                 else
                     reason = sig ? "the verifier crashed on this run (signal " + std::to_string(sig) + ")"
                                  : "the verifier stopped on this run";
-            } else if (!w.job.empty() && std::chrono::steady_clock::now() - w.since > hang) {
+            } else if (!w.job.empty() && (w.cpuLastSeen - w.cpuAtStart > hangSeconds ||
+                                          std::chrono::steady_clock::now() - w.lastProgress > hang)) {
                 kill(w.pid, SIGKILL);
                 waitpid(w.pid, nullptr, 0);
                 reason = "the verifier took too long on this run";
@@ -590,9 +627,18 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
     }
     for (Worker& w : all)
         if (w.pid > 0) kill(w.pid, SIGTERM);
+    // A worker has nothing to save: one that is not gone in a few seconds is killed.
+    const auto graceUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     for (Worker& w : all) {
         if (w.pid <= 0) continue;
-        waitpid(w.pid, nullptr, 0);
+        while (waitpid(w.pid, nullptr, WNOHANG) != w.pid) {
+            if (std::chrono::steady_clock::now() > graceUntil) {
+                kill(w.pid, SIGKILL);
+                waitpid(w.pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         close(w.report);
         // Stopped mid-run: the run waits for the next worker rather than for its lease.
         if (!w.job.empty()) try {

@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/platform/OpenUrl.h"
+#include "game/run/LinkFallback.h"
 #include "engine/ui/Text.h"
 #include "game/daily/DailyBests.h"
 #include "game/daily/TowerChoice.h"
@@ -72,7 +72,7 @@ void Scoring::SaveScore() {
     if (day_) return;
     // A scene without the reference ends the save here; the stored high score stays written.
     if (PlayCenter.empty()) return log::error("Scoring: SaveScore: the PlayCenter reference is not set");
-    vs::PlayCenter::SaveScore(highscore);
+    vs::PlayCenter::SaveScore(engine(), highscore);
 }
 
 void Scoring::SaveBest() {
@@ -94,7 +94,7 @@ void Scoring::CloseLeaderboardUI() {
 
 void Scoring::ShowLeaderboardUI() {
     if (PlayCenter.empty()) return log::error("Scoring: ShowLeaderboardUI: the PlayCenter reference is not set");
-    vs::PlayCenter::ShowLeaderboard();
+    vs::PlayCenter::ShowLeaderboard(engine());
 }
 
 std::string Scoring::shareAddress() const {
@@ -120,7 +120,7 @@ void Scoring::ShareToTW() {
         log::warn("sharing is off: assets/config/services.json names no \"twitterAddress\"");
         return;
     }
-    openUrl(engine(), address);
+    LinkFallback::open(engine(), address);
 }
 
 }  // namespace vs

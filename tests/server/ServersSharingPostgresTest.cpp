@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <fstream>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "RecordedRun.h"
 #include "ServerFixture.h"
 #include "ServerProgram.h"
+#include "server/Runs.h"
 #include "server/ScoreRules.h"
 #include "tests/support/TempDir.h"
 
@@ -53,6 +55,29 @@ protected:
     vs::test::TempDir dir_{"shared_pg"};
     std::vector<std::unique_ptr<ServerProgram>> servers_;
 };
+
+// A server or a worker started beside working ones waits for none of their saves or runs: a store
+// already set up is opened without its set-up's locks.
+TEST_F(ServersSharingPostgresTest, AServerStartingBesideBusyOnesWaitsForNoneOfTheirWrites) {
+    {
+        std::unique_ptr<ScoreStore> first = openStore(pg_->address());
+        prepareRunTables(*first);
+    }
+    // What a save and a worker's run hold until they commit, held open.
+    PGconn* busy = PQconnectdb(pg_->address().c_str());
+    PGresult* held = PQexec(busy, "BEGIN; LOCK TABLE scores, rank_tree, runs, player_names IN ROW EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(held), PGRES_COMMAND_OK) << PQerrorMessage(busy);
+    PQclear(held);
+    auto opening = std::async(std::launch::async, [&] {
+        std::unique_ptr<ScoreStore> next = openStore(pg_->address());
+        prepareRunTables(*next);
+    });
+    const bool opened = opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    PQclear(PQexec(busy, "COMMIT"));
+    PQfinish(busy);
+    opening.get();
+    EXPECT_TRUE(opened) << "the second store waited for the first one's open transaction";
+}
 
 TEST_F(ServersSharingPostgresTest, ASaveNeverAnswersABestBelowTheScoreItJustSaved) {
     std::vector<int> ports;
@@ -90,8 +115,6 @@ TEST_F(ServersSharingPostgresTest, TwoServersAndThreeWorkersVerifyEachOf200RunsO
         << R"({"runsPerAddressPerHour": 100000, "nameClaimsPerAddressPerDay": 100000, "jobLeaseSeconds": 2})";
     std::vector<int> ports{startServer(), startServer()};
     for (int port : ports) ASSERT_GT(port, 0);
-    ServerProgram pair(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "2"});
-    ServerProgram single(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "1"});
 
     // 200 runs of 40 players, half through each server.
     std::vector<std::string> ids;
@@ -102,6 +125,10 @@ TEST_F(ServersSharingPostgresTest, TwoServersAndThreeWorkersVerifyEachOf200RunsO
         ASSERT_TRUE(r && r->status == 202) << i << ": " << (r ? r->body : "no reply");
         ids.push_back(json::parse(r->body)["id"]);
     }
+    // The workers start once every run waits, so the queue outlasts the search for a worker in
+    // the middle of a run however fast runs verify.
+    ServerProgram pair(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "2"});
+    ServerProgram single(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "1"});
     std::unique_ptr<ScoreStore> store = openStore(pg_->address());
     // Stops a worker of `supervisor` in the middle of a run; that run.
     auto stopOneMidRun = [&](pid_t supervisor) -> std::string {
@@ -120,10 +147,10 @@ TEST_F(ServersSharingPostgresTest, TwoServersAndThreeWorkersVerifyEachOf200RunsO
     // A worker killed mid-run: its supervisor gives the run back at once. A whole --verify process
     // killed: its worker ends with it, and the run is taken again once its lease runs out.
     std::string givenBack = stopOneMidRun(pair.pid());
-    ASSERT_FALSE(givenBack.empty());
+    ASSERT_FALSE(givenBack.empty()) << ServerProgram::log(dir_.string());
     kill(workerPid(store->sql("SELECT worker FROM runs WHERE id = ?1", {givenBack})[0][0].value_or("")), SIGKILL);
     std::string leaseRanOut = stopOneMidRun(single.pid());
-    ASSERT_FALSE(leaseRanOut.empty());
+    ASSERT_FALSE(leaseRanOut.empty()) << ServerProgram::log(dir_.string());
     kill(single.pid(), SIGKILL);
 
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
