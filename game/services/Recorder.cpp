@@ -32,10 +32,10 @@ void Recorder::start(Engine& engine) {
 void Recorder::attach(double fixedFps) {
     fixedFps_ = fixedFps;
     attached_ = true;
-    engine_->setSceneLoadListener([this](const std::string& path) { sceneLoading(path); });
+    engine_->setSceneLoadListener([this](const std::string& path) { newTape(path); });
 }
 
-void Recorder::sceneLoading(const std::string& path) {
+void Recorder::newTape(const std::string& path) {
     Engine& engine = *engine_;
     tape_ = Replay();
     ++tapes_;

@@ -55,7 +55,7 @@ public:
     static void restoreServices(Engine& engine, const nlohmann::json& services);
 
 private:
-    void sceneLoading(const std::string& path);
+    void newTape(const std::string& path);  // at each load, once attached
     std::filesystem::path write();
     void writeGhostTrack(const Replay& replay);
 
