@@ -265,9 +265,10 @@ try {
   console.log(`after the reload the menu shows the best as ${JSON.stringify(shown)}`);
   await page.screenshot({ path: path.join(shots, 'reloaded.png') });
 
-  // Turned to landscape, the canvas still fills the page and the game letterboxes into it.
+  // Turned to landscape, the canvas still fills the page (a pixel for each CSS pixel) and the
+  // game letterboxes into it.
   await page.setViewport({ width: 640, height: 360, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-  const turned = await page.waitForFunction(() => Module.canvas.width === 1280 && Module.canvas.height === 720,
+  const turned = await page.waitForFunction(() => Module.canvas.width === 640 && Module.canvas.height === 360,
     deadline(5000)).then(() => true, () => false);
   check(turned, 'a turn to landscape resizes the picture to the whole page');
   await new Promise((r) => setTimeout(r, 300));

@@ -71,12 +71,13 @@ export async function open(page, url) {
   return { firstFrame, wall: Date.now() - start };
 }
 
+const moving = (p) => p.waitForFunction(() => JSON.parse(Module.ccall('vs_read', 'string', ['string'],
+  ['Knight.CharacterController2D.canMove'])) === true, deadline(5000)).then(() => true, () => false);
+
 // Runs until the game has been shown (after a reload, the tutorial is behind the player).
 export async function startRun(p) {
   await tap(p, 'StartButton');
-  const playing = await p.waitForFunction(() => JSON.parse(Module.ccall('vs_read', 'string', ['string'],
-    ['Knight.CharacterController2D.canMove'])) === true, deadline(5000)).then(() => true, () => false);
-  return playing;
+  return moving(p);
 }
 
 // Climbs for ms by short holds of the right control, retrying lost runs, timed by the page's own
@@ -86,8 +87,9 @@ export async function timedClimb(p, ms) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
     if (await read(p, 'LoseScreen.active') === true) {
+      // RETRY climbs again at once, or through the start menu.
       await tap(p, 'LoseRetryButton');
-      await startRun(p);
+      if (!await moving(p)) await startRun(p);
       continue;
     }
     // A lost run hides the controls a moment before its lose screen is up: then look again.
