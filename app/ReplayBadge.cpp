@@ -5,7 +5,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 
 namespace vs {
 
@@ -18,6 +20,20 @@ Object* addReplayBadge(Engine& engine) {
         log::warn(std::string("replay: no badge (") + e.what() + ")");
         return nullptr;
     }
+}
+
+void showReplayOver(Engine& engine) {
+    Object* badge = engine.find("ReplayBadge");
+    auto inBadge = [badge](const Object& o) {
+        for (const Object* p = &o; p; p = p->transform.parent())
+            if (p == badge) return true;
+        return false;
+    };
+    for (Button* b : engine.findComponents<Button>())
+        if (!inBadge(b->object()) && b->object().active()) b->object().setActive(false);
+    if (Object* plate = engine.find("ReplayPlate"))
+        for (Object* child : plate->transform.children())
+            if (Text* t = child->name == "Label" ? child->get<Text>() : nullptr) t->text = "replay over";
 }
 
 }  // namespace vs

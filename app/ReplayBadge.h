@@ -9,4 +9,9 @@ class Object;
 // template puts it: a corner that no screen of the game uses. Null (with a warning) without one.
 Object* addReplayBadge(Engine& engine);
 
+// The replay has ended: the game's buttons go from the picture (its RETRY and SHARE belong to
+// the recorded run, and no press reaches them), and the badge says the replay is over. Call it
+// after the last recorded frame: it changes what that run's frames would do.
+void showReplayOver(Engine& engine);
+
 }  // namespace vs

@@ -1,5 +1,6 @@
 // `vaultspire replay FILE`: the recorded run in a window at its own speed, with a badge.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "app/ReplayBadge.h"
 #include "app/ReplayPlayer.h"
 #include "app/UiOverlay.h"
+#include "app/WindowPlacement.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/LaunchSelf.h"
@@ -33,8 +35,24 @@ struct SdlWindow {
     SdlWindow() {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
-        window = SDL_CreateWindow("Vaultspire replay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        // Opened from a game's window (WATCH REPLAY), it goes beside that one: over it, it would
+        // look as if the game itself had jumped back in time.
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = kWindowWidth, h = kWindowHeight;
+        SDL_Rect opener, usable;
+        if (parseWindowRect(std::getenv(kOpenerWindowVariable), opener)) {
+            SDL_Point centre{opener.x + opener.w / 2, opener.y + opener.h / 2};
+            int display = 0;
+            for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d)
+                if (SDL_Rect b; SDL_GetDisplayBounds(d, &b) == 0 && SDL_PointInRect(&centre, &b)) display = d;
+            if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+                w = std::min(opener.w, usable.w);
+                h = std::min(opener.h, usable.h);
+                SDL_Point at = placeBeside(opener, usable, w, h);
+                x = at.x;
+                y = at.y;
+            }
+        }
+        window = SDL_CreateWindow("Vaultspire replay", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
             SDL_Quit();
             throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
@@ -63,15 +81,20 @@ std::string badgeButtonAt(Engine& engine, SDL_Window* window, Renderer& renderer
 }
 
 // "Race this run": a climb of the replay's own tower, in a window of its own, with the run as
-// its ghost. The replay window then closes.
-void raceIt(Engine& engine, const std::string& file) {
+// its ghost. The replay window then closes. The viewer's tap, never the replay's: the replay's
+// engine (which opens nothing while it plays) is not asked.
+void raceIt(const std::string& file, const std::string& dataDir) {
     std::string replay = file;
     if (replay.find("://") == std::string::npos) replay = std::filesystem::absolute(file).string();
-    launchSelf(engine, {"play", "--ghost", replay});
+    std::vector<std::string> args{"play", "--ghost", replay};
+    // The climb is the viewer's own, in the data folder this window was given.
+    if (!dataDir.empty()) args.insert(args.end(), {"--data-dir", std::filesystem::absolute(dataDir).string()});
+    log::line("replay: race it: play --ghost " + replay);
+    spawnSelf(args);
 }
 
 // False once the viewer asks to leave (Escape, Back, the badge's X or RACE IT, or closing the window).
-bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer, const std::string& file) {
+bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer, const ReplayOptions& options) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) return false;
@@ -84,7 +107,7 @@ bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer, const s
             SDL_GetWindowSize(window, &w, &h);
             button = badgeButtonAt(engine, window, renderer, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
         }
-        if (button == "ReplayRaceButton") raceIt(engine, file);
+        if (button == "ReplayRaceButton") raceIt(options.file, options.dataDir);
         if (!button.empty()) return false;
     }
     return true;
@@ -111,7 +134,7 @@ int replayWindow(const ReplayOptions& options) {
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t due = SDL_GetPerformanceCounter();
     while (!player.done()) {
-        if (!viewerStays(engine, window.window, renderer, options.file)) return 0;
+        if (!viewerStays(engine, window.window, renderer, options)) return 0;
         // Never longer than the window's own longest frame: a file cannot freeze the window.
         due += static_cast<uint64_t>(std::min(player.replay().frameTime(player.frame()), static_cast<float>(Replay::kLongestFrame)) * ticksPerSecond);
         player.step(engine);
@@ -121,8 +144,11 @@ int replayWindow(const ReplayOptions& options) {
         if (now < due) SDL_Delay(static_cast<uint32_t>((due - now) * 1000 / static_cast<uint64_t>(ticksPerSecond)));
         else due = now;  // a slow machine shows the replay slower rather than skipping frames
     }
+    showReplayOver(engine);
+    renderer.draw(engine);
+    renderer.present();
     uint64_t end = SDL_GetPerformanceCounter() + static_cast<uint64_t>(kHoldAtEnd * ticksPerSecond);
-    while (SDL_GetPerformanceCounter() < end && viewerStays(engine, window.window, renderer, options.file)) SDL_Delay(16);
+    while (SDL_GetPerformanceCounter() < end && viewerStays(engine, window.window, renderer, options)) SDL_Delay(16);
     return 0;
 }
 

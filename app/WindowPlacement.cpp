@@ -1,5 +1,7 @@
 #include "app/WindowPlacement.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -100,6 +102,27 @@ bool isFullscreenKey(const SDL_Event& e) {
 
 void toggleFullscreen(Settings& settings) {
     settings.setInt("fullscreen", settings.getInt("fullscreen") == 1 ? 0 : 1);
+}
+
+SDL_Point placeBeside(const SDL_Rect& opener, const SDL_Rect& usable, int w, int h) {
+    constexpr int kGap = 16;      // between the two windows' frames
+    constexpr int kCascade = 48;  // about a title bar: the opener's title stays in view
+    const int top = std::clamp(opener.y, usable.y, std::max(usable.y, usable.y + usable.h - h));
+    if (opener.x + opener.w + kGap + w <= usable.x + usable.w) return {opener.x + opener.w + kGap, top};
+    if (opener.x - kGap - w >= usable.x) return {opener.x - kGap - w, top};
+    const int x = std::clamp(opener.x + kCascade, usable.x, std::max(usable.x, usable.x + usable.w - w));
+    const int y = std::clamp(opener.y + kCascade, usable.y, std::max(usable.y, usable.y + usable.h - h));
+    return {x, y};
+}
+
+bool parseWindowRect(const char* text, SDL_Rect& out) {
+    if (!text) return false;
+    int x = 0, y = 0, w = 0, h = 0;
+    char extra = 0;
+    if (std::sscanf(text, "%d,%d,%d,%d%c", &x, &y, &w, &h, &extra) != 4) return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384 || x < -65536 || x > 65536 || y < -65536 || y > 65536) return false;
+    out = {x, y, w, h};
+    return true;
 }
 
 }  // namespace vs

@@ -19,4 +19,11 @@ void followFullscreen(SDL_Window* window, Settings& settings);
 bool isFullscreenKey(const SDL_Event& e);
 void toggleFullscreen(Settings& settings);
 
+// Where a second window of w x h goes so that it hides nothing of `opener`: beside it on the right
+// when the screen's usable area has room, else on the left, else across it, lower and to the right
+// by a title bar's height, kept on the screen.
+SDL_Point placeBeside(const SDL_Rect& opener, const SDL_Rect& usable, int w, int h);
+// The opener's place as "X,Y,W,H" (the launcher's environment variable), or nothing.
+bool parseWindowRect(const char* text, SDL_Rect& out);
+
 }  // namespace vs

@@ -1,6 +1,9 @@
 #include "bench/Bench.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -10,11 +13,20 @@
 
 namespace vs::bench {
 
-namespace {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
+
+OffscreenSdl::OffscreenSdl() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
+}
+
+OffscreenSdl::~OffscreenSdl() { SDL_Quit(); }
+
+namespace {
 
 double timeCalls(const std::function<void()>& fn, int calls) {
     auto start = std::chrono::steady_clock::now();
@@ -68,6 +80,7 @@ const std::vector<Group>& groups() {
         {"draw", "a drawn frame, playing and on the start menu, against a bare sprite anchor", drawnFrameRatios},
         {"score", "a frame with score requests in flight; the score server's saves per second", scoreNetworkRatios},
         {"server", "the score server under slow, idle and hostile clients and a thousand saves at once", serverLoadRatios},
+        {"workers", "a board read while 4 verify workers are busy; each worker's memory over its runs", workerRatios},
         {"replay", "a 3-minute replay re-simulated, as times real time", replayRatios},
         {"verify", "verifying a 3-minute run in a warm verifier against replay --headless; its memory", verifyRatios},
         {"ghost", "a drawn frame racing one and three ghosts against none; a 3-minute run's ghost track", ghostRatios},

@@ -27,6 +27,17 @@ struct Ratio {
 struct Pair {
     double a = 0, b = 0;
 };
+// The middle value (0 for none).
+double median(std::vector<double> v);
+
+// SDL's video for a drawn benchmark, offscreen and without a sound device, while it lives.
+struct OffscreenSdl {
+    OffscreenSdl();
+    ~OffscreenSdl();
+    OffscreenSdl(const OffscreenSdl&) = delete;
+    OffscreenSdl& operator=(const OffscreenSdl&) = delete;
+};
+
 Pair timeInTurns(const std::function<void()>& a, const std::function<void()>& b, int calls, int rounds);
 
 // The engine bench's bare Box2D world (a tower of tiles, bouncing bodies, sensor zones swept by
@@ -69,6 +80,10 @@ std::string recordThreeMinuteClimb(const std::filesystem::path& dataDir);
 std::vector<Ratio> ghostRatios(bool quick);
 // Three minutes of such replays re-simulated in this process, as times real time.
 std::vector<Ratio> replayRatios(bool quick);
+// The score server's verify workers at work: a board read while 4 verify against one while none
+// do; each worker's memory over its runs.
+std::vector<Ratio> workerRatios(bool quick);
+
 // Verifying a three-minute run in a warm verifier, against `replay --headless` of the same file;
 // the verifier's memory over many runs.
 std::vector<Ratio> verifyRatios(bool quick);
@@ -76,9 +91,9 @@ std::vector<Ratio> verifyRatios(bool quick);
 // the first and after the last.
 int verifyMemoryChild(const std::string& file, int runs);
 
-// `vaultspire bench [--quick] [--only engine|tower|draw|score|server|verify]`: prints every ratio with its goal. Exit 0
-// when every
-// benchmark ran (a missed goal is printed, not an error), 1 on a fault, 2 on a bad argument.
+// `vaultspire bench [--quick] [--only GROUP]` (the groups: bench --help): prints every ratio with
+// its goal. Exit 0 when every benchmark ran (a missed goal is printed, not an error), 1 on a
+// fault, 2 on a bad argument.
 int runBenchCommand(const std::vector<std::string>& args);
 
 }  // namespace vs::bench

@@ -33,15 +33,6 @@ constexpr int kCalls = 20;
 constexpr int kRounds = 7;
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct Sdl {
-    Sdl() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
-    }
-    ~Sdl() { SDL_Quit(); }
-};
-
 // The anchor: nothing but SDL, the sheet and the target.
 class Anchor {
 public:
@@ -122,7 +113,7 @@ struct Drawn {
 }  // namespace
 
 std::vector<Ratio> drawnFrameRatios(bool quick) {
-    Sdl sdl;
+    OffscreenSdl sdl;
     std::vector<Ratio> out;
     Anchor anchor;
     for (bool playing : {true, false}) {

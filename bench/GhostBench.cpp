@@ -37,15 +37,6 @@ constexpr int kWidth = 1080, kHeight = 1920;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kTrackBudgetBytes = 32 * 1024;
 
-struct Sdl {
-    Sdl() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
-    }
-    ~Sdl() { SDL_Quit(); }
-};
-
 // The climb under way, drawn as the window draws it, racing `ghosts` copies of one track.
 struct Race {
     std::unique_ptr<FullEngine> engine;
@@ -75,11 +66,6 @@ struct Race {
         SDL_RenderFlush(renderer->sdl());
     }
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -116,7 +102,7 @@ std::vector<Ratio> ghostRatios(bool quick) {
     std::shared_ptr<const GhostTrack> track = inView;
 
     std::vector<Ratio> out;
-    Sdl sdl;
+    OffscreenSdl sdl;
     previous = log::setSink([](const std::string&) {});
     for (int ghosts : {1, 3}) {
         // One engine, its ghosts switched off and on between turns: two engines side by side

@@ -1,13 +1,16 @@
 // What the score server costs the game and what it bears itself: a frame of a run with 20 score
 // requests in flight against the same frame with none (the network's share must stay well under
 // 1 ms of a 16.7 ms frame), and a save through the built server on SQLite against a read of the
-// board from it, with the saves per second.
+// board from it, with the saves per second; a save on a board of a million entries against one of
+// a thousand, on SQLite and (when one is named) on PostgreSQL.
 #include <curl/curl.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -131,6 +134,27 @@ void fillBoard(const fs::path& db, int rows) {
     if (rc != SQLITE_OK) throw std::runtime_error("bench: filling the board failed");
 }
 
+// Saves in turns on a large board's server and a small one's, through one connection; the time of
+// a save on each.
+Pair timeSaves(const ServerProcess& largeServer, const ServerProcess& smallServer, bool quick) {
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    auto save = [&](const ServerProcess& server, int i) {
+        std::string url = server.base() + "/vaultspire-php/public/scores/saver" + std::to_string(i % 3000) + "/" +
+                          std::to_string(1 + (i * 7919) % 100'000);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        long status = 0;
+        if (curl_easy_perform(curl) != CURLE_OK || (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status), status != 200)) {
+            curl_easy_cleanup(curl);
+            throw std::runtime_error("score server: a save failed: " + url);
+        }
+    };
+    int a = 0, b = 0;
+    Pair t = timeInTurns([&] { save(largeServer, ++a); }, [&] { save(smallServer, ++b); }, quick ? 100 : 400, quick ? 3 : 5);
+    curl_easy_cleanup(curl);
+    return t;
+}
+
 // A save's cost on a board of a million entries against one of a thousand: ranks come from the
 // rank tree, so the size of the board must barely show.
 Ratio boardSizeRatio(bool quick) {
@@ -146,21 +170,7 @@ Ratio boardSizeRatio(bool quick) {
     Pair t;
     {
         ServerProcess smallServer({"--db", small.string()}), largeServer({"--db", large.string()});
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-        auto save = [&](const ServerProcess& server, int i) {
-            std::string url = server.base() + "/vaultspire-php/public/scores/saver" + std::to_string(i % 3000) + "/" +
-                              std::to_string(1 + (i * 7919) % 100'000);
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            long status = 0;
-            if (curl_easy_perform(curl) != CURLE_OK ||
-                (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status), status != 200))
-                throw std::runtime_error("score server: a save failed: " + url);
-        };
-        int a = 0, b = 0;
-        t = timeInTurns([&] { save(largeServer, ++a); }, [&] { save(smallServer, ++b); }, quick ? 100 : 400,
-                        quick ? 3 : 5);
-        curl_easy_cleanup(curl);
+        t = timeSaves(largeServer, smallServer, quick);
     }
     clean();
     Ratio r{quick ? "save on a board of 200,000 / of 1,000 (SQLite)" : "save on a board of 1,000,000 / of 1,000 (SQLite)",
@@ -169,10 +179,93 @@ Ratio boardSizeRatio(bool quick) {
     return r;
 }
 
+// A PostgreSQL database for the bench: VAULTSPIRE_BENCH_POSTGRES, else the tests' VS_TEST_POSTGRES
+// (.ci/with-postgres sets it); none, no PostgreSQL row.
+const char* benchPostgres() {
+    for (const char* name : {"VAULTSPIRE_BENCH_POSTGRES", "VS_TEST_POSTGRES"})
+        if (const char* address = std::getenv(name); address && *address) return address;
+    return nullptr;
+}
+
+// A schema of the bench's own in that database, dropped with it; address() is the server's --db.
+class PostgresSchema {
+public:
+    PostgresSchema(const std::string& base, const std::string& name) : base_(base), name_(name) {
+        run("DROP SCHEMA IF EXISTS " + name_ + " CASCADE; CREATE SCHEMA " + name_);
+    }
+    ~PostgresSchema() {
+        try {
+            run("DROP SCHEMA IF EXISTS " + name_ + " CASCADE");
+        } catch (const std::exception&) {
+        }
+    }
+    std::string address() const {
+        return base_ + (base_.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name_;
+    }
+    // Runs statements in the schema; throws on a failure.
+    void run(const std::string& sql) const {
+        PGconn* c = PQconnectdb(base_.c_str());
+        PGresult* r = PQexec(c, ("SET client_min_messages TO warning; SET search_path TO " + name_ + ", public; " + sql).c_str());
+        ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        std::string error = PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error("bench: PostgreSQL: " + error);
+    }
+
+private:
+    std::string base_, name_;
+};
+
+// The same board of `rows` in PostgreSQL, filled by one statement: the server makes the tables,
+// generate_series writes the rows, and the server's next start counts them into its rank tree
+// (the one-time count a database from before the tree gets). Returns that start's seconds.
+double fillPostgresBoard(const PostgresSchema& schema, int rows) {
+    { ServerProcess made({"--db", schema.address()}); }
+    schema.run("INSERT INTO scores(board, name, score, reached) SELECT 'claim:tower', 'filled' || g,"
+               " 1 + (g::bigint * 7919) % 100000, g FROM generate_series(1, " + std::to_string(rows) + ") g;"
+               "SELECT setval('scores_reached', " + std::to_string(rows + 1) + ");"
+               "DELETE FROM rank_tree; DELETE FROM store_meta WHERE key = 'rank_tree';"
+               "ANALYZE scores;");
+    auto start = std::chrono::steady_clock::now();
+    { ServerProcess counted({"--db", schema.address()}); }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    schema.run("ANALYZE rank_tree");  // as the database's own autovacuum soon would
+    return seconds;
+}
+
+std::vector<Ratio> postgresBoardSizeRatios(bool quick) {
+    const char* base = benchPostgres();
+    if (!base) {
+        std::printf("save on a board of 1,000,000 / of 1,000 (PostgreSQL): not measured: no PostgreSQL "
+                    "(set VAULTSPIRE_BENCH_POSTGRES, or run under .ci/with-postgres)\n");
+        return {};
+    }
+    const std::string tag = std::to_string(::getpid());
+    PostgresSchema small(base, "vs_bench_1k_" + tag), large(base, "vs_bench_1m_" + tag);
+    const int rows = quick ? 200'000 : 1'000'000;
+    fillPostgresBoard(small, 1000);
+    double counting = fillPostgresBoard(large, rows);
+    Pair t;
+    {
+        ServerProcess smallServer({"--db", small.address()}), largeServer({"--db", large.address()});
+        t = timeSaves(largeServer, smallServer, quick);
+    }
+    Ratio r{quick ? "save on a board of 200,000 / of 1,000 (PostgreSQL)" : "save on a board of 1,000,000 / of 1,000 (PostgreSQL)",
+            t.a, t.b, 1.5, {}};
+    char note[160];
+    std::snprintf(note, sizeof note, "%d saves/s on the large board; its rank tree counted in %.1f s at the first start",
+                  static_cast<int>(1e6 / t.a), counting);
+    r.note = note;
+    return {r};
+}
+
 }  // namespace
 
 std::vector<Ratio> scoreNetworkRatios(bool quick) {
-    return {frameRatio(quick), serverRatio(quick), boardSizeRatio(quick)};
+    std::vector<Ratio> all{frameRatio(quick), serverRatio(quick), boardSizeRatio(quick)};
+    for (Ratio& r : postgresBoardSizeRatios(quick)) all.push_back(std::move(r));
+    return all;
 }
 
 }  // namespace vs::bench

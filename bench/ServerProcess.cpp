@@ -53,8 +53,8 @@ ServerProcess::~ServerProcess() {
     waitpid(pid_, nullptr, 0);
 }
 
-size_t ServerProcess::residentBytes() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+size_t ServerProcess::residentBytesOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string key;
     while (status >> key) {
         if (key == "VmRSS:") {

@@ -18,8 +18,11 @@ public:
 
     const std::string& base() const { return base_; }  // "http://127.0.0.1:PORT"
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     // The process's resident memory now, in bytes (0 when it cannot be read).
-    size_t residentBytes() const;
+    size_t residentBytes() const { return residentBytesOf(pid_); }
+    // Any process's (a server's verify workers, say).
+    static size_t residentBytesOf(pid_t pid);
 
 private:
     pid_t pid_ = -1;

@@ -2,6 +2,7 @@
 // recorded as the game records it, then verified by one warm verifier, against `vaultspire
 // replay --headless` of the same file as a process. And the verifier's memory: a fresh process
 // verifying the run a thousand times, against the 64 MB a worker may take.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,20 +134,21 @@ fs::path gameProgram() {
     return self.filename() == "vaultspire" ? self : self.parent_path() / "vaultspire";
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// CPU seconds, not wall time: on a shared machine the two sides wait alike for a core, and the
+// goal is a speed on one core. Children's time counts those that ended and were waited for.
+double childrenCpuSeconds() {
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(r.ru_utime) + seconds(r.ru_stime);
 }
 
-// `vaultspire replay FILE --headless` as a whole process, best of `times`.
-double replayProcessSeconds(const fs::path& file, int times) {
+// `vaultspire replay FILE --headless` as a whole process: its CPU time, process start included.
+double replayProcessCpuSeconds(const fs::path& file) {
     std::string cmd = "'" + gameProgram().string() + "' replay '" + file.string() + "' --headless >/dev/null 2>&1";
-    double best = 1e9;
-    for (int i = 0; i < times; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) throw std::runtime_error("replay --headless failed: " + cmd);
-        best = std::min(best, secondsSince(start));
-    }
-    return best;
+    double before = childrenCpuSeconds();
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("replay --headless failed: " + cmd);
+    return childrenCpuSeconds() - before;
 }
 
 }  // namespace
@@ -196,15 +198,16 @@ std::vector<Ratio> verifyRatios(bool quick) {
     const double game = gameSeconds(replay);
 
     const int times = quick ? 2 : 5;
-    double process = replayProcessSeconds(file, times);
     quiet = log::setSink([](const std::string&) {});
     Verifier verifier(assets().string());
     VerifyResult first = verifier.verify(text, kLimits);
-    double warm = 1e9;
+    double warm = 1e9, process = 1e9;
+    // In turns, the best of each.
     for (int i = 0; i < times; ++i) {
-        auto start = std::chrono::steady_clock::now();
+        process = std::min(process, replayProcessCpuSeconds(file));
+        double start = RunBudget::threadCpuSeconds();
         verifier.verify(text, kLimits);
-        warm = std::min(warm, secondsSince(start));
+        warm = std::min(warm, RunBudget::threadCpuSeconds() - start);
     }
     log::setSink(quiet);
     if (first.status != VerifyResult::Status::Verified) {
@@ -228,7 +231,7 @@ std::vector<Ratio> verifyRatios(bool quick) {
     if (std::sscanf(out.c_str(), "%zu %zu", &warmed, &afterAll) != 2) throw std::runtime_error("the memory run failed");
 
     char note[200];
-    std::snprintf(note, sizeof note, "%.0f s climbed to %d m; replay --headless of the same file: %.0fx real time (%.3f s)",
+    std::snprintf(note, sizeof note, "%.0f s climbed to %d m; replay --headless of the same file: %.0fx real time (%.3f s); CPU time",
                   game, first.height, game / process, process);
     std::vector<Ratio> ratios;
     Ratio speed{"warm verify of a 3-min run, x real time", game, warm, 1000, note};

@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/ChildProcesses.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/UiFocus.h"
@@ -20,6 +21,7 @@ void addEngineModules(Engine& engine) {
     engine.add(std::make_unique<Input>());
     engine.add(std::make_unique<UiFocusWatch>());
     engine.add(std::make_unique<Audio>(config.headless));
+    engine.add(std::make_unique<ChildProcesses>());
     engine.add(std::make_unique<HttpClient>());  // last added, first gone: finishes its requests first
 }
 

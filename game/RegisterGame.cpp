@@ -30,6 +30,7 @@
 #include "game/player/TriggerFeedback.h"
 #include "game/run/AppLifecycle.h"
 #include "game/run/KeyBindings.h"
+#include "game/run/LinkFallback.h"
 #include "game/run/Music.h"
 #include "game/run/SettingsScreen.h"
 #include "game/run/PlayerInfo.h"
@@ -74,6 +75,7 @@ void registerGameTypes() {
     r.add<SettingsScreen>("SettingsScreen");
     r.add<KeyBindings>("KeyBindings");
     r.add<Ui>("Ui");
+    r.add<LinkFallback>("LinkFallback");
     r.add<WorldAnchor>("WorldAnchor");
     r.add<WorldLabel>("WorldLabel");
     r.add<Hint>("Hint");

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
 
 #include "server/ScoreRules.h"
 
@@ -100,8 +104,10 @@ constexpr const char* kRankFunctions =
     "   PERFORM vs_tree_move(b, vs_rank_place(escore), vs_rank_place(s));"
     "   escore := s; ereached := newr; did := true;"
     "  END IF;"
+    // The nodes as an array, so the sum is at most 20 lookups in the tree's key whatever the
+    // planner believes of the table (a join read all of a large board's nodes: 11 ms a save).
     "  RETURN QUERY SELECT eid, escore, did, 1 + COALESCE((SELECT SUM(t.n) FROM rank_tree t WHERE t.board = b"
-    "   AND t.node IN (SELECT vs_prefix_nodes(vs_rank_place(escore) - 1))), 0)::bigint"
+    "   AND t.node = ANY(ARRAY(SELECT vs_prefix_nodes(vs_rank_place(escore) - 1)))), 0)::bigint"
     "   + (SELECT COUNT(*) FROM scores e WHERE e.board = b AND e.score = escore AND e.reached < ereached);"
     " END $$;"
     // A rename: the name's entries on the shown boards become the new name's; where that name has
@@ -210,31 +216,54 @@ PostgresStore::PostgresStore(const std::string& address) : address_(address) { c
 PostgresStore::~PostgresStore() { PQfinish(conn_); }
 
 void PostgresStore::connect() {
-    PQfinish(conn_);
-    conn_ = PQconnectdb(address_.c_str());
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        // libpq's message names the host and the reason, never the password.
-        std::string why = PQerrorMessage(conn_);
-        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    // Processes starting together on one database each set the schema up and prepare their
+    // statements in one transaction under one advisory lock, so none reads a table another is
+    // altering; a deadlock with a running server's statement costs a fresh connection and a retry.
+    for (int attempt = 1;; ++attempt) {
         PQfinish(conn_);
-        conn_ = nullptr;
-        throw StoreError("cannot connect to PostgreSQL: " + why);
+        conn_ = PQconnectdb(address_.c_str());
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            // libpq's message names the host and the reason, never the password.
+            std::string why = PQerrorMessage(conn_);
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw StoreError("cannot connect to PostgreSQL: " + why);
+        }
+        try {
+            setUp();
+            return;
+        } catch (const StoreError&) {
+            if (!deadlocked_ || attempt == 5) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+        }
     }
-    std::string schema = std::string(kSchema) + kRankFunctions + kReplayBytesInit + "COMMIT;";
+}
+
+void PostgresStore::setUp() {
+    deadlocked_ = false;
+    auto checked = [this](const Result& r, ExecStatusType want, const char* what) {
+        const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        deadlocked_ = state && std::string_view(state) == "40P01";
+        check(conn_, r, want, what);
+    };
+    std::string schema = std::string(kSchema) + kRankFunctions + kReplayBytesInit;
     Result made(PQexec(conn_, schema.c_str()));
-    check(conn_, made, PGRES_COMMAND_OK, "setting up the score table failed");
+    checked(made, PGRES_COMMAND_OK, "setting up the score table failed");
     Result save(PQprepare(conn_, "save", kSave, 3, nullptr));
-    check(conn_, save, PGRES_COMMAND_OK, "preparing the save failed");
+    checked(save, PGRES_COMMAND_OK, "preparing the save failed");
     Result top(PQprepare(conn_, "top", kTop, 2, nullptr));
-    check(conn_, top, PGRES_COMMAND_OK, "preparing the listing failed");
+    checked(top, PGRES_COMMAND_OK, "preparing the listing failed");
     const std::pair<const char*, const char*> shares[] = {
         {"add_replay", kAddReplay}, {"replay_room", "SELECT value FROM store_meta WHERE key = 'replay_bytes'"},
         {"replay", kReplay}, {"add_open", kAddOpen}, {"take_news", kTakeNews}, {"expire_replays", kExpireReplays},
         {"rename", "SELECT vs_rename($1, $2)"}};
     for (const auto& [name, sql] : shares) {
         Result r(PQprepare(conn_, name, sql, 0, nullptr));
-        check(conn_, r, PGRES_COMMAND_OK, "preparing the shared replays' statements failed");
+        checked(r, PGRES_COMMAND_OK, "preparing the shared replays' statements failed");
     }
+    Result done(PQexec(conn_, "COMMIT"));
+    checked(done, PGRES_COMMAND_OK, "setting up the score table failed");
 }
 
 // A database restart drops the connection: the next request reconnects instead of failing forever.

@@ -33,10 +33,12 @@ public:
 
 private:
     void connect();
+    void setUp();  // the schema and the prepared statements, in one transaction
     void ensureConnected();
     // Runs a prepared statement, reconnecting once when the connection turns out to be gone.
     PGresult* execute(const char* statement, int count, const char* const* values);
     PGconn* conn_ = nullptr;
+    bool deadlocked_ = false;  // the last setup step lost a deadlock: worth another try
     std::string address_;  // holds any password: never logged
     std::mutex mutex_;     // one connection per process: one request at a time on it
 };

@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -444,6 +445,9 @@ constexpr int kStoreGone = 3;
                              int report) {
     try {
         std::unique_ptr<ScoreStore> store = openStore(db);
+        // A worker touches a few pages a run, and the system caches the file anyway: a small page
+        // cache of its own keeps each worker's memory flat however large the database grows.
+        store->sql("PRAGMA cache_size = -256", {}, "SELECT 1");
         vs::Verifier verifier(assetsDir);
         std::string name = workerName(::getpid());
         vs::VerifyLimits limits{settings.verifyMaxFrames, settings.verifyMaxCpuSeconds,
@@ -481,8 +485,18 @@ struct Worker {
     int report = -1;  // read end of the worker's job line
     std::string line;
     std::string job;  // the job it is on, "" when none
-    std::chrono::steady_clock::time_point since;
+    double cpuAtStart = 0;  // the worker's CPU seconds when it began the job
+    double cpuLastSeen = 0;
+    std::chrono::steady_clock::time_point lastProgress;  // when its CPU time last moved on
 };
+
+// A process's CPU seconds so far (all its threads); -1 when it cannot be read (it is gone).
+double cpuSecondsOf(pid_t pid) {
+    clockid_t clock;
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return -1;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 Worker startWorker(const std::string& db, const ServerSettings& settings, const std::string& assetsDir) {
     int fds[2];
@@ -498,11 +512,18 @@ Worker startWorker(const std::string& db, const ServerSettings& settings, const 
         sigfillset(&all);
         pthread_sigmask(SIG_UNBLOCK, &all, nullptr);  // a worker ends on SIGTERM at once
         signal(SIGTERM, SIG_DFL);
+        // The game's audio start would otherwise make SIGTERM a quit event for a window it never has.
+        setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
         workerMain(db, settings, assetsDir, fds[1]);
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    return {pid, std::chrono::steady_clock::now(), workerName(pid), fds[0], {}, {}, {}};
+    Worker w;
+    w.pid = pid;
+    w.started = std::chrono::steady_clock::now();
+    w.name = workerName(pid);
+    w.report = fds[0];
+    return w;
 }
 
 }  // namespace
@@ -513,8 +534,11 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
     prepareRunTables(*store);
     std::vector<Worker> all;
     for (int i = 0; i < workers; ++i) all.push_back(startWorker(db, settings, assetsDir));
-    // A run that takes a worker this long is a hang, whatever the verifier's own CPU budget says.
-    const auto hang = std::chrono::duration<double>(settings.verifyMaxCpuSeconds * 3 + 5);
+    // A hang, whatever the verifier's own CPU budget says: a run on which the worker spends this
+    // much CPU time, or during which its CPU time stands still this long (stopped, blocked). Time
+    // the worker waited for a core is no hang: on a busy machine a run takes longer, not more CPU.
+    const double hangSeconds = settings.verifyMaxCpuSeconds * 3 + 5;
+    const auto hang = std::chrono::duration<double>(hangSeconds);
     // Leases of the runs being verified are renewed well before they run out.
     const auto renewEvery = std::chrono::duration<double>(std::max<double>(1, static_cast<double>(settings.jobLeaseSeconds) / 3));
     auto renewed = std::chrono::steady_clock::now();
@@ -536,8 +560,14 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
             while ((n = read(w.report, chunk, sizeof chunk)) > 0) w.line.append(chunk, static_cast<size_t>(n));
             for (size_t end; (end = w.line.find('\n')) != std::string::npos; w.line.erase(0, end + 1)) {
                 w.job = w.line.substr(0, end) == "-" ? "" : w.line.substr(0, end);
-                w.since = std::chrono::steady_clock::now();
+                w.cpuAtStart = w.cpuLastSeen = cpuSecondsOf(w.pid);
+                w.lastProgress = std::chrono::steady_clock::now();
             }
+            if (!w.job.empty())
+                if (double cpu = cpuSecondsOf(w.pid); cpu > w.cpuLastSeen) {
+                    w.cpuLastSeen = cpu;
+                    w.lastProgress = std::chrono::steady_clock::now();
+                }
             if (renewNow && !w.job.empty()) try {
                     renewRunJob(*store, w.job, w.name, settings);
                 } catch (const StoreError& e) {
@@ -565,7 +595,8 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                 else
                     reason = sig ? "the verifier crashed on this run (signal " + std::to_string(sig) + ")"
                                  : "the verifier stopped on this run";
-            } else if (!w.job.empty() && std::chrono::steady_clock::now() - w.since > hang) {
+            } else if (!w.job.empty() && (w.cpuLastSeen - w.cpuAtStart > hangSeconds ||
+                                          std::chrono::steady_clock::now() - w.lastProgress > hang)) {
                 kill(w.pid, SIGKILL);
                 waitpid(w.pid, nullptr, 0);
                 reason = "the verifier took too long on this run";
@@ -590,9 +621,18 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
     }
     for (Worker& w : all)
         if (w.pid > 0) kill(w.pid, SIGTERM);
+    // A worker has nothing to save: one that is not gone in a few seconds is killed.
+    const auto graceUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     for (Worker& w : all) {
         if (w.pid <= 0) continue;
-        waitpid(w.pid, nullptr, 0);
+        while (waitpid(w.pid, nullptr, WNOHANG) != w.pid) {
+            if (std::chrono::steady_clock::now() > graceUntil) {
+                kill(w.pid, SIGKILL);
+                waitpid(w.pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         close(w.report);
         // Stopped mid-run: the run waits for the next worker rather than for its lease.
         if (!w.job.empty()) try {

@@ -1,5 +1,6 @@
 // vaultspire-server [--db FILE] [--port N] [--bind ADDR] [--verify [--workers N]]: the score board
 // the game reports to, and the workers that play submitted runs again before they are ranked.
+#include <dirent.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
@@ -7,12 +8,15 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -25,7 +29,22 @@
 #include "server/ScoreStore.h"
 #include "server/ServerSettings.h"
 
+// What a parent left open without close-on-exec (a lock it holds, a pipe it waits on) is closed
+// before anything else: a server that outlives its parent must not keep that lock taken or that
+// pipe open. The server needs only its standard input, output and error from outside.
+static void closeInheritedDescriptors() {
+    if (close_range(3, ~0U, 0) == 0) return;
+    std::vector<int> inherited;  // an older kernel: the descriptors /proc lists
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(fds))
+            if (int fd = std::atoi(e->d_name); fd > 2 && fd != dirfd(fds)) inherited.push_back(fd);
+        closedir(fds);
+    }
+    for (int fd : inherited) close(fd);
+}
+
 int main(int argc, char** argv) {
+    closeInheritedDescriptors();
     std::string db = "scores.sqlite";
     int port = 8080;
     std::string bind = "127.0.0.1";

@@ -111,7 +111,9 @@ VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& l
     std::optional<daily::Day> day = daily::parseDay(replay.daily);
     if (day) {
         Random::State tower = TowerChoice::towerOf(*day);
-        if (replay.seed != daily::seedOf(*day) || !replay.tower || replay.tower->a != tower.a || replay.tower->b != tower.b)
+        // The tower is the level's own source; the run's other draws (shakes, splatters) may come
+        // from any seed, as they do when the day is chosen from the start menu.
+        if (!replay.tower || replay.tower->a != tower.a || replay.tower->b != tower.b)
             return refused(Status::Rejected, "it is not " + replay.daily + "'s tower");
     }
 

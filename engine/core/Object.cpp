@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -35,13 +36,20 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 Affine2 Transform::localMatrix() const {
+    // The turns' sines and cosines are kept until the angles change (compared bit for bit, so a
+    // -0 keeps the sine of its own sign): most objects never turn, and the rest seldom.
+    if (std::memcmp(&turns_.euler, &localEuler_, sizeof localEuler_) != 0) {
+        turns_.euler = localEuler_;
+        turns_.mx = std::cos(localEuler_.y * kDegToRad);
+        turns_.my = std::cos(localEuler_.x * kDegToRad);
+        float r = localEuler_.z * kDegToRad;
+        turns_.c = std::cos(r);
+        turns_.s = std::sin(r);
+    }
     // Scale, then the mirrors of a half turn about x or y, then the turn in the picture plane.
-    float mx = std::cos(localEuler_.y * kDegToRad);
-    float my = std::cos(localEuler_.x * kDegToRad);
+    const float mx = turns_.mx, my = turns_.my, c = turns_.c, s = turns_.s;
     float sx = localScale_.x * (std::fabs(mx) < 1e-6f ? 0.0f : mx);
     float sy = localScale_.y * (std::fabs(my) < 1e-6f ? 0.0f : my);
-    float r = localEuler_.z * kDegToRad;
-    float c = std::cos(r), s = std::sin(r);
     return {c * sx, s * sx, -s * sy, c * sy, localPosition_.x, localPosition_.y};
 }
 

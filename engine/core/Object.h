@@ -46,6 +46,11 @@ private:
     Vec3 localPosition_{};
     Vec3 localEuler_{};
     Vec3 localScale_{1, 1, 1};
+    struct Turns {
+        Vec3 euler{};  // the angles these were worked out for
+        float mx = 1, my = 1, c = 1, s = 0;
+    };
+    mutable Turns turns_;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
 };

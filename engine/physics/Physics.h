@@ -21,6 +21,7 @@ struct RayHit {
     Collider* collider = nullptr;
     Vec2 point{};
     float distance = 0;
+    bool startedInside = false;  // the ray's origin lies in the collider (distance 0)
 };
 
 // One Box2D world for the engine, with what Box2D leaves out: trigger begin events for every

@@ -99,7 +99,7 @@ std::optional<RayHit> Physics::raycast(Vec2 origin, Vec2 direction, float distan
     b2AABB spot;
     spot.lowerBound = spot.upperBound = p1;
     impl_->world.QueryAABB(&inside, spot);
-    if (inside.found) return RayHit{inside.found, origin, 0};
+    if (inside.found) return RayHit{inside.found, origin, 0, true};
 
     float length = direction.length();
     if (length == 0 || !(distance > 0)) return std::nullopt;  // a point test, answered above

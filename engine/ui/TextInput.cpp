@@ -87,10 +87,13 @@ void TextInput::draw(UiPainter& painter, const Rect& r, float pixelsPerUnit) {
 
     if (!focused_ || std::fmod(painter.time(), 1.0) >= 0.5) return;  // the caret blinks once a second
     const float caretH = std::min(style.pixelSize * 1.1f, inner.h);
-    float x = inner.x;
-    if (!empty && !layout.lines.empty()) x += layout.lines.back().dst.x + layout.lines.back().dst.w;
+    // Thick enough to be seen in a small window (6 units: 3 pixels at half the canvas's size).
+    const float caretW = std::max(6 * pixelsPerUnit, 2.0f);
+    // Before the placeholder's first letter, not on it; after the last letter typed.
+    float x = inner.x - std::min(caretW + pixelsPerUnit, pad);
+    if (!empty && !layout.lines.empty()) x = inner.x + layout.lines.back().dst.x + layout.lines.back().dst.w + pixelsPerUnit;
     x = std::min(x, inner.x + inner.w);
-    painter.fill({x, r.y + (r.h - caretH) / 2, std::max(2 * pixelsPerUnit, 1.0f), caretH}, textColor);
+    painter.fill({x, r.y + (r.h - caretH) / 2, caretW, caretH}, textColor);
 }
 
 }  // namespace vs

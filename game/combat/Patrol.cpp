@@ -1,6 +1,7 @@
 #include "game/combat/Patrol.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -62,11 +63,12 @@ void Patrol::onPhysicsStep() {
     Physics& physics = engine().module<Physics>();
     Vec2 at = probe->transform.position().xy();
     uint32_t mask = static_cast<uint32_t>(layerMask);
-    // A zero-length probe is a point test: right and left both ask whether the point is inside a
-    // collider (a wall walked into), so one question answers both. Inside a collider the ground
-    // probe would hit it at once, so it is only cast from a free point, and never for a flyer.
-    bool blocked = physics.raycast(at, {1, 0}, 0, mask).has_value();
-    bool ledge = !blocked && !isFlying && !physics.raycast(at, {0, -1}, kGroundProbeLength, mask).has_value();
+    // A ray first asks whether its origin is inside a collider (a wall walked into): the ground
+    // probe answers that and the ground below in one query. A flyer asks only the first (a
+    // zero-length probe is a point test).
+    std::optional<RayHit> probed = physics.raycast(at, {0, -1}, isFlying ? 0 : kGroundProbeLength, mask);
+    bool blocked = probed && probed->startedInside;
+    bool ledge = !blocked && !isFlying && !probed;
     if (blocked || ledge) turn();
 }
 

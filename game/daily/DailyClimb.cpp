@@ -14,6 +14,9 @@
 #include "game/ghost/GhostTrack.h"
 #include "game/run/Ui.h"
 #include "game/scores/Scoring.h"
+#include "game/services/Recorder.h"
+#include "game/services/Replay.h"
+#include "game/services/RunAssets.h"
 
 namespace vs {
 
@@ -74,6 +77,17 @@ void DailyClimb::raceBestOfDay() {
     race->clearSlots("daily:best:", slot);
     std::optional<std::filesystem::path> file = DailyBests(engine().config().dataDir).bestTrack(mode, *choice.day());
     if (!file) return race->clear(slot);
+    // A run kept by another build of the game climbed another tower: no ghost of it.
+    try {
+        const Replay kept = Replay::load(ghostTrackBeside(*file));
+        if (!kept.assets.empty() && kept.assets != runAssetsHash(engine().config().assetsDir)) {
+            log::warn("daily: the day's best run was played by another build of the game; it is not raced");
+            return race->clear(slot);
+        }
+    } catch (const ReplayError& e) {
+        log::warn("daily: the day's best run gives no ghost (" + ghostTrackBeside(*file).string() + ": " + e.what() + ")");
+        return race->clear(slot);
+    }
     std::ifstream in(*file, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string why;

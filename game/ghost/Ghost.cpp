@@ -30,17 +30,22 @@ void Ghost::onStart() {
         sprite->color.a = shown_ ? opacity : 0.0f;
     }
     labelText_ = (track->name.empty() ? std::string("Ghost") : track->name) + " " + std::to_string(track->height) + "m";
-    if (WorldLabel* label = object().get<WorldLabel>()) {
-        label->setText(labelText_);
-        label->setHidden(!shown_);
-    }
+    if (WorldLabel* label = object().get<WorldLabel>()) label->setText(labelText_);
     onLateFrame();
 }
 
 void Ghost::setShown(bool shown) {
     shown_ = shown;
     if (auto* sprite = object().get<SpriteRenderer>()) sprite->color.a = shown ? opacity : 0.0f;
-    if (WorldLabel* label = object().get<WorldLabel>()) label->setHidden(!shown);
+    updateLabel();
+}
+
+void Ghost::updateLabel() {
+    // In the top metre of its climb the line of its end (the ghost's marker, or the day's best)
+    // stands just over it with its own label naming the same run: two labels would sit on each other.
+    const float y = transform().position().y, end = static_cast<float>(track ? track->height : 0);
+    const bool atItsEnd = track && y > end - 0.5f && y < end + 1.5f;
+    if (WorldLabel* label = object().get<WorldLabel>()) label->setHidden(!shown_ || atItsEnd);
 }
 
 void Ghost::onLateFrame() {
@@ -55,6 +60,7 @@ void Ghost::onLateFrame() {
     Vec3 scale = transform().localScale();
     float x = std::abs(scale.x);
     transform().setLocalScale({pose.facingLeft ? -x : x, scale.y, scale.z});
+    updateLabel();
     if (!pose.state.empty() && pose.state != state_) {
         state_ = std::string(pose.state);
         if (Animator* animator = object().get<Animator>()) animator->play(state_);

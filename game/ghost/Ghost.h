@@ -28,6 +28,8 @@ public:
     void onLateFrame() override;
 
 private:
+    void updateLabel();
+
     std::string labelText_;
     std::string state_;
     bool shown_ = true;

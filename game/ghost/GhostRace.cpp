@@ -71,7 +71,8 @@ void GhostRace::frame() {
             try {
                 Object* o = engine_->spawn("ghost", {track->at(0).x, track->at(0).y, 0});
                 if (Ghost* ghost = o ? o->get<Ghost>() : nullptr) ghost->track = track;
-                placeMarker(*track);
+                // The player's own best of the day ends at the best marker already.
+                if (!slot.starts_with("daily:best:")) placeMarker(*track);
             } catch (const std::exception& e) {
                 log::warn(std::string("ghost: not drawn (") + e.what() + ")");
             }

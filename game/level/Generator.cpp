@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/scores/Scoring.h"
+#include "game/level/HeightReached.h"
 
 namespace vs {
 
@@ -41,17 +41,17 @@ void Generator::describe(Schema<Generator>& s) {
 }
 
 void Generator::onStart() {
-    scoring = object().get<Scoring>();
+    scoring = object().get<HeightReached>();
     if (!scoring) log::warn("Generator on '" + object().name + "': no Scoring on this object, so the shaft does not grow");
 }
 
 void Generator::onFrame() {
-    Scoring* s = scoring.get();
+    const HeightReached* s = scoring.get();
     if (!s) return;
     // Every row the height passed gets its walls, even when a slow frame climbs several metres;
     // a few dozen a frame at most, so a teleport far up never stalls one frame.
     constexpr int kMaxRowsPerFrame = 64;
-    const int h = s->maxHeight;
+    const int h = s->heightReached();
     for (int rows = 0; h > maxGeneratedHeight && rows < kMaxRowsPerFrame; ++rows) {
         const int row = ++maxGeneratedHeight;
         // Replaced, not clamped: the first value that reaches the cap stays for the rest of the run.

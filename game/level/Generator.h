@@ -8,8 +8,8 @@
 
 namespace vs {
 
+class HeightReached;
 class Object;
-class Scoring;
 
 // Builds the tower shaft row by row above the knight: the two side walls at every new height
 // and, every few rows, a floor of up to two half-floors (a wall strip topped by a ledge, with
@@ -19,7 +19,7 @@ class Generator : public Component {
 public:
     static void describe(Schema<Generator>& s);
 
-    Ref<Scoring> scoring;           // found on this object at the start
+    Ref<HeightReached> scoring;     // the Scoring on this object, found at the start
     int maxGeneratedHeight = 0;     // greatest height a row has been built for
     int sideLimitation = 0;         // the walls stand at x = -sideLimitation and +sideLimitation
     int generatingOffset = 0;       // how far above the greatest height the new row goes

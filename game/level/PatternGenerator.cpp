@@ -5,8 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/level/StageGenerator.h"
-#include "game/scores/Scoring.h"
-#include "game/shop/PowerUpHandler.h"
+#include "game/level/HeightReached.h"
+#include "game/level/PowerUpCatalogue.h"
 
 namespace vs {
 
@@ -27,16 +27,16 @@ bool PatternGenerator::firstWarning(const std::string& key) { return warned_.ins
 
 void PatternGenerator::onCreate() {
     World = engine().findWithTag("World");
-    if (Object* world = World.get()) PowerUpHandler = world->get<vs::PowerUpHandler>();
+    if (Object* world = World.get()) PowerUpHandler = world->get<PowerUpCatalogue>();
     // A scene without a PowerUpHandler has an empty catalogue: it never gets a store.
     catalogueSize = [this] {
-        const vs::PowerUpHandler* handler = PowerUpHandler.get();
-        return handler ? static_cast<int>(handler->powerUps.size()) : 0;
+        const PowerUpCatalogue* handler = PowerUpHandler.get();
+        return handler ? handler->powerUpsOnOffer() : 0;
     };
 }
 
 void PatternGenerator::onStart() {
-    scoring = object().get<Scoring>();
+    scoring = object().get<HeightReached>();
     if (!scoring)
         log::warn("PatternGenerator on '" + object().name +
                   "': no Scoring on this object, so the tower is built as if the knight stayed at 0 m");
@@ -55,7 +55,7 @@ void PatternGenerator::onStart() {
 
 void PatternGenerator::onFrame() {
     const int H = patternHeight;
-    int reached = scoring ? scoring->maxHeight : 0;
+    int reached = scoring ? scoring->heightReached() : 0;
     if (reached <= maxGeneratedHeight - H) return;
     maxGeneratedHeight += H;
     const int B = maxGeneratedHeight;

@@ -9,8 +9,8 @@
 
 namespace vs {
 
-class PowerUpHandler;
-class Scoring;
+class HeightReached;
+class PowerUpCatalogue;
 class StageGenerator;
 
 // Builds the tower out of patterns as the knight climbs: one pattern of `patternHeight` rows at a
@@ -20,7 +20,7 @@ class PatternGenerator : public Component {
 public:
     static void describe(Schema<PatternGenerator>& s);
 
-    Ref<Scoring> scoring;
+    Ref<HeightReached> scoring;  // the Scoring on this object, found at the start
     int patternWidth = 14;
     int patternHeight = 16;
     float difficulty = 0;  // read by patrolling enemies as a speed factor
@@ -55,7 +55,7 @@ private:
     float nextStoreHeight = 0;
     size_t lessonsBuilt_ = 0;  // ordinary patterns built after the first: the lesson's place
     ObjectRef World;                        // the object tagged "World"
-    Ref<vs::PowerUpHandler> PowerUpHandler;  // its catalogue of power-ups; none in a scene without a shop
+    Ref<PowerUpCatalogue> PowerUpHandler;  // its catalogue of power-ups; none in a scene without a shop
     std::set<std::string> warned_;
 };
 

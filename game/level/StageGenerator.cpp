@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/level/PatternGenerator.h"
-#include "game/scores/Scoring.h"
+#include "game/level/HeightReached.h"
 
 namespace vs {
 
@@ -122,9 +122,9 @@ void StageGenerator::GenerateTile(const Image& image, int x, int y) {
     const Color colour = image.pixel(x, y);
     if (colour.a == 0) return;  // an empty cell, whatever the table says about transparency
     PatternGenerator* pg = patternGenerator.get();
-    Scoring* scoring = pg ? pg->scoring.get() : nullptr;
+    const HeightReached* scoring = pg ? pg->scoring.get() : nullptr;
     // The knight's greatest height decides, not the height of the pattern being built.
-    const float reached = scoring ? static_cast<float>(scoring->maxHeight) : 0.0f;
+    const float reached = scoring ? static_cast<float>(scoring->heightReached()) : 0.0f;
     bool matched = false;
     for (const ColorToPrefab& record : colorMappings) {
         if (!(record.color == colour)) continue;

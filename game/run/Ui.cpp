@@ -2,11 +2,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
-#include "engine/platform/OpenUrl.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
+#include "game/run/LinkFallback.h"
 #include "game/run/Music.h"
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
@@ -121,7 +121,7 @@ void Ui::mute() {
     setMuteImage();
 }
 
-void Ui::privacyPolicy() { openUrl(engine(), privacyPolicyUrl); }
+void Ui::privacyPolicy() { LinkFallback::open(engine(), privacyPolicyUrl); }
 
 void Ui::setLoseReason(LoseReason reason) {
     if (reasonGiven_) return;

@@ -6,12 +6,23 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 
 namespace vs {
 
+float worldHeightUnder(const Widget& band, const Camera& camera) {
+    Engine& engine = band.engine();
+    const Vec2 screen = engine.screenSize();
+    const Rect view = Canvas::viewportPixels(engine, screen);
+    const Rect at = Canvas::screenRect(band, screen);
+    const float perUnit = camera.orthographicSize > 0 ? view.h / (2 * camera.orthographicSize) : 1;
+    const float fromCentre = (view.y + view.h / 2) - (at.y + at.h);  // pixels, upward
+    return camera.transform().position().y + fromCentre / perUnit;
+}
+
 void WorldAnchor::describe(Schema<WorldAnchor>& s) {
     s.field("target", &WorldAnchor::target).field("offset", &WorldAnchor::offset);
-    s.field("hiddenTop", &WorldAnchor::hiddenTop).field("hidden", &WorldAnchor::hidden);
+    s.field("hiddenTop", &WorldAnchor::hiddenTop).field("hidden", &WorldAnchor::hidden).field("band", &WorldAnchor::band);
     s.field("onScreen", &WorldAnchor::onScreen);
 }
 
@@ -28,7 +39,10 @@ void WorldAnchor::onLateFrame() {
         const Vec3 at = owner->transform.position();
         const Vec3 eye = cam->transform().position();
         const Vec2 fromEye{at.x + offset.x - eye.x, at.y + offset.y - eye.y};
-        onScreen = fromEye.y > -cam->orthographicSize && fromEye.y < cam->orthographicSize - hiddenTop;
+        const Object* b = band.get();
+        const Widget* bandWidget = b ? b->get<Widget>() : nullptr;
+        const float top = bandWidget ? worldHeightUnder(*bandWidget, *cam) - eye.y : cam->orthographicSize - hiddenTop;
+        onScreen = fromEye.y > -cam->orthographicSize && fromEye.y < top;
         // Reference pixels a world unit covers: the canvas spans the camera's height.
         const float k = canvas->referenceSize.y / (2 * cam->orthographicSize);
         Vec2 parentAt{0, 0};
@@ -46,6 +60,7 @@ void WorldAnchor::onLateFrame() {
 
 void WorldLabel::describe(Schema<WorldLabel>& s) {
     s.field("text", &WorldLabel::text).field("label", &WorldLabel::label).field("holderName", &WorldLabel::holderName);
+    s.field("bandName", &WorldLabel::bandName);
     s.field("offset", &WorldLabel::offset).field("hiddenTop", &WorldLabel::hiddenTop).field("shown", &WorldLabel::shown);
 }
 
@@ -89,6 +104,7 @@ void WorldLabel::onLateFrame() {
     a->target = &object();
     a->offset = offset;
     a->hiddenTop = hiddenTop;
+    if (!bandName.empty()) a->band = engine().find(bandName);
     a->hidden = hidden_;
     a->onLateFrame();  // in place before it is first drawn
     setText(text);

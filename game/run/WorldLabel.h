@@ -7,7 +7,14 @@
 
 namespace vs {
 
+class Camera;
 class Text;
+class Widget;
+
+// The world height at the lower edge of a HUD widget as the screen shows it now (the HUD band
+// keeps to the screen's top on a tall screen, so how much of the tower it covers varies):
+// what lies above it is under the HUD.
+float worldHeightUnder(const Widget& band, const Camera& camera);
 
 // A HUD widget kept over a point of the world: each frame it is moved to where its target shows
 // in the picture, and its content (its first child) is hidden while that point is off the
@@ -18,7 +25,8 @@ public:
 
     ObjectRef target;
     Vec2 offset{};         // world units from the target
-    float hiddenTop = 4.2f;  // world units at the top of the picture that the HUD band covers
+    ObjectRef band;        // the HUD band: nothing shows above its lower edge
+    float hiddenTop = 4.2f;  // without a band: world units at the top of the picture it covers
     bool hidden = false;   // its owner's say: hidden whatever the picture shows
     bool onScreen = false;  // the point was in the open picture at the last frame
 
@@ -35,6 +43,7 @@ public:
     std::string text;
     TemplateRef label;                    // the widget; "world_label" when unset
     std::string holderName = "WorldLabels";
+    std::string bandName = "TopEdge";  // the HUD band's lower edge
     Vec2 offset{};
     float hiddenTop = 4.2f;
     ObjectRef shown;  // the copy, once made

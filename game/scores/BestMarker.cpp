@@ -6,6 +6,8 @@
 #include "engine/core/Settings.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
+#include "game/daily/DailyBests.h"
+#include "game/daily/TowerChoice.h"
 #include "game/scores/HeightMarker.h"
 #include "game/scores/Scoring.h"
 
@@ -23,6 +25,9 @@ void BestMarker::onStart() {
     const std::string key = scoring ? scoring->highscoreKey : std::string("meters");
     // What is stored now, before this run raises anything: the same reading Scoring makes.
     best = std::max(engine().settings().highestInt(key, 0), 0);
+    // A daily climb's best is the day's.
+    if (const TowerChoice* choice = engine().findModule<TowerChoice>(); choice && choice->day())
+        best = DailyBests(engine().config().dataDir).best(scoring ? scoring->mode() : "tower", *choice->day());
     if (Text* t = menuText.get()) t->text = best > 0 ? bestText(best) : std::string();
     if (Object* f = flash.get()) f->setActive(false);
     if (best <= 0 || !marker.valid()) return;

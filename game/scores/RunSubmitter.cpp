@@ -15,6 +15,7 @@
 #include "game/services/PlayerId.h"
 #include "game/services/Recorder.h"
 #include "game/services/Replay.h"
+#include "protocol/DailySeed.h"
 #include "protocol/Wire.h"
 
 namespace vs {
@@ -60,6 +61,21 @@ bool comeBackLater(const HttpReply& reply) {
 std::string boardOf(Engine& engine) {
     const Scoring* scoring = engine.findComponent<Scoring>();
     return scoring && !scoring->board.empty() ? scoring->board : "tower";
+}
+
+// The board the server ranks the run on: a daily run's is its day's, apart from the mode's own
+// (kept apart in unsent/ too, so that neither run pushes the other out).
+std::string rankedBoard(const std::string& replayText, const std::string& board) {
+    json r = json::parse(replayText, nullptr, false);
+    auto d = r.is_object() ? r.find("daily") : r.end();
+    std::optional<daily::Day> day = d != r.end() && d->is_string() ? daily::parseDay(d->get<std::string>()) : std::nullopt;
+    return day ? daily::boardOf(board, *day) : board;
+}
+
+// The board whose screens show a kept run's check: a day's board is shown in its mode's panel.
+std::string shownBoard(const std::string& ranked) {
+    std::optional<daily::DailyBoard> day = daily::parseBoard(ranked);
+    return day ? day->modeBoard : ranked;
 }
 
 int32_t claimedHeight(const std::string& replayText) {
@@ -168,7 +184,7 @@ void RunSubmitter::submit(std::string replayText, const std::string& board, std:
                 c.giveUpAt = Clock::now() + kGiveUpAfter;
                 say(board, kChecking);
                 std::error_code ec;
-                fs::path kept = unsentDir() / (board + ".json");
+                fs::path kept = unsentDir() / (rankedBoard(*sent, board) + ".json");
                 if (unsent && readText(kept) == *sent) fs::remove(kept, ec);
                 return;
             }
@@ -229,8 +245,9 @@ void RunSubmitter::poll(const std::string& board) {
 
 void RunSubmitter::keepUnsent(const std::string& replayText, const std::string& board) {
     fs::path dir = unsentDir();
-    if (dir.empty() || !Replay::plainName(board)) return;
-    fs::path file = dir / (board + ".json");
+    const std::string ranked = rankedBoard(replayText, board);
+    if (dir.empty() || !Replay::plainName(ranked)) return;
+    fs::path file = dir / (ranked + ".json");
     std::error_code ec;
     // One run a board is enough: the board keeps a player's best, so the higher run is the one kept.
     if (fs::exists(file, ec) && claimedHeight(readText(file)) >= claimedHeight(replayText)) return;
@@ -254,7 +271,7 @@ void RunSubmitter::sendUnsent() {
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
         if (e.is_regular_file() && e.path().extension() == ".json" && Replay::plainName(e.path().stem().string()))
             files.push_back(e.path());
-    for (const fs::path& f : files) submit(readText(f), f.stem().string(), std::nullopt, true);
+    for (const fs::path& f : files) submit(readText(f), shownBoard(f.stem().string()), std::nullopt, true);
 }
 
 void RunSubmitter::claimName(const std::string& name, std::function<void()> refused) {

@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/platform/OpenUrl.h"
+#include "game/run/LinkFallback.h"
 #include "engine/ui/Text.h"
 #include "game/daily/DailyBests.h"
 #include "game/daily/TowerChoice.h"
@@ -120,7 +120,7 @@ void Scoring::ShareToTW() {
         log::warn("sharing is off: assets/config/services.json names no \"twitterAddress\"");
         return;
     }
-    openUrl(engine(), address);
+    LinkFallback::open(engine(), address);
 }
 
 }  // namespace vs

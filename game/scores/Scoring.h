@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/data/Schema.h"
 #include "game/combat/RunOutcome.h"
+#include "game/level/HeightReached.h"
 #include "protocol/DailySeed.h"
 
 namespace vs {
@@ -16,7 +17,7 @@ class Text;
 // The score: the greatest height of the run in whole metres, and the best ever, kept in the
 // stored setting "meters" (a scene of another mode keeps its own best under another key). A lost
 // run (RunOutcome) saves it.
-class Scoring : public Component {
+class Scoring : public HeightReached {
 public:
     static void describe(Schema<Scoring>& s);
 
@@ -47,6 +48,7 @@ public:
     // The tweet-intent address ShareToTW opens; empty while services.json names no endpoint.
     std::string shareAddress() const;
 
+    int32_t heightReached() const override { return maxHeight; }
     void onStart() override;
     void onPhysicsStep() override;
 

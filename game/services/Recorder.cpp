@@ -33,10 +33,11 @@ void Recorder::start(Engine& engine) {
 void Recorder::attach(double fixedFps) {
     fixedFps_ = fixedFps;
     attached_ = true;
-    engine_->setSceneLoadListener([this](const std::string& path) { newTape(path); });
 }
 
-void Recorder::newTape(const std::string& path) {
+void Recorder::sceneLoading(const std::string& path) {
+    // Added after the modules that choose what a scene starts from (the tower), it reads their choice.
+    if (!attached_) return;
     Engine& engine = *engine_;
     tape_ = Replay();
     ++tapes_;

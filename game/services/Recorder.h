@@ -24,6 +24,8 @@ class Engine;
 class Recorder : public Module {
 public:
     void start(Engine& engine) override;
+    // Once attached, every scene load starts a new tape.
+    void sceneLoading(const std::string& path) override;
 
     // From now on every scene load of this engine starts a new tape. fixedFps: every frame lasts
     // 1/fps (headless runs); 0 takes the times the window reports.
@@ -55,7 +57,6 @@ public:
     static void restoreServices(Engine& engine, const nlohmann::json& services);
 
 private:
-    void newTape(const std::string& path);  // at each load, once attached
     std::filesystem::path write();
     void writeGhostTrack(const Replay& replay);
 

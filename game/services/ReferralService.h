@@ -27,6 +27,7 @@ public:
 
     void subscribeReceived(Handler h);
     void subscribeSent(Handler h);
+    using Module::start;  // the engine's, beside the service's own below
     void start();
     bool started() const { return started_; }
 

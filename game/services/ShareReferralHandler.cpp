@@ -152,7 +152,11 @@ void ShareReferralHandler::WatchReplay() {
         log::warn("no replay to watch yet");
         return;
     }
-    launchSelf(engine(), {"replay", file.string()});
+    // The replay window is this install too: its own run is no share opened from elsewhere.
+    std::vector<std::string> arguments{"replay", file.string()};
+    if (const std::filesystem::path& data = engine().config().dataDir; !data.empty())
+        arguments.insert(arguments.end(), {"--data-dir", data.string()});
+    launchSelf(engine(), arguments);
 }
 
 }  // namespace vs

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/data/Schema.h"
 #include "engine/render/Sprite.h"
+#include "game/level/PowerUpCatalogue.h"
 #include "game/shop/PowerUpEffect.h"
 
 namespace vs {
@@ -20,7 +21,7 @@ class Ui;
 
 // The power-up choice in a store: offers a few catalogue entries on the buttons, shows the one
 // tapped, and applies the confirmed one to the knight. The catalogue only shrinks during a run.
-class PowerUpHandler : public Component {
+class PowerUpHandler : public PowerUpCatalogue {
 public:
     // One catalogue entry, set on the scene.
     struct PowerUp {
@@ -53,6 +54,7 @@ public:
     // Applies the entry's catalogue effect, counts it, and removes it from the catalogue at its limit.
     void CalculateSelectedPowerUp(PowerUp& powerUp);
     void PowerUpReachedLimit(const PowerUp& powerUp);
+    int powerUpsOnOffer() const override { return static_cast<int>(powerUps.size()); }
 
 private:
     PowerUp* find(int id);

@@ -5,6 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+#include "game/run/WorldLabel.h"
 #include "game/shop/ShopSign.h"
 
 namespace vs {
@@ -13,7 +15,7 @@ void ShopArrow::describe(Schema<ShopArrow>& s) {
     s.field("player", &ShopArrow::player).field("camera", &ShopArrow::camera).field("arrow", &ShopArrow::arrow);
     s.field("label", &ShopArrow::label).field("range", &ShopArrow::range).field("hiddenTop", &ShopArrow::hiddenTop);
     s.field("leftX", &ShopArrow::leftX).field("rightX", &ShopArrow::rightX).field("boardReach", &ShopArrow::boardReach);
-    s.field("shaftHalfWidth", &ShopArrow::shaftHalfWidth);
+    s.field("shaftHalfWidth", &ShopArrow::shaftHalfWidth).field("band", &ShopArrow::band);
 }
 
 void ShopArrow::onLateFrame() {
@@ -25,7 +27,10 @@ void ShopArrow::onLateFrame() {
     float nearestY = 0;
     if (knight && cam) {
         const float from = knight->transform.position().y;
-        const float seenTop = cam->transform().position().y + cam->orthographicSize - hiddenTop;
+        const Object* b = band.get();
+        const Widget* bandWidget = b ? b->get<Widget>() : nullptr;
+        const float seenTop = bandWidget ? worldHeightUnder(*bandWidget, *cam)
+                                         : cam->transform().position().y + cam->orthographicSize - hiddenTop;
         for (const ShopSign* sign : engine().findComponents<ShopSign>()) {
             // A used shop's sign has put out its effects: it is no longer worth pointing at.
             if (sign->Effects.empty()) continue;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/ReplayBadge.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "tests/game/GameFixture.h"
 
@@ -64,6 +66,27 @@ TEST_F(ReplayBadgeTest, TheBadgeCoversNothingOfTheGameInAnyScreen) {
             ASSERT_TRUE(engine->find("ReplayCloseButton")) << at << ": the X to leave shows";
         }
     }
+}
+
+// At the replay's end the lose screen stays for a moment: its RETRY and SHARE are the recorded
+// run's, which the viewer cannot press, so they leave the picture; the badge's X stays.
+TEST_F(ReplayBadgeTest, AtTheEndTheGamesButtonsGoAndTheBadgeSaysSo) {
+    startRun();
+    step(3);
+    bullet().Lose();
+    step(30);
+    ASSERT_TRUE(shown("LoseRetryButton"));
+    Object* badge = addReplayBadge(*engine);
+    ASSERT_TRUE(badge);
+    showReplayOver(*engine);
+    step();
+    std::vector<std::string> buttons;  // the badge's own are the viewer's
+    for (Button* b : engine->findComponents<Button>())
+        if (b->object().active() && !inside(b->object(), *badge)) buttons.push_back(b->object().name);
+    EXPECT_EQ(buttons, std::vector<std::string>{});
+    EXPECT_TRUE(shown("ReplayCloseButton"));
+    EXPECT_TRUE(shown("LoseScreen")) << "the run's height and best still show";
+    EXPECT_EQ(engine->find("ReplayPlate")->transform.children().front()->get<Text>()->text, "replay over");
 }
 
 }  // namespace

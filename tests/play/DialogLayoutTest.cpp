@@ -99,6 +99,7 @@ TEST_F(DialogLayoutTest, TheNameDialogsButtonsStandClearOfItsFrameAndItsFieldSho
             if (on.differs(off, x, y)) caret.add(x, y);
     ASSERT_TRUE(caret.any()) << "no caret in the name field";
     EXPECT_LE(caret.right - caret.left, 8) << "only a thin bar blinks";
+    EXPECT_GE(caret.right - caret.left, 3) << "a bar that half this screen's size still shows";
     EXPECT_GE(caret.bottom - caret.top, 30);
 }
 

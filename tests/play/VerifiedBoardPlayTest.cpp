@@ -1,7 +1,7 @@
 // The game sends each lost run to the score server, which plays it again before it ranks it:
 // the lose screen says "Checking your run…" and then the rank; a name another install holds is
-// refused with the server's words on the lose screen and in the name panel; a run lost while the
-// server is away is kept and sent at the next launch that reaches it.
+// refused with the server's words on the lose screen and in the name panel; runs lost while the
+// server is away are kept (the best of each board) and sent at the next launch that reaches it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,15 +62,18 @@ std::string lineIn(vs::Engine& engine, const std::string& panel, const std::stri
 // One install of the game, headless, playing one run in a data folder of its own.
 class Install {
 public:
-    Install(const fs::path& dataDir, const std::string& server, const std::string& name) {
+    // `daily`: the climb of that day (YYYY-MM-DD) in place of a fresh tower.
+    Install(const fs::path& dataDir, const std::string& server, const std::string& name, const std::string& daily = {}) {
         vs::registerAllTypes();
         vs::StartOptions start;
         start.dataDir = dataDir.string();
         start.seed = 3;
+        start.daily = daily;
         vs::EngineConfig config = vs::makeConfig(start, true, {1080, 1920});
         engine_ = std::make_unique<vs::GameEngine>(config);
         engine_->settings().setString("scoreServer", server);
         engine_->settings().setString("name", name);
+        vs::prepareClimbs(*engine_, start, true);
         recorder().attach(60);
         vs::loadStartScene(*engine_, vs::scenePath(start, config));
     }
@@ -165,19 +168,22 @@ TEST_F(VerifiedBoardPlayTest, ALostRunIsCheckedAndRankedAndANameTakenIsRefusedCl
         << lineIn(other.engine(), "NamePanel", "Hint");
 }
 
-TEST_F(VerifiedBoardPlayTest, ARunLostOfflineIsKeptAndSentWhenTheServerAnswers) {
-    {
-        Install away(dir_ / "away", "http://127.0.0.1:9", "Bea");  // nothing listens there
-        EXPECT_EQ(away.loseAndWaitForTheCheck(), "Offline: this run is sent when the server answers");
+TEST_F(VerifiedBoardPlayTest, RunsLostOfflineAreKeptAndSentWhenTheServerAnswers) {
+    // A daily climb and a climb of its own, both lost offline: each is kept for its own board.
+    const fs::path unsent = dir_ / "away" / "unsent";
+    for (const char* day : {"2025-03-01", ""}) {
+        Install away(dir_ / "away", "http://127.0.0.1:9", "Bea", day);  // nothing listens there
+        EXPECT_EQ(away.loseAndWaitForTheCheck(), "Offline: this run is sent when the server answers") << day;
     }
-    ASSERT_TRUE(fs::exists(dir_ / "away" / "unsent" / "tower.json"));
+    ASSERT_TRUE(fs::exists(unsent / "tower.json"));
+    ASSERT_TRUE(fs::exists(unsent / "daily-2025-03-01.json"));
     startServer();
-    // The next launch reaches the server: the kept run goes, and the board shows its check.
+    // The next launch reaches the server: the kept runs go, and the board shows a check.
     Install back(dir_ / "away", base_, "Bea");
     back.engine().findComponent<vs::Leaderboard>()->Open();
     ASSERT_TRUE(back.runUntil([&] { return lineIn(back.engine(), "LeaderboardPanel", "RunCheck").starts_with("Checked"); }))
         << lineIn(back.engine(), "LeaderboardPanel", "RunCheck");
-    EXPECT_FALSE(fs::exists(dir_ / "away" / "unsent" / "tower.json"));
+    ASSERT_TRUE(back.runUntil([&] { return fs::is_empty(unsent); })) << "both taken";
     json rows = board();
     ASSERT_TRUE(rows.is_array() && !rows.empty()) << rows;
     EXPECT_EQ(rows[0]["name"], "Bea");

@@ -10,6 +10,7 @@
 
 #include "RecordedRun.h"
 #include "ServerFixture.h"
+#include "game/services/Replay.h"
 #include "protocol/DailySeed.h"
 #include "server/RateLimits.h"
 #include "verify/Verifier.h"
@@ -86,6 +87,17 @@ TEST_P(RunsTest, EditedAndForeignRunsEndWithTheirReasonAndRankNothing) {
          },
          "rejected"},
         {"cut before its loss", [](json& r) { r["frames"] = r["frames"].get<int>() - 30; }, "rejected"},
+        {"a frame's time stretched",
+         [](json& r) {
+             vs::Replay run = vs::Replay::fromJson(r);
+             run.fps = 0;
+             run.dt.assign(run.frames, vs::Replay::toUnits(1.0 / 60));
+             run.dt[run.frames / 2] = vs::Replay::toUnits(2 * vs::Replay::kLongestFrame);
+             r = run.toJson();
+         },
+         "rejected"},
+        {"slow motion throughout", [](json& r) { r["fps"] = 1000; }, "rejected"},
+        {"another game's version", [](json& r) { r["game"] = "0.0.1-elsewhere"; }, "unverifiable"},
     };
     for (const Case& c : cases) {
         json replay = honest();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,12 @@ public:
     ServerProgram(const std::string& dir, const std::vector<std::string>& args) {
         int out[2];
         if (pipe(out) != 0) return;
+        const pid_t test = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // A test killed mid-way (a timeout, a crash) takes its server with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != test) _exit(127);
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);

@@ -1,4 +1,9 @@
 // The vaultspire-server program as an operator meets it.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,6 +94,29 @@ TEST_F(ServerProgramTest, OnSqliteTheServerPlaysSubmittedRunsAgainItself) {
     }
     EXPECT_EQ(state["status"], "verified") << state << "\n" << ServerProgram::log(dir_.string());
     EXPECT_EQ(state["height"], replay["result"]["maxHeight"]);
+    EXPECT_EQ(server.stop(), 0);
+}
+
+// A server its parent leaves running (a killed test, a script that exits) holds nothing of the
+// parent's: a lock the parent took is free once the parent lets go, a pipe it reads sees its end.
+TEST_F(ServerProgramTest, ItKeepsNoDescriptorItsParentLeftOpen) {
+    const std::string lockPath = (dir_ / "parent.lock").string();
+    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0644);  // inherited: no close-on-exec
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ServerProgram server(dir_.string(), {"--port", "0"});  // on SQLite: with its workers' processes
+    ASSERT_GT(portOf(server.firstLine()), 0) << ServerProgram::log(dir_.string());
+    close(lock);
+    close(ends[1]);
+    int again = open(lockPath.c_str(), O_RDWR);
+    EXPECT_EQ(flock(again, LOCK_EX | LOCK_NB), 0) << "the server keeps its parent's lock";
+    close(again);
+    pollfd readable{ends[0], POLLIN, 0};
+    char byte = 0;
+    EXPECT_TRUE(poll(&readable, 1, 5000) == 1 && read(ends[0], &byte, 1) == 0) << "the server keeps its parent's pipe open";
+    close(ends[0]);
     EXPECT_EQ(server.stop(), 0);
 }
 

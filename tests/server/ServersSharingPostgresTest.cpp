@@ -90,8 +90,6 @@ TEST_F(ServersSharingPostgresTest, TwoServersAndThreeWorkersVerifyEachOf200RunsO
         << R"({"runsPerAddressPerHour": 100000, "nameClaimsPerAddressPerDay": 100000, "jobLeaseSeconds": 2})";
     std::vector<int> ports{startServer(), startServer()};
     for (int port : ports) ASSERT_GT(port, 0);
-    ServerProgram pair(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "2"});
-    ServerProgram single(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "1"});
 
     // 200 runs of 40 players, half through each server.
     std::vector<std::string> ids;
@@ -102,6 +100,10 @@ TEST_F(ServersSharingPostgresTest, TwoServersAndThreeWorkersVerifyEachOf200RunsO
         ASSERT_TRUE(r && r->status == 202) << i << ": " << (r ? r->body : "no reply");
         ids.push_back(json::parse(r->body)["id"]);
     }
+    // The workers start once every run waits, so the queue outlasts the search for a worker in
+    // the middle of a run however fast runs verify.
+    ServerProgram pair(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "2"});
+    ServerProgram single(dir_.string(), {"--db", pg_->address(), "--verify", "--workers", "1"});
     std::unique_ptr<ScoreStore> store = openStore(pg_->address());
     // Stops a worker of `supervisor` in the middle of a run; that run.
     auto stopOneMidRun = [&](pid_t supervisor) -> std::string {
@@ -120,10 +122,10 @@ TEST_F(ServersSharingPostgresTest, TwoServersAndThreeWorkersVerifyEachOf200RunsO
     // A worker killed mid-run: its supervisor gives the run back at once. A whole --verify process
     // killed: its worker ends with it, and the run is taken again once its lease runs out.
     std::string givenBack = stopOneMidRun(pair.pid());
-    ASSERT_FALSE(givenBack.empty());
+    ASSERT_FALSE(givenBack.empty()) << ServerProgram::log(dir_.string());
     kill(workerPid(store->sql("SELECT worker FROM runs WHERE id = ?1", {givenBack})[0][0].value_or("")), SIGKILL);
     std::string leaseRanOut = stopOneMidRun(single.pid());
-    ASSERT_FALSE(leaseRanOut.empty());
+    ASSERT_FALSE(leaseRanOut.empty()) << ServerProgram::log(dir_.string());
     kill(single.pid(), SIGKILL);
 
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);

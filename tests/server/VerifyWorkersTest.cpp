@@ -98,10 +98,8 @@ protected:
 TEST_P(VerifyWorkersTest, ABombACrashAndAHangEachCostOnlyTheirRunAndTheWorkersGoOn) {
     json bombed = waitDone(submit(replayBomb(), kBomber));
     EXPECT_EQ(bombed["status"], "rejected") << bombed;
-    // Its own CPU budget ends it; on a starved machine the wall-clock watchdog may get there first.
-    std::string why = bombed.value("reason", "");
-    EXPECT_TRUE(why.find("CPU time") != std::string::npos || why.find("took too long") != std::string::npos)
-        << "it spent its budget, no more: " << bombed;
+    // Its own CPU budget ends it, however long a busy machine makes it wait for a core.
+    EXPECT_NE(bombed.value("reason", "").find("CPU time"), std::string::npos) << "it spent its budget, no more: " << bombed;
 
     struct Fault {
         const char* what;

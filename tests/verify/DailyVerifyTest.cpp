@@ -46,10 +46,15 @@ TEST(DailyVerify, ADailyRunRanksOnItsDaysBoardWithTheReplayedGhost) {
     json moved = json::parse(replay);
     moved["daily"] = "2024-03-01";
     EXPECT_EQ(verifier.verify(moved.dump(), kLimits).status, Status::Rejected);
-    moved["seed"] = vs::daily::seedOf(*vs::daily::parseDay("2024-03-01"));
+    moved["seed"] = vs::daily::seedOf(*vs::daily::parseDay("2024-03-01"));  // that day's seed is not its tower
     vs::VerifyResult claimed = verifier.verify(moved.dump(), kLimits);
     EXPECT_EQ(claimed.status, Status::Rejected);
     EXPECT_NE(claimed.reason.find("not 2024-03-01's tower"), std::string::npos) << claimed.reason;
+
+    // The day chosen on the start menu keeps the window's own seed for the run's other draws.
+    json anySeed = json::parse(replay);
+    anySeed["seed"] = 1476973087;
+    EXPECT_EQ(verifier.verify(anySeed.dump(), kLimits).status, Status::Verified);
 
     vs::VerifyResult shaft = verifier.verify(dailyRun(" --scene shaft"), kLimits);
     EXPECT_EQ(shaft.board, "shaft-daily-2024-02-29") << shaft.reason;

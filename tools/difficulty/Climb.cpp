@@ -10,12 +10,14 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 #include "game/GameModules.h"
 #include "game/combat/Bullet.h"
 #include "game/player/CharacterController2D.h"
 #include "game/run/Ui.h"
 #include "game/run/World.h"
 #include "game/scores/Scoring.h"
+#include "game/run/WorldLabel.h"
 #include "game/shop/ShopArrow.h"
 
 namespace difficulty {
@@ -54,7 +56,10 @@ Sight look(vs::Engine& engine, bool onScreenOnly) {
         auto* arrow = engine.find("World")->get<vs::ShopArrow>();
         const float y = camera->transform().position().y;
         s.viewBottom = y - camera->orthographicSize;
-        s.viewTop = y + camera->orthographicSize - (arrow ? arrow->hiddenTop : 0.0f);
+        const vs::Object* band = arrow ? arrow->band.get() : nullptr;
+        const vs::Widget* under = band ? band->get<vs::Widget>() : nullptr;
+        s.viewTop = under ? vs::worldHeightUnder(*under, *camera)
+                          : y + camera->orthographicSize - (arrow ? arrow->hiddenTop : 0.0f);
     }
     auto seen = [&](const vs::Vec3& q) { return q.y > s.viewBottom && q.y < s.viewTop; };
     const int floor = engine.layers().named("Floor");
@@ -114,9 +119,11 @@ Run Climb::play(Player& player, float seconds) {
         if (bullet_->bullets > before) (browsing ? run.refilled : run.won) += bullet_->bullets - before;
     }
     run.seconds = static_cast<float>(f) * kFrame;
-    for (int settle = 0; settle < 60 && !bullet_->lost; ++settle) engine_->frame(kFrame);
-    run.height = scoring_->maxHeight;
+    // A defeat shows its reason once the knight's short freeze is over.
     vs::Ui* ui = engine_->find("World")->get<vs::Ui>();
+    auto told = [&] { return bullet_->lost && ui->LoseReasonText && !ui->LoseReasonText->text.empty(); };
+    for (int settle = 0; settle < 60 && !told(); ++settle) engine_->frame(kFrame);
+    run.height = scoring_->maxHeight;
     run.end = bullet_->lost ? (ui->LoseReasonText ? ui->LoseReasonText->text : "lost") : "still climbing";
     if (run.end.empty()) run.end = "lost";
     return run;

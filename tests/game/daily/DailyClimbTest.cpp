@@ -94,6 +94,19 @@ TEST_F(DailyClimbTest, TheDaysBestIsItsOwnAndItsBestRunIsRacedNextClimb) {
     step(3);
     EXPECT_EQ(engine->module<GhostRace>().tracks()[0]->height, 12);
 
+    // A best run kept by another build of the game climbed another tower: one line, no ghost.
+    fs::path kept = dataDir() / "daily" / "tower-2024-02-29.json";
+    nlohmann::json replay = nlohmann::json::parse(readFile(kept));
+    replay["assets"] = "0123456789abcdef";
+    std::ofstream(kept, std::ios::trunc) << replay.dump();
+    {
+        LogCapture log;
+        world().Retry();
+        step(3);
+        EXPECT_EQ(engine->count<Ghost>(), 0);
+        EXPECT_TRUE(log.contains("another build of the game"));
+    }
+
     // The next day starts from nothing; out of the daily climb no day's ghost is raced.
     choice().clock = [] { return daily::dayEnd(kLeapDay) + 60; };
     world().Retry();

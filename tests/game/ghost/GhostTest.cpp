@@ -2,6 +2,7 @@
 // world, shows its name and height, and the settings' Ghosts row hides it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/physics/Collider.h"
@@ -72,6 +73,26 @@ TEST_F(GhostTest, KeepsPaceWithTheRunAndTouchesNothing) {
     step();
     EXPECT_TRUE(marker.get<HeightMarker>()->passed);
     EXPECT_EQ(marker.get<WorldLabel>()->text, "You beat Ada!");
+}
+
+TEST_F(GhostTest, AtTheTopOfItsClimbItsLabelLeavesTheMarkersAlone) {
+    // Up a unit a step to 12.4 m and held there: its peak, a little under its marker's line.
+    auto t = std::make_shared<GhostTrack>();
+    t->name = "Ada";
+    t->height = 12;
+    for (int i = 0; i < 200; ++i)
+        t->samples.push_back({0, GhostTrack::quantize(std::min(static_cast<float>(i) * 0.2f, 12.4f)), false, 0});
+    engine->module<GhostRace>().race("raced", t);
+    engine->loadSceneNow("gameplay");
+    step(3);
+    world().GameStart();
+    step(30);
+    ASSERT_LT(ghost().transform.position().y, 11.0f);
+    EXPECT_FALSE(labelHidden()) << "on its way up it shows who it is";
+    step(60);
+    ASSERT_NEAR(ghost().transform.position().y, 12.4f, 0.01f);
+    EXPECT_TRUE(labelHidden()) << "the marker just above says the same";
+    EXPECT_EQ(object("GhostMarker").get<WorldLabel>()->text, "Ada 12 m");
 }
 
 TEST_F(GhostTest, TheGhostsRowHidesThemAndShowsThemAgain) {

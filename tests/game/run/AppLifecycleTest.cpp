@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "game/run/AppLifecycle.h"
 #include "game/scores/Scoring.h"
+#include "game/run/LinkFallback.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;
@@ -154,6 +155,11 @@ TEST_F(AppLifecycleTest, TheBackKeyPausesResumesClosesPanelsAndQuitsFromTheMenu)
     ASSERT_TRUE(shown("LeaderboardPanel"));
     tapBack();
     EXPECT_FALSE(shown("LeaderboardPanel")) << "an open panel closes first";
+    EXPECT_FALSE(engine->quitRequested());
+    object("World").get<LinkFallback>()->Offer("https://example.org/privacy");  // no browser opened
+    ASSERT_TRUE(shown("LinkPanel"));
+    tapBack();
+    EXPECT_FALSE(shown("LinkPanel"));
     EXPECT_FALSE(engine->quitRequested());
     tapBack();
     EXPECT_TRUE(engine->quitRequested()) << "on the start menu, back quits";

@@ -9,6 +9,8 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/camera/SmoothFollow2D.h"
+#include "engine/ui/Widget.h"
+#include "game/run/WorldLabel.h"
 #include "game/shop/ShopArrow.h"
 #include "game/shop/ShopSign.h"
 #include "tests/game/GameFixture.h"
@@ -57,11 +59,13 @@ TEST_F(ShopArrowRun, PointsUpToTheFirstShopUntilItsBoardsAreInView) {
     EXPECT_FALSE(shown("ShopArrow")) << "the boards are in view: no arrow";
 }
 
-// The camera held still with the board's centre this far above the top of the open picture (the
-// line under the HUD band): the arrow shows only while none of the board does.
+// The camera held still with the board's centre this far above the lower edge of the HUD band
+// as the screen shows it (the pixel-perfect picture leaves bands round it, and the HUD keeps to
+// the screen's top, so it covers less of the tower than its place on the canvas says): the arrow
+// shows only while none of the board does.
 struct BoardPlace {
     const char* name;
-    float aboveSeenTop;
+    float aboveBand;
     bool arrow;
 };
 void PrintTo(const BoardPlace& row, std::ostream* os) { *os << row.name; }
@@ -78,9 +82,12 @@ TEST_P(ShopArrowBoard, StepsAsideOnceAnyOfTheBoardShows) {
     Object& rig = object("CameraRig");
     rig.get<SmoothFollow2D>()->enabled = false;
     Camera& lens = *arrow().camera;
+    const Widget& band = *object("TopEdge").get<Widget>();
+    const float bandAbove = worldHeightUnder(band, lens) - lens.transform().position().y;
+    EXPECT_GT(bandAbove, lens.orthographicSize - arrow().hiddenTop + 2) << "the HUD keeps to the screen's top";
+    EXPECT_LT(bandAbove, lens.orthographicSize) << "and still covers the top of the picture";
     const float lensOffset = lens.transform().position().y - rig.transform.position().y;
-    const float seenTopFromLens = lens.orthographicSize - arrow().hiddenTop;
-    rig.transform.setPosition({0, boardY - row.aboveSeenTop - seenTopFromLens - lensOffset, 0});
+    rig.transform.setPosition({0, boardY - row.aboveBand - bandAbove - lensOffset, 0});
     knight().transform.setPosition({0, boardY - 13, 0});
     body().setVelocity({0, 0});
     step();
