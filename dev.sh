@@ -4,6 +4,7 @@
 #   ./dev.sh run  [args]   build, then `vaultspire run` headless with these args
 #   ./dev.sh server [args] build, then start the score server `vaultspire-server` with these args
 #   ./dev.sh test          build, then run every test (with a throw-away PostgreSQL of its own)
+#   ./dev.sh sanitize      only the last part of `test`: the tests built under ASan and UBSan
 #   ./dev.sh build         only install what is missing and build
 #   ./dev.sh web [--serve [--host ADDRESS] [--port N] | --test]
 #                          the browser build in build-web/ (then serve it, or test it in Chromium)
@@ -13,7 +14,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build"
 
 usage() {
-    echo "usage: ./dev.sh play [args] | run [args] | server [args] | test | build | web [--serve [--host ADDRESS] [--port N] | --test]" >&2
+    echo "usage: ./dev.sh play [args] | run [args] | server [args] | test | sanitize | build | web [--serve [--host ADDRESS] [--port N] | --test]" >&2
     exit 2
 }
 
@@ -130,7 +131,8 @@ build_all() {
 
 # Every test: the suites (with a throw-away PostgreSQL cluster unless VS_TEST_POSTGRES names
 # one), each test program again whole, in order and shuffled (nothing one test leaves behind may
-# change another's result), the loaders under the fuzzer, then the browser build in Chromium.
+# change another's result), the loaders under the fuzzer, the browser build in Chromium, then the
+# unit and play tests under the sanitizers.
 run_tests() {
     build_all tests
     local jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}" postgres=()
@@ -140,6 +142,33 @@ run_tests() {
     # The loaders under libFuzzer with ASan and UBSan, a fixed 15 s each; any report fails.
     "$root/tests/fuzz/run.sh" "${VS_FUZZ_SECONDS:-15}"
     web_test
+    sanitize_tests
+}
+
+# The unit and play tests again, in a build of their own under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-sanitize/): any report fails its test. Only the test
+# programs and what they start are built, with line tables for debug info (enough for a report's
+# stack); on CI (CI=true) the folder goes when the run ends, as it takes a gigabyte or two.
+sanitize_tests() {
+    install_packages "$root/packages.txt" "$root/tests/packages.txt" >&2
+    local sbuild="$root/build-sanitize" sdk configure=() jobs postgres=() suite targets=(--target core_tests)
+    local suites=(engine game app play server verify protocol)
+    sdk="$(unpack_headers)"
+    [ -n "$sdk" ] && configure+=(-DCMAKE_PREFIX_PATH="$sdk")
+    for suite in "${suites[@]}"; do targets+=("${suite}_tests"); done
+    if [ "${CI:-}" = true ]; then trap "rm -rf $(printf %q "$sbuild")" EXIT; fi
+    cmake -S "$root" -B "$sbuild" -G Ninja -DVS_TESTS=ON -DVS_SANITIZE=ON \
+        -DVS_TEST_SUITES="$(IFS=';'; echo "${suites[*]}")" "${configure[@]}" >&2
+    jobs="$(compile_jobs)"
+    CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}" cmake --build "$sbuild" "${targets[@]}" >&2
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    # The offscreen windows find no EGL, so SDL draws them in software: Mesa's driver, loaded for
+    # them otherwise, leaks a few bytes and is unloaded before the leak check, which then cannot
+    # tell whose they are (nor let a suppression name them).
+    export SDL_VIDEO_EGL_DRIVER="${SDL_VIDEO_EGL_DRIVER:-/nonexistent/libEGL.so}"
+    [ -n "${VS_TEST_POSTGRES:-}" ] || postgres=("$root/.ci/with-postgres")
+    "${postgres[@]}" ctest --test-dir "$sbuild" -LE packaging --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 }
 
 # The page played in headless Chromium (the screenshots stay in build-web/web-test/).
@@ -196,6 +225,10 @@ case "$command" in
     test)
         [ $# -eq 0 ] || usage
         run_tests
+        ;;
+    sanitize)
+        [ $# -eq 0 ] || usage
+        sanitize_tests
         ;;
     build)
         build_all

@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -209,6 +211,26 @@ std::string asText(const PGresult* r, int row, int col) {
     return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
 }
 
+// The set-up's mark, kept in store_meta once it has run: a hash of its text, so a server with
+// other tables or functions runs it again. A process that finds its mark skips the set-up, whose
+// ALTERs take the busiest tables' strongest locks: run beside working servers it would stall
+// every save, or deadlock with one, each time a server or a worker starts.
+std::string schemaMark(std::string_view schema) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : schema) h = (h ^ c) * 1099511628211ull;
+    char mark[17];
+    std::snprintf(mark, sizeof mark, "%016llx", static_cast<unsigned long long>(h));
+    return mark;
+}
+
+bool schemaMarked(PGconn* c, const std::string& mark) {
+    Result there(PQexec(c, "SELECT to_regclass('store_meta') IS NOT NULL"));
+    if (!there || PQresultStatus(there.get()) != PGRES_TUPLES_OK || asText(there.get(), 0, 0) != "t") return false;
+    Result found(PQexec(c, "SELECT value FROM store_meta WHERE key = 'schema'"));
+    return found && PQresultStatus(found.get()) == PGRES_TUPLES_OK && PQntuples(found.get()) == 1 &&
+           asText(found.get(), 0, 0) == mark;
+}
+
 }  // namespace
 
 PostgresStore::PostgresStore(const std::string& address) : address_(address) { connect(); }
@@ -247,8 +269,13 @@ void PostgresStore::setUp() {
         deadlocked_ = state && std::string_view(state) == "40P01";
         check(conn_, r, want, what);
     };
-    std::string schema = std::string(kSchema) + kRankFunctions + kReplayBytesInit;
-    Result made(PQexec(conn_, schema.c_str()));
+    const std::string schema = std::string(kSchema) + kRankFunctions + kReplayBytesInit;
+    const std::string mark = schemaMark(schema);
+    // A database this version has set up already: only the statements are prepared.
+    const std::string run = schemaMarked(conn_, mark) ? std::string("BEGIN")
+                                                      : schema + "INSERT INTO store_meta VALUES('schema', '" + mark +
+                                                            "') ON CONFLICT(key) DO UPDATE SET value = EXCLUDED.value;";
+    Result made(PQexec(conn_, run.c_str()));
     checked(made, PGRES_COMMAND_OK, "setting up the score table failed");
     Result save(PQprepare(conn_, "save", kSave, 3, nullptr));
     checked(save, PGRES_COMMAND_OK, "preparing the save failed");

@@ -274,13 +274,11 @@ void prepareRunTables(ScoreStore& store) {
         " height BIGINT NOT NULL DEFAULT 0, board TEXT NOT NULL DEFAULT '', rank BIGINT NOT NULL DEFAULT 0,"
         " submitted_at BIGINT NOT NULL, lease_until BIGINT NOT NULL DEFAULT 0, worker TEXT NOT NULL DEFAULT '',"
         " attempts BIGINT NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '', ghost TEXT NOT NULL DEFAULT '')",
-        "CREATE INDEX IF NOT EXISTS runs_waiting ON runs(status, submitted_at)",
         "CREATE TABLE IF NOT EXISTS run_tickets(id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, seed BIGINT NOT NULL,"
         " issued_at BIGINT NOT NULL, used BIGINT NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS player_names(name TEXT PRIMARY KEY, secret_hash TEXT NOT NULL,"
         " bound_at BIGINT NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS rate_events(kind TEXT NOT NULL, who TEXT NOT NULL, at BIGINT NOT NULL)",
-        "CREATE INDEX IF NOT EXISTS rate_events_who ON rate_events(kind, who, at)",
     };
     // Columns added since those tables first shipped, for a database made before them: the name a
     // run is ranked under, its ghost track (base64: the stores' statements bind text), and when an
@@ -295,10 +293,12 @@ void prepareRunTables(ScoreStore& store) {
         {"runs", "ghost", "TEXT NOT NULL DEFAULT ''"},
         {"player_names", "bound_at", "BIGINT NOT NULL DEFAULT 0"},
     };
-    static const char* const kIndexes[] = {
-        "CREATE INDEX IF NOT EXISTS runs_install_name ON runs(secret_hash, name)",
-        "CREATE INDEX IF NOT EXISTS player_names_install ON player_names(secret_hash)",
-        "CREATE INDEX IF NOT EXISTS run_tickets_age ON run_tickets(issued_at)",
+    static const char* const kIndexes[][2] = {
+        {"runs_waiting", "CREATE INDEX IF NOT EXISTS runs_waiting ON runs(status, submitted_at)"},
+        {"rate_events_who", "CREATE INDEX IF NOT EXISTS rate_events_who ON rate_events(kind, who, at)"},
+        {"runs_install_name", "CREATE INDEX IF NOT EXISTS runs_install_name ON runs(secret_hash, name)"},
+        {"player_names_install", "CREATE INDEX IF NOT EXISTS player_names_install ON player_names(secret_hash)"},
+        {"run_tickets_age", "CREATE INDEX IF NOT EXISTS run_tickets_age ON run_tickets(issued_at)"},
     };
     // Processes starting together on one PostgreSQL make the tables one at a time.
     store.sql("SELECT 1", {}, "SELECT pg_advisory_lock(7316002)");
@@ -317,7 +317,13 @@ void prepareRunTables(ScoreStore& store) {
                 if (store.sql(sqlite, {}, pg.c_str()).empty()) throw;
             }
         }
-        for (const char* i : kIndexes) store.sql(i, {});
+        // Even an index that is there takes a lock that waits for every write to its table (every
+        // run a worker is on, on PostgreSQL): only one that is missing is made.
+        for (const auto& [name, make] : kIndexes)
+            if (store.sql("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", {name},
+                          "SELECT 1 WHERE to_regclass(?1) IS NOT NULL")
+                    .empty())
+                store.sql(make, {});
     } catch (...) {
         store.sql("SELECT 1", {}, "SELECT pg_advisory_unlock(7316002)");
         throw;

@@ -10,6 +10,7 @@ namespace vs {
 
 void Combo::describe(Schema<Combo>& s) {
     s.field("controller", &Combo::controller).field("text", &Combo::text).field("showAfter", &Combo::showAfter);
+    s.field("payText", &Combo::payText);
     s.field("chain", &Combo::chain).field("lastPay", &Combo::lastPay);
 }
 

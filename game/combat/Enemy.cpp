@@ -7,6 +7,7 @@
 #include "game/combat/Bullet.h"
 #include "game/combat/Combo.h"
 #include "game/combat/Splatter.h"
+#include "game/run/WorldLabel.h"
 
 namespace vs {
 
@@ -38,19 +39,35 @@ void Enemy::Die(Object* collidingObject, bool destoyCollidingObject) {
         // The rule of Bullet::AddBullets: count plus reward, stopping at the maximum, bar redrawn.
         vibrate(engine().settings(), 40);  // a kill, shorter than a hit
         // A kill chained in the air pays more (Combo on the knight).
+        paid = bullets;
         if (Bullet* b = bullet.get()) {
             Combo* combo = b->object().get<Combo>();
-            b->AddBullets(combo ? combo->pay(bullets) : bullets);
+            if (combo) paid = combo->pay(bullets);
+            b->AddBullets(paid);
         }
         else
             log::warn("Enemy on '" + object().name + "': no Bullet on an object tagged \"Player\"; the kill pays nothing");
     }
     Vec3 at = transform().position();
     if (deathPe.valid()) engine().spawn(*deathPe.templ, at);
-    if (bulletsText.valid()) engine().destroy(engine().spawn(*bulletsText.templ, at), kBulletsTextSeconds);
+    showPaid(at);
     spawnSplatter(engine(), splatter, at);
     if (destoyCollidingObject) engine().destroy(collidingObject);
     engine().destroy(&object());
+}
+
+void Enemy::showPaid(Vec3 at) {
+    // The reward's own sprite, unless a combo paid more: then its figure, written out.
+    const Bullet* b = bullet.get();
+    const Combo* combo = b ? b->object().get<Combo>() : nullptr;
+    if (combo && paid != bullets && combo->payText.valid()) {
+        Object* shown = engine().spawn(*combo->payText.templ, at);
+        if (!shown) return;
+        if (WorldLabel* label = shown->get<WorldLabel>()) label->setText("+" + std::to_string(paid));
+        engine().destroy(shown, kBulletsTextSeconds);
+        return;
+    }
+    if (bulletsText.valid()) engine().destroy(engine().spawn(*bulletsText.templ, at), kBulletsTextSeconds);
 }
 
 }  // namespace vs

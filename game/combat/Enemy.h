@@ -17,6 +17,7 @@ public:
     Ref<Bullet> bullet;
     int bullets = 0;  // the reward
     bool addedBullets = false;
+    int paid = 0;  // what the kill paid: more than the reward inside a combo
     TemplateRef deathPe;
     TemplateRef bulletsText;
     TemplateRef splatter;
@@ -30,6 +31,7 @@ public:
 
 private:
     void findKnight();
+    void showPaid(Vec3 at);
 };
 
 }  // namespace vs

@@ -9,9 +9,6 @@
 namespace vs {
 
 namespace {
-// The platform's engine: the ids and addresses are read through it.
-Engine* platformEngine = nullptr;
-
 // Holds the platform for as long as its engine lives: the whole run, in the game.
 struct PlatformHolder : Module {
     explicit PlatformHolder(std::shared_ptr<GameServices> p) : platform(std::move(p)) {}
@@ -21,8 +18,13 @@ struct PlatformHolder : Module {
 
 void PlayCenter::describe(Schema<PlayCenter>&) {}
 
-std::string PlayCenter::leaderboard_highscore_leaderboard() {
-    return platformEngine && !Platform.expired() ? ScoreServerSettings::load(*platformEngine).leaderboardId : std::string();
+std::shared_ptr<GameServices> PlayCenter::Platform(const Engine& engine) {
+    const PlatformHolder* holder = engine.findModule<PlatformHolder>();
+    return holder ? holder->platform : nullptr;
+}
+
+std::string PlayCenter::leaderboard_highscore_leaderboard(Engine& engine) {
+    return Platform(engine) ? ScoreServerSettings::load(engine).leaderboardId : std::string();
 }
 
 void PlayCenter::onStart() {
@@ -31,15 +33,13 @@ void PlayCenter::onStart() {
     else
         engine().destroy(&object());
 
-    std::shared_ptr<GameServices> platform = Platform.lock();
+    std::shared_ptr<GameServices> platform = Platform(engine());
     if (!platform) {
         platform = makeGameServices(engine());
         platform->initialise(GameServicesConfig{});
         platform->setDebugLog(true);
         platform->activate();
         engine().add(std::make_unique<PlatformHolder>(platform));
-        Platform = platform;
-        platformEngine = &engine();
     }
     platform->signIn([](bool success) {
         if (success) {
@@ -51,13 +51,13 @@ void PlayCenter::onStart() {
     });
 }
 
-void PlayCenter::SaveScore(int32_t Score) {
-    if (std::shared_ptr<GameServices> platform = Platform.lock())
-        platform->reportScore(static_cast<int64_t>(Score), leaderboard_highscore_leaderboard(), [](bool) {});
+void PlayCenter::SaveScore(Engine& engine, int32_t Score) {
+    if (std::shared_ptr<GameServices> platform = Platform(engine))
+        platform->reportScore(static_cast<int64_t>(Score), leaderboard_highscore_leaderboard(engine), [](bool) {});
 }
 
-void PlayCenter::ShowLeaderboard() {
-    if (std::shared_ptr<GameServices> platform = Platform.lock()) platform->showLeaderboard();
+void PlayCenter::ShowLeaderboard(const Engine& engine) {
+    if (std::shared_ptr<GameServices> platform = Platform(engine)) platform->showLeaderboard();
 }
 
 }  // namespace vs

@@ -8,6 +8,7 @@
 
 namespace vs {
 
+class Engine;
 class GameServices;
 
 // The link to the game-services platform: set up once per run, sign-in at every load of the
@@ -17,15 +18,15 @@ class PlayCenter : public Component {
 public:
     static void describe(Schema<PlayCenter>& s);
 
-    // The activated platform: set by the first start-up that finds it empty. It lives as long as
-    // the engine that set it up (the whole run, in the game).
-    inline static std::weak_ptr<GameServices> Platform;
+    // The engine's activated platform: set up by the first start-up that finds none, it lives as
+    // long as the engine (the whole run, in the game); null before.
+    static std::shared_ptr<GameServices> Platform(const Engine& engine);
     // The platform's id of the high-score leaderboard ("leaderboardHighscore" in services.json).
-    static std::string leaderboard_highscore_leaderboard();
+    static std::string leaderboard_highscore_leaderboard(Engine& engine);
 
-    // Class-wide: they act on the activated platform, whichever copy they are called through.
-    static void SaveScore(int32_t Score);
-    static void ShowLeaderboard();
+    // Class-wide: they act on the engine's activated platform, whichever copy they are called through.
+    static void SaveScore(Engine& engine, int32_t Score);
+    static void ShowLeaderboard(const Engine& engine);
 
     void onStart() override;
 };

@@ -72,7 +72,7 @@ void Scoring::SaveScore() {
     if (day_) return;
     // A scene without the reference ends the save here; the stored high score stays written.
     if (PlayCenter.empty()) return log::error("Scoring: SaveScore: the PlayCenter reference is not set");
-    vs::PlayCenter::SaveScore(highscore);
+    vs::PlayCenter::SaveScore(engine(), highscore);
 }
 
 void Scoring::SaveBest() {
@@ -94,7 +94,7 @@ void Scoring::CloseLeaderboardUI() {
 
 void Scoring::ShowLeaderboardUI() {
     if (PlayCenter.empty()) return log::error("Scoring: ShowLeaderboardUI: the PlayCenter reference is not set");
-    vs::PlayCenter::ShowLeaderboard();
+    vs::PlayCenter::ShowLeaderboard(engine());
 }
 
 std::string Scoring::shareAddress() const {

@@ -18,7 +18,8 @@ void PlayerStore::describe(Schema<PlayerStore>& s) {
     s.field("rb", &PlayerStore::rb).field("storeWidth", &PlayerStore::storeWidth);
     s.field("powerUpHandler", &PlayerStore::powerUpHandler).field("controller2D", &PlayerStore::controller2D);
     s.field("bullet", &PlayerStore::bullet).field("hearts", &PlayerStore::hearts);
-    s.field("offerDelay", &PlayerStore::offerDelay);
+    s.field("offerDelay", &PlayerStore::offerDelay).field("entrance", &PlayerStore::entrance);
+    s.field("shutDoor", &PlayerStore::shutDoor);
     s.op("doneSelecting", &PlayerStore::doneSelecting);
 }
 
@@ -50,6 +51,7 @@ void PlayerStore::onTriggerEnter(Collider& other) {
     }
     if (entrance->hasEntered) return;
     entrance->hasEntered = true;
+    this->entrance = &entranceObject;
     isBrowsingStore = true;
 
     if (SmoothFollow2D* camera = smoothFollow2d.get()) {
@@ -86,6 +88,14 @@ void PlayerStore::doneSelecting() {
         camera->off_Target.reset();
     }
     isBrowsingStore = false;
+    // A visited room is empty and off the picture once the camera turns back: its doorway, the
+    // column between the entrance and the tower wall, becomes wall, so he cannot wander back in
+    // out of sight.
+    if (Object* used = entrance.get(); used && shutDoor.valid()) {
+        const Vec3 at = used->transform.position();
+        engine().spawn(*shutDoor.templ, {at.x < 0 ? at.x + 1 : at.x - 1, at.y, at.z}, used->transform.parent());
+    }
+    entrance.reset();
     if (Hearts* h = hearts.get()) h->addHearts(1);
     if (Bullet* b = bullet.get()) b->AddBullets(b->maxBullets);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/data/Assets.h"
 #include "engine/data/Schema.h"
 
 namespace vs {
@@ -26,6 +27,8 @@ public:
     Ref<Bullet> bullet;
     Ref<Hearts> hearts;
     float offerDelay = 1.5f;  // seconds of game time between the entry and the offer
+    ObjectRef entrance;       // the entrance of the visit under way
+    TemplateRef shutDoor;     // a wall put in its doorway once he leaves
 
     Routine generatePowerUps();
     void doneSelecting();

@@ -20,6 +20,17 @@ namespace {
 
 bool isLanding(const Object& o) { return o.tag == "StoreLandingRight" || o.tag == "StoreLandingLeft"; }
 
+// A store is walked into once: both of its landings go as the walk starts.
+void removeLandings(Engine& engine, Object& landing) {
+    Object* store = landing.transform.parent();
+    if (!store) {
+        engine.destroy(&landing);
+        return;
+    }
+    for (Object* child : store->transform.children())
+        if (isLanding(*child)) engine.destroy(child);
+}
+
 }  // namespace
 
 void StoreLanding::onStart() { controller2D = object().get<CharacterController2D>(); }
@@ -65,6 +76,8 @@ bool StoreLanding::walkInFromLedge() {
     const float direction = landing->tag == "StoreLandingRight" ? 1.0f : -1.0f;
     c->canMove = false;
     c->staticVelocity = {direction * walkSpeed, c->m_Rigidbody2D ? c->m_Rigidbody2D->velocity().y : 0.0f};
+    // Left standing, they would catch him again as he flies out after the visit.
+    removeLandings(engine(), *landing);
     return true;
 }
 
@@ -78,13 +91,7 @@ void StoreLanding::onTriggerEnter(Collider& other) {
         c->canMove = false;
         c->staticVelocity = {direction * walkSpeed, vy};
     }
-    Object* store = landing.transform.parent();
-    if (!store) {
-        engine().destroy(&landing);
-        return;
-    }
-    for (Object* child : store->transform.children())
-        if (isLanding(*child)) engine().destroy(child);
+    removeLandings(engine(), landing);
 }
 
 }  // namespace vs

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <fstream>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "RecordedRun.h"
 #include "ServerFixture.h"
 #include "ServerProgram.h"
+#include "server/Runs.h"
 #include "server/ScoreRules.h"
 #include "tests/support/TempDir.h"
 
@@ -53,6 +55,29 @@ protected:
     vs::test::TempDir dir_{"shared_pg"};
     std::vector<std::unique_ptr<ServerProgram>> servers_;
 };
+
+// A server or a worker started beside working ones waits for none of their saves or runs: a store
+// already set up is opened without its set-up's locks.
+TEST_F(ServersSharingPostgresTest, AServerStartingBesideBusyOnesWaitsForNoneOfTheirWrites) {
+    {
+        std::unique_ptr<ScoreStore> first = openStore(pg_->address());
+        prepareRunTables(*first);
+    }
+    // What a save and a worker's run hold until they commit, held open.
+    PGconn* busy = PQconnectdb(pg_->address().c_str());
+    PGresult* held = PQexec(busy, "BEGIN; LOCK TABLE scores, rank_tree, runs, player_names IN ROW EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(held), PGRES_COMMAND_OK) << PQerrorMessage(busy);
+    PQclear(held);
+    auto opening = std::async(std::launch::async, [&] {
+        std::unique_ptr<ScoreStore> next = openStore(pg_->address());
+        prepareRunTables(*next);
+    });
+    const bool opened = opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    PQclear(PQexec(busy, "COMMIT"));
+    PQfinish(busy);
+    opening.get();
+    EXPECT_TRUE(opened) << "the second store waited for the first one's open transaction";
+}
 
 TEST_F(ServersSharingPostgresTest, ASaveNeverAnswersABestBelowTheScoreItJustSaved) {
     std::vector<int> ports;

@@ -111,8 +111,9 @@ Run Climb::play(Player& player, float seconds) {
         if (trace_ && f % 6 == 0) {
             const vs::Vec3 p = knight_->transform.position();
             const vs::Vec2 v = knight_->get<vs::RigidBody>()->velocity();
-            std::fprintf(stderr, "t%5.1f x%5.1f y%5.1f vx%5.1f vy%5.1f b%2d %s press %d\n", static_cast<double>(f) * kFrame, p.x,
-                         p.y, v.x, v.y, bullet_->bullets, controller_->m_Grounded ? "G" : " ", side);
+            std::fprintf(stderr, "t%5.1f x%5.1f y%5.1f vx%5.1f vy%5.1f b%2d %s%s press %d\n", static_cast<double>(f) * kFrame, p.x,
+                         p.y, v.x, v.y, bullet_->bullets, controller_->m_Grounded ? "G" : " ",
+                         controller_->canMove ? " " : "W", side);
         }
         if (bullet_->bullets < before) run.shots += before - bullet_->bullets;
         // The shop's refill comes with the click that ends the offer, before the frame.

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/combat/Combo.h"
 #include "game/combat/Enemy.h"
+#include "game/run/WorldLabel.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;
@@ -97,6 +98,23 @@ TEST_F(ComboChain, TheHudShowsTheComboWhileItRunsAndAMomentAfterHeLands) {
     EXPECT_TRUE(holder.activeSelf()) << "still read just after landing";
     step(static_cast<int>(combo.showAfter * 60) + 2);
     EXPECT_FALSE(holder.activeSelf());
+}
+
+// The figure over a kill is what it paid: the reward's own "+2" sprite alone, the chain's pay
+// written out once a combo pays more.
+TEST_F(ComboChain, TheFigureOverAKillIsWhatTheChainPaid) {
+    auto paidTexts = [&] {
+        std::vector<std::string> texts;
+        for (WorldLabel* label : engine->findComponents<WorldLabel>())
+            if (label->object().name == "BulletsText") texts.push_back(label->text);
+        return texts;
+    };
+    takeOff();
+    kill(2);
+    EXPECT_TRUE(paidTexts().empty()) << "the first kill shows its own reward";
+    kill(2);
+    kill(2);
+    EXPECT_EQ(paidTexts(), (std::vector<std::string>{"+3", "+4"}));
 }
 
 }  // namespace

@@ -41,14 +41,14 @@ TEST_F(PlayCenterTest, EveryLoadSignsInAgainButThePlatformIsSetUpOnce) {
     LogCapture log;
     load();
     settleNetwork();
-    std::shared_ptr<GameServices> first = PlayCenter::Platform.lock();
+    std::shared_ptr<GameServices> first = PlayCenter::Platform(*engine);
     ASSERT_NE(first, nullptr);
     for (int restart = 0; restart < 3; ++restart) {
         load();
         settleNetwork();
         EXPECT_EQ(engine->count<PlayCenter>(), 1) << "the copy a reload brings removes itself";
     }
-    EXPECT_EQ(PlayCenter::Platform.lock(), first);
+    EXPECT_EQ(PlayCenter::Platform(*engine), first);
     EXPECT_EQ(log.countStartingWith("Logged in successfully!"), 4);
     EXPECT_EQ(log.countStartingWith("game services: active"), 1) << "one set-up, with its debug line";
     EXPECT_EQ(log.countStartingWith(kFailed), 0);

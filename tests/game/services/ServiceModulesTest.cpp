@@ -8,6 +8,7 @@
 #include "engine/core/Settings.h"
 #include "game/GameModules.h"
 #include "game/RegisterGame.h"
+#include "game/scores/PlayCenter.h"
 #include "game/services/AdService.h"
 #include "game/services/AdsConfig.h"
 #include "game/services/ReferralService.h"
@@ -34,11 +35,19 @@ TEST(ServiceModules, EachEngineHasItsOwnAndAFreshEngineStartsThemAfresh) {
     EXPECT_FALSE(second->module<AdService>().initialised());
     EXPECT_EQ(first->module<ReferralService>().pending(), 1u);
     EXPECT_EQ(second->module<ReferralService>().pending(), 0u);
+    // The game-services platform is set up by the scene's PlayCenter, once an engine.
+    ASSERT_NE(PlayCenter::Platform(*first), nullptr);
+    EXPECT_EQ(PlayCenter::Platform(*second), nullptr);
+    second->loadSceneNow("gameplay");
+    second->frame(1.0f / 60);
+    ASSERT_NE(PlayCenter::Platform(*second), nullptr);
+    EXPECT_NE(PlayCenter::Platform(*second), PlayCenter::Platform(*first));
 
     first.reset();
     auto third = make();
     EXPECT_FALSE(third->module<AdService>().initialised());
     EXPECT_EQ(third->module<ReferralService>().pending(), 0u);
+    EXPECT_EQ(PlayCenter::Platform(*third), nullptr);
 }
 
 }  // namespace

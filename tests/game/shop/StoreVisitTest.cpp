@@ -180,6 +180,19 @@ TEST_F(StoreVisit, AfterLeavingTheKnightFliesAgain) {
     EXPECT_LT(bullet().bullets, bullet().maxBullets);
 }
 
+// The room is off the picture once the camera turns back: its doorway is wall after the visit.
+TEST_F(StoreVisit, AUsedDoorwayIsShutBehindHim) {
+    browseAndConfirm(handler().powerUps[0].id);
+    step();
+    const Vec3 door = entrance().transform.position();
+    knight().transform.setPosition({door.x - 3, door.y, 0});
+    controller().canMove = false;  // walked toward the room, as a landing would
+    controller().staticVelocity = {3, 0};
+    step(60);
+    EXPECT_LT(knightAt().x, door.x - 1.5f) << "stopped at the doorway, a column short of the entrance";
+    EXPECT_FALSE(store().isBrowsingStore);
+}
+
 // The sign and the entrances it may belong to, in the order they were made.
 struct SignCase {
     const char* name;
