@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/play/Picture.h"
 #include "tests/support/Files.h"
@@ -46,6 +48,21 @@ int roomAboveTheBottomLine(const Picture& p, int x) {
     return rows;
 }
 
+// Columns of the dialog's inside between its frame's side (left or right) and what stands in
+// row y, looking in from the screen's edge; 0 when something stands on the frame's line.
+int roomInsideTheSide(const Picture& p, int y, bool left) {
+    const int step = left ? 1 : -1;
+    int x = left ? 1 : p.width() - 2;
+    auto inPicture = [&] { return x > 0 && x < p.width() - 1; };
+    while (inPicture() && !is(p, x, y, kFrameLine)) x += step;  // the frame's outer edge
+    while (inPicture() && !is(p, x, y, kFill)) x += step;       // through its bands to the inside
+    if (!inPicture() || !is(p, x - step, y, kFrameLine)) return 0;
+    int columns = 0;
+    while (inPicture() && is(p, x, y, kFill)) x += step, ++columns;
+    return columns;
+}
+int screenY(int canvasY) { return kPictureTop + static_cast<int>((960 - canvasY) * kScale); }
+
 class DialogLayoutTest : public ::testing::Test {
 protected:
     // The frame `frame` of a run with this input and these saves.
@@ -83,6 +100,31 @@ TEST_F(DialogLayoutTest, TheSettingsPanelLeavesRoomAtTheTopOfThePicture) {
     while (y < p.height() / 2 && !is(p, x, y, kFrameLine)) ++y;
     ASSERT_LT(y, p.height() / 2) << "no settings frame found";
     EXPECT_GE(y - kPictureTop, 40) << "the frame's top edge is that close to the picture's";
+}
+
+TEST_F(DialogLayoutTest, ThePanelsRowsKeepOffTheirFramesSides) {
+    const struct {
+        const char* name;
+        const char* input;
+        int frame;
+        std::vector<int> rows;  // canvas heights of the widest rows
+    } panels[] = {
+        {"settings", "2 click SettingsButton\n", 10, {550, -255}},               // Music, Control opacity
+        {"keys", "2 click SettingsButton\n6 click KeysButton\n", 14, {330, 190, -230}},  // Left, Right, Back
+    };
+    for (const auto& panel : panels) {
+        Picture p = shot(panel.name, panel.input, panel.frame, kSeen);
+        ASSERT_TRUE(p.ok()) << panel.name;
+        for (int row : panel.rows) {
+            int leftRoom = 1 << 20, rightRoom = 1 << 20;
+            for (int y = screenY(row + 20); y <= screenY(row - 20); ++y) {
+                leftRoom = std::min(leftRoom, roomInsideTheSide(p, y, true));
+                rightRoom = std::min(rightRoom, roomInsideTheSide(p, y, false));
+            }
+            EXPECT_GE(leftRoom, 15) << panel.name << ", row at " << row;
+            EXPECT_GE(rightRoom, 15) << panel.name << ", row at " << row;
+        }
+    }
 }
 
 TEST_F(DialogLayoutTest, TheNameDialogsButtonsStandClearOfItsFrameAndItsFieldShowsTheCaret) {
