@@ -186,10 +186,12 @@ build_web() {
     export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(compile_jobs)}"
     export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # emscripten's own tools need Debian's node modules
     export BINARYEN_CORES="${BINARYEN_CORES:-$CMAKE_BUILD_PARALLEL_LEVEL}"  # its optimiser's threads
-    "$root/web/build-libs.sh" "$cache"
-    if [ ! -f "$root/build-web/CMakeCache.txt" ]; then
+    # One prefix for each way of building the libraries, so that trees of other ways keep theirs.
+    local prefix="$cache/prefix-wasm-eh"
+    "$root/web/build-libs.sh" "$cache" "$prefix"
+    if ! grep -qsx "VS_WEB_PREFIX:PATH=$prefix" "$root/build-web/CMakeCache.txt"; then
         emcmake cmake -S "$root/web" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-            -DVS_WEB_PREFIX="$cache/prefix" >&2
+            -DVS_WEB_PREFIX="$prefix" >&2
     fi
     cmake --build "$root/build-web" >&2
     local f total=0 packed=0 size gz

@@ -45,11 +45,20 @@ struct SdlVideo {
     ~SdlVideo() { SDL_Quit(); }
 };
 
+#ifdef __EMSCRIPTEN__
+// A page's canvas has one pixel for each CSS pixel, and the browser scales it up to the screen:
+// the picture is pixel art already scaled up, and a phone drawing 2-3 device pixels for each
+// spends most of a frame filling and compositing them.
+constexpr Uint32 kPixelDensity = 0;
+#else
+constexpr Uint32 kPixelDensity = SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+
 struct WindowHandle {
     SDL_Window* window = nullptr;
     WindowHandle() {
         window = SDL_CreateWindow("Vaultspire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                  kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+                                  kWindowHeight, SDL_WINDOW_RESIZABLE | kPixelDensity | SDL_WINDOW_HIDDEN);
         if (!window) throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
     }
     ~WindowHandle() { SDL_DestroyWindow(window); }

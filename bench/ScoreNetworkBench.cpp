@@ -219,13 +219,14 @@ private:
 
 // The same board of `rows` in PostgreSQL, filled by one statement: the server makes the tables,
 // generate_series writes the rows, and the server's next start counts them into its rank tree
-// (the one-time count a database from before the tree gets). Returns that start's seconds.
+// (the one-time count a database from before the tree gets: no tree, and no mark that this
+// server's set-up ran). Returns that start's seconds.
 double fillPostgresBoard(const PostgresSchema& schema, int rows) {
     { ServerProcess made({"--db", schema.address()}); }
     schema.run("INSERT INTO scores(board, name, score, reached) SELECT 'claim:tower', 'filled' || g,"
                " 1 + (g::bigint * 7919) % 100000, g FROM generate_series(1, " + std::to_string(rows) + ") g;"
                "SELECT setval('scores_reached', " + std::to_string(rows + 1) + ");"
-               "DELETE FROM rank_tree; DELETE FROM store_meta WHERE key = 'rank_tree';"
+               "DELETE FROM rank_tree; DELETE FROM store_meta WHERE key IN ('rank_tree', 'schema');"
                "ANALYZE scores;");
     auto start = std::chrono::steady_clock::now();
     { ServerProcess counted({"--db", schema.address()}); }

@@ -2,12 +2,16 @@
 # Builds the game's libraries for the browser, once, from Debian's own sources, into a prefix in
 # the cache folder given as $1 (kept outside the source tree, so every clone on this machine
 # shares it). A library is built again only when the way it is built here changes.
+#   web/build-libs.sh CACHE PREFIX
 set -euo pipefail
 
 cache="$1"
+prefix="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 src="$cache/src"
-prefix="$cache/prefix"
+# The browser's own exceptions and longjmp, as the game is built with: code built with
+# emscripten's older JavaScript ones cannot be linked beside it.
+flags="-Os -sSUPPORT_LONGJMP=wasm"
 work="$cache/build"
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
@@ -39,7 +43,7 @@ source_dir() {
 cmake_lib() {
     local name="$1" package="$2"
     shift 2
-    local how="$package $*"
+    local how="$package $flags $*"
     built "$name" "$how" && return 0
     fetch_sources
     local dir log="$work/$name.log" start=$SECONDS
@@ -49,7 +53,7 @@ cmake_lib() {
     if ! {
         emcmake cmake -S "$dir" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-            -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DCMAKE_C_FLAGS="-Os" -DCMAKE_CXX_FLAGS="-Os" "$@" &&
+            -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" "$@" &&
             cmake --build "$work/$name" -j"$jobs" && cmake --install "$work/$name"
     } >"$log" 2>&1; then
         tail -n 40 "$log" >&2
@@ -60,13 +64,13 @@ cmake_lib() {
     echo "web: $name built in $((SECONDS - start)) s" >&2
 }
 
-zlib_how="zlib configure --static -Os"
+zlib_how="zlib configure --static $flags"
 if ! built zlib "$zlib_how"; then
     fetch_sources
     zlib_dir="$(source_dir zlib)"
     echo "web: building zlib" >&2
     # Its CMake script does not work from Debian's tarball; its own configure does.
-    (cd "$zlib_dir" && CFLAGS="-Os" emconfigure ./configure --static --prefix="$prefix" && emmake make -j"$jobs" install) \
+    (cd "$zlib_dir" && CFLAGS="$flags" emconfigure ./configure --static --prefix="$prefix" && emmake make -j"$jobs" install) \
         >"$work/zlib.log" 2>&1 || { tail -n 40 "$work/zlib.log" >&2; exit 1; }
     stamp zlib "$zlib_how"
 fi

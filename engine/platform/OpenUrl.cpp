@@ -8,10 +8,12 @@
 
 namespace vs {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // How long the desktop's opener may take to give up: past this it has found a browser.
 constexpr double kOpenerAnswerSeconds = 10;
 }  // namespace
+#endif
 
 void openUrl(Engine& engine, const std::string& url, std::function<void()> failed) {
     if (url.empty()) return;

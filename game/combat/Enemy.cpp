@@ -7,7 +7,7 @@
 #include "game/combat/Bullet.h"
 #include "game/combat/Combo.h"
 #include "game/combat/Splatter.h"
-#include "game/run/WorldLabel.h"
+#include "game/combat/WorldText.h"
 
 namespace vs {
 
@@ -63,7 +63,7 @@ void Enemy::showPaid(Vec3 at) {
     if (combo && paid != bullets && combo->payText.valid()) {
         Object* shown = engine().spawn(*combo->payText.templ, at);
         if (!shown) return;
-        if (WorldLabel* label = shown->get<WorldLabel>()) label->setText("+" + std::to_string(paid));
+        if (WorldText* label = shown->get<WorldText>()) label->setText("+" + std::to_string(paid));
         engine().destroy(shown, kBulletsTextSeconds);
         return;
     }

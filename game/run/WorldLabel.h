@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Schema.h"
+#include "game/combat/WorldText.h"
 
 namespace vs {
 
@@ -36,7 +37,7 @@ public:
 // Text in the world, drawn at the HUD's resolution so it reads at any size: a copy of `label` (a
 // widget with WorldAnchor and a Text among its children) is put under the HUD object named
 // `holderName` once that shows, and kept over this object.
-class WorldLabel : public Component {
+class WorldLabel : public WorldText {
 public:
     static void describe(Schema<WorldLabel>& s);
 
@@ -48,7 +49,7 @@ public:
     float hiddenTop = 4.2f;
     ObjectRef shown;  // the copy, once made
 
-    void setText(const std::string& t);
+    void setText(const std::string& t) override;
     void setHidden(bool hidden);
     // Whether the label is in the open picture (false before it is made).
     bool onScreen() const;

@@ -13,6 +13,7 @@
 #include "game/daily/DailyBests.h"
 #include "game/daily/TowerChoice.h"
 #include "game/ghost/GhostTrackRecorder.h"
+#include "game/run/SettingsScreen.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "game/services/AdService.h"
@@ -196,6 +197,13 @@ fs::path Recorder::write() {
     // Inputs that came after the last frame that ran are not part of the run.
     Replay replay = tape_;
     std::erase_if(replay.events, [&](const Replay::Event& e) { return e.frame >= replay.frames; });
+    // A setting never stored played with this build's default, which another build may not share
+    // (the browser's picture fills the screen, the desktop's keeps whole-scale pixels, and taps
+    // land by the layout): the replay says which, so it plays the same on the verifier's build.
+    if (const SettingsScreen* screen = engine.findComponent<SettingsScreen>())
+        for (const SettingsScreen::Option& option : screen->options)
+            if (option.browserDefault != SettingsScreen::Option::kSameInBrowser && !replay.settings.contains(option.key))
+                replay.settings[option.key] = option.startingValue();
     fs::path dir = engine.config().dataDir / "replays";
     fs::create_directories(dir);
     if (sceneFile_.empty()) sceneFile_ = dir / replayName();

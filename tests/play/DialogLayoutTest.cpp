@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/play/Picture.h"
 #include "tests/support/Files.h"
@@ -91,7 +92,7 @@ TEST_F(DialogLayoutTest, TheShareDialogHoldsCloseInsideItsFrame) {
     EXPECT_GE(roomAboveTheBottomLine(p, screenX(0)), 20) << "CLOSE sits on the dialog's bottom border";
 }
 
-TEST_F(DialogLayoutTest, TheSettingsPanelLeavesRoomAtTheTopOfThePictureAndItsRowsKeepOffItsSides) {
+TEST_F(DialogLayoutTest, TheSettingsPanelLeavesRoomAtTheTopOfThePicture) {
     Picture p = shot("settings", "2 click SettingsButton\n", 10, kSeen);
     ASSERT_TRUE(p.ok());
     const int x = screenX(0);
@@ -99,15 +100,30 @@ TEST_F(DialogLayoutTest, TheSettingsPanelLeavesRoomAtTheTopOfThePictureAndItsRow
     while (y < p.height() / 2 && !is(p, x, y, kFrameLine)) ++y;
     ASSERT_LT(y, p.height() / 2) << "no settings frame found";
     EXPECT_GE(y - kPictureTop, 40) << "the frame's top edge is that close to the picture's";
-    // The rows' words and buttons keep off the frame's sides (the Music and Control opacity rows).
-    for (int row : {550, -255}) {
-        int leftRoom = 1 << 20, rightRoom = 1 << 20;
-        for (int y = screenY(row + 20); y <= screenY(row - 20); ++y) {
-            leftRoom = std::min(leftRoom, roomInsideTheSide(p, y, true));
-            rightRoom = std::min(rightRoom, roomInsideTheSide(p, y, false));
+}
+
+TEST_F(DialogLayoutTest, ThePanelsRowsKeepOffTheirFramesSides) {
+    const struct {
+        const char* name;
+        const char* input;
+        int frame;
+        std::vector<int> rows;  // canvas heights of the widest rows
+    } panels[] = {
+        {"settings", "2 click SettingsButton\n", 10, {550, -255}},               // Music, Control opacity
+        {"keys", "2 click SettingsButton\n6 click KeysButton\n", 14, {330, 190, -230}},  // Left, Right, Back
+    };
+    for (const auto& panel : panels) {
+        Picture p = shot(panel.name, panel.input, panel.frame, kSeen);
+        ASSERT_TRUE(p.ok()) << panel.name;
+        for (int row : panel.rows) {
+            int leftRoom = 1 << 20, rightRoom = 1 << 20;
+            for (int y = screenY(row + 20); y <= screenY(row - 20); ++y) {
+                leftRoom = std::min(leftRoom, roomInsideTheSide(p, y, true));
+                rightRoom = std::min(rightRoom, roomInsideTheSide(p, y, false));
+            }
+            EXPECT_GE(leftRoom, 15) << panel.name << ", row at " << row;
+            EXPECT_GE(rightRoom, 15) << panel.name << ", row at " << row;
         }
-        EXPECT_GE(leftRoom, 15) << "row at " << row;
-        EXPECT_GE(rightRoom, 15) << "row at " << row;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "tests/play/Picture.h"
 #include "tests/play/PlayRun.h"
+#include "tests/support/Sanitized.h"
 
 namespace {
 
@@ -16,20 +17,6 @@ using InstallPlayTest = vs::play::PlayRun;
 namespace fs = std::filesystem;
 using vs::play::quoted;
 using vs::play::readFile;
-
-// A build under the sanitizers keeps the source file of every line it checks (its reports name
-// them): such a build is for tests, never shipped.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 int shell(const std::string& command) {
     int status = std::system(command.c_str());
@@ -66,7 +53,7 @@ TEST_F(InstallPlayTest, TheInstalledGameRunsFromItsPrefixWithTheSourceTreeHidden
     for (const char* program : {"vaultspire", "vaultspire-server"}) {
         const fs::path file = prefix / "bin" / program;
         EXPECT_NE(shell("readelf --sections " + quoted(file.string()) + " | grep -q debug_info"), 0) << program;
-        if (!kSanitized) {
+        if (!vs::test::kSanitized) {  // a sanitized build names its sources: never shipped
             EXPECT_EQ(readFile(file).find(VS_SOURCE_ROOT), std::string::npos) << program << " names " << VS_SOURCE_ROOT;
         }
     }

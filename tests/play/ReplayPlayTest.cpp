@@ -130,6 +130,8 @@ TEST_F(ReplayPlayTest, ARunsReplayReproducesItHeadless) {
         ASSERT_EQ(frames, replay["frames"].get<int>());
         ASSERT_LT(frames, 600);
         EXPECT_EQ(summary[kHeight], replay["result"]["maxHeight"]);
+        EXPECT_EQ(replay["settings"].value("pixelPerfect", -1), 1)
+            << "a default the browser build does not share is kept in the replay: " << replay["settings"].dump();
         EXPECT_EQ(summary[kHeight], trace[static_cast<size_t>(frames - 1)][kHeight]);
         std::istringstream lines(vs::play::readFile(dir_ / "again.jsonl"));
         int f = 0;

@@ -17,6 +17,7 @@
 #include "RecordedRun.h"
 #include "ServerFixture.h"
 #include "ServerProgram.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/TempDir.h"
 
 namespace vss::test {
@@ -98,8 +99,12 @@ protected:
 TEST_P(VerifyWorkersTest, ABombACrashAndAHangEachCostOnlyTheirRunAndTheWorkersGoOn) {
     json bombed = waitDone(submit(replayBomb(), kBomber));
     EXPECT_EQ(bombed["status"], "rejected") << bombed;
-    // Its own CPU budget ends it, however long a busy machine makes it wait for a core.
-    EXPECT_NE(bombed.value("reason", "").find("CPU time"), std::string::npos) << "it spent its budget, no more: " << bombed;
+    // Its own CPU budget ends it, however long a busy machine makes it wait for a core. Under the
+    // sanitizers every allocation carries redzones and shadow: its memory budget may end it first.
+    const std::string reason = bombed.value("reason", "");
+    const bool budgetEnded = reason.find("CPU time") != std::string::npos ||
+                             (vs::test::kSanitized && reason.find(" MB to play again") != std::string::npos);
+    EXPECT_TRUE(budgetEnded) << "it spent its budget, no more: " << bombed;
 
     struct Fault {
         const char* what;

@@ -11,14 +11,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
 import { serve } from '../serve.mjs';
 import { readPng } from './png.mjs';
+import { launchBrowser, configuredServer, deadline, sleep, phone, read, where, tap, open as openAt, startRun, timedClimb } from './page.mjs';
 
 const dir = path.resolve(process.argv[2] || 'build-web');
-const require = createRequire(path.join(process.env.VS_NODE_MODULES || path.join(dir, 'node_modules'), 'x.js'));
-const puppeteer = require('puppeteer-core');
 const shots = path.join(dir, 'web-test');
 fs.mkdirSync(shots, { recursive: true });
 
@@ -62,54 +60,11 @@ if (fs.existsSync(serverProgram)) {
   });
   scores = { child, db, address };
 }
-const configured = JSON.parse(fs.readFileSync(path.resolve(dir, '..', 'assets', 'config', 'services.json'), 'utf8')).scoreServer;
+const configured = configuredServer(path.resolve(dir, '..'));
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vaultspire-chromium-'));
-const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-  '--disable-sync', '--no-first-run', '--mute-audio', '--autoplay-policy=no-user-gesture-required'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  userDataDir: profile,
-  args,
-  protocolTimeout: 60000,
-});
+const { browser, close: closeBrowser } = await launchBrowser(dir);
+const open = (page) => openAt(page, url);
 
-const deadline = (ms) => ({ timeout: ms, polling: 50 });
-const read = (page, p) => page.evaluate((p) => {
-  const t = Module.ccall('vs_read', 'string', ['string'], [p]);
-  return t.startsWith('error: ') ? { error: t } : JSON.parse(t);
-}, p);
-
-// The centre of an object's widget in page coordinates, waiting until it shows.
-async function where(page, name) {
-  const handle = await page.waitForFunction((name) => {
-    if (!window.Module || !Module.calledRun) return null;
-    const r = JSON.parse(Module.ccall('vs_where', 'string', ['string'], [name]));
-    if (!r || r[2] <= 0) return null;
-    const box = Module.canvas.getBoundingClientRect();
-    const sx = box.width / Module.canvas.width, sy = box.height / Module.canvas.height;
-    return { x: box.left + (r[0] + r[2] / 2) * sx, y: box.top + (r[1] + r[3] / 2) * sy };
-  }, deadline(15000), name);
-  return handle.jsonValue();
-}
-
-async function tap(page, name) {
-  const at = await where(page, name);
-  await page.touchscreen.tap(at.x, at.y);
-  await new Promise((r) => setTimeout(r, 300));  // a few frames to take it in
-}
-
-async function open(page) {
-  const start = Date.now();
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.Module && Module.vsFirstFrameMs !== undefined, deadline(30000));
-  const firstFrame = await page.evaluate(() => Module.vsFirstFrameMs);
-  return { firstFrame, wall: Date.now() - start };
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const phones = [[360, 640], [412, 915], [390, 844]];
 
 // The configured score server's requests sent to the test's own (interception also bypasses the
@@ -144,14 +99,6 @@ async function blackShare(p, top, bottom) {
   return all ? black / all : 1;
 }
 
-// Runs until the game has been shown (after a reload, the tutorial is behind the player).
-async function startRun(p) {
-  await tap(p, 'StartButton');
-  const playing = await p.waitForFunction(() => JSON.parse(Module.ccall('vs_read', 'string', ['string'],
-    ['Knight.CharacterController2D.canMove'])) === true, deadline(5000)).then(() => true, () => false);
-  return playing;
-}
-
 const checks = [
   // Phones of three shapes: the screen is filled (the bands above and below the 9:16 picture
   // show the tower's scenery, not black) and taps land on START and on the pause button up in
@@ -176,7 +123,7 @@ const checks = [
   // After the first load the service worker has the page: with the network cut it loads and plays.
   async () => {
     const p = await freshPage(browser, { scoresRouted: false });
-    await p.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await p.setViewport(phone);
     await open(p);
     const cached = await p.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys())).catch(() => []);
     await p.setOfflineMode(true);
@@ -197,7 +144,7 @@ const checks = [
   async () => {
     const context = await browser.createBrowserContext();
     const p = await freshPage(context, { scoresRouted: false });
-    await p.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await p.setViewport(phone);
     const cdp = await p.createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     await cdp.send('Network.enable');
@@ -213,27 +160,10 @@ const checks = [
     await tap(p, 'StartButton');
     await tap(p, 'NextButton');
     await tap(p, 'PlayButton');
-    const began = await p.evaluate(() => { Module.vsFrames.length = 0; return performance.now(); });
-    const end = Date.now() + 30000;
-    while (Date.now() < end) {
-      if (await read(p, 'LoseScreen.active') === true) {
-        await tap(p, 'LoseRetryButton');
-        await startRun(p);
-        continue;
-      }
-      const right = await where(p, 'RightControl');
-      await p.touchscreen.touchStart(right.x, right.y);
-      await sleep(350);
-      await p.touchscreen.touchEnd();
-      await sleep(150);
-    }
-    const timing = await p.evaluate((began) => ({ frames: Module.vsFrames.slice(), long: Module.vsLongTasks.filter((t) => t.start > began + 1000) }), began);
-    const sorted = timing.frames.slice().sort((a, b) => a - b);
-    const p95 = sorted.length ? sorted[Math.floor(sorted.length * 0.95)] : NaN;
-    const longest = timing.long.reduce((m, t) => Math.max(m, t.ms), 0);
-    console.log(`30 s climb at 4x CPU throttle: ${sorted.length} frames, frame work p95 ${p95.toFixed(1)} ms (goal 16.7), ` +
-      `median ${sorted.length ? sorted[sorted.length >> 1].toFixed(1) : 'NaN'} ms; long tasks after the first second: ` +
-      `${timing.long.length}${timing.long.length ? `, longest ${longest.toFixed(0)} ms` : ''} (goal none over 50 ms)`);
+    const climb = await timedClimb(p, 30000);
+    console.log(`30 s climb at 4x CPU throttle: ${climb.frames} frames, frame work p95 ${climb.p95.toFixed(1)} ms (goal 16.7), ` +
+      `median ${climb.median.toFixed(1)} ms; long tasks after the first second: ` +
+      `${climb.longTasks}${climb.longTasks ? `, longest ${climb.longest.toFixed(0)} ms` : ''} (goal none over 50 ms)`);
     await p.screenshot({ path: path.join(shots, 'throttled.png') });
     await context.close();
   },
@@ -335,9 +265,10 @@ try {
   console.log(`after the reload the menu shows the best as ${JSON.stringify(shown)}`);
   await page.screenshot({ path: path.join(shots, 'reloaded.png') });
 
-  // Turned to landscape, the canvas still fills the page and the game letterboxes into it.
+  // Turned to landscape, the canvas still fills the page (a pixel for each CSS pixel) and the
+  // game letterboxes into it.
   await page.setViewport({ width: 640, height: 360, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-  const turned = await page.waitForFunction(() => Module.canvas.width === 1280 && Module.canvas.height === 720,
+  const turned = await page.waitForFunction(() => Module.canvas.width === 640 && Module.canvas.height === 360,
     deadline(5000)).then(() => true, () => false);
   check(turned, 'a turn to landscape resizes the picture to the whole page');
   await new Promise((r) => setTimeout(r, 300));
@@ -347,9 +278,8 @@ try {
 } catch (e) {
   check(false, `the browser test ran to its end: ${e.message}`);
 } finally {
-  await browser.close().catch(() => {});
+  await closeBrowser();
   server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
   if (scores) {
     scores.child.kill('SIGTERM');
     fs.rmSync(scores.db, { recursive: true, force: true });
