@@ -55,7 +55,9 @@ TEST(ChallengePlayTest, ADailyRunsSharedAddressOpensItsDayWithItsGhostElsewhere)
     for (int i = 0; i < 16; ++i) input << 10 + i * 22 << " press right\n" << 18 + i * 22 << " release right\n";
     input << "420 click LoseShareButton\n";
     input.close();
-    Outcome shared = run(dir, "--data-dir ada --daily 2024-02-29 --input climb.txt --frames 700 --watch AddressText.Text.text "
+    // The upload answers in real time while headless frames take microseconds: thousands of frames
+    // on the lose screen give it seconds, however loaded the machine.
+    Outcome shared = run(dir, "--data-dir ada --daily 2024-02-29 --input climb.txt --frames 12000 --watch AddressText.Text.text "
                           "--watch StatusText.Text.text --watch World.Scoring.maxHeight");
     ASSERT_EQ(shared.code, 0) << shared.err;
     std::string address = shared.summary["AddressText.Text.text"];
