@@ -13,8 +13,8 @@
 #include "game/ghost/GhostTrackRecorder.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Recorder.h"
-#include "game/services/RunAssets.h"
 #include "game/services/ReplayShare.h"
+#include "game/services/RunAssets.h"
 
 namespace vs {
 
@@ -59,7 +59,8 @@ GhostPlan planGhost(StartOptions& options) {
             if (!chosen || daily::toText(day) != replay.daily)
                 return notRaced("it climbed " + replay.daily + "'s tower, this climb is " + options.daily + "'s");
         } else if (options.seedChosen) {
-            return notRaced("it climbed " + replay.daily + "'s daily tower, not the tower of --seed " + std::to_string(options.seed));
+            return notRaced("it climbed " + replay.daily + "'s daily tower, not the tower of --seed " +
+                            std::to_string(options.seed));
         }
         options.daily = replay.daily;
     } else {

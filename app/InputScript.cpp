@@ -70,9 +70,7 @@ class LineReader {
 public:
     LineReader(const std::string& file, int line) : file_(file), line_(line) {}
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw LoadError(file_ + ":" + std::to_string(line_) + ": " + what);
-    }
+    [[noreturn]] void fail(const std::string& what) const { throw LoadError(file_ + ":" + std::to_string(line_) + ": " + what); }
 
     uint64_t frame(std::string_view word) const {
         uint64_t f = 0;
@@ -95,8 +93,7 @@ public:
             } else {
                 auto [word, rest] = firstWord(s);
                 json v = parseValue(word);
-                if (v.is_string())
-                    fail("argument '" + std::string(word) + "' must be a number, true/false or \"quoted text\"");
+                if (v.is_string()) fail("argument '" + std::string(word) + "' must be a number, true/false or \"quoted text\"");
                 args.push_back(std::move(v));
                 s = rest;
             }

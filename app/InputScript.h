@@ -16,13 +16,13 @@ class Engine;
 struct InputEvent {
     enum class Verb { Call, Press, Release, Key, Click, Type, Set, Window };
     uint64_t frame = 0;
-    int line = 0;                       // in the file, from 1
+    int line = 0;  // in the file, from 1
     Verb verb = Verb::Call;
-    std::string target;                 // operation, control, key name, object name, PATH or window event
-    std::vector<nlohmann::json> args;   // call: its arguments; set: the one value
-    bool down = false;                  // key: pressed or let go
-    std::string text;                   // type: the text
-    std::string source;                 // the line after its frame number, without the comment
+    std::string target;                // operation, control, key name, object name, PATH or window event
+    std::vector<nlohmann::json> args;  // call: its arguments; set: the one value
+    bool down = false;                 // key: pressed or let go
+    std::string text;                  // type: the text
+    std::string source;                // the line after its frame number, without the comment
 };
 
 // A scripted player for headless runs, read whole before the run so that a typo fails at once:

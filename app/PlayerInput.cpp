@@ -17,9 +17,7 @@ namespace {
 
 using json = nlohmann::json;
 
-[[noreturn]] void bad(const json& action, const std::string& what) {
-    throw LoadError("event " + action.dump() + ": " + what);
-}
+[[noreturn]] void bad(const json& action, const std::string& what) { throw LoadError("event " + action.dump() + ": " + what); }
 
 float coordinate(const json& action, size_t i) {
     if (i >= action.size() || !action[i].is_number()) bad(action, "expected a number at place " + std::to_string(i));
@@ -38,8 +36,7 @@ void act(Engine* engine, const json& action) {
     const std::string& verb = action[0].get_ref<const std::string&>();
     if (verb == "key") {
         const std::string& name = word(action, 1);
-        if (name != "R" && name != "left" && name != "right" && name != "up" && name != "escape")
-            bad(action, "unknown key");
+        if (name != "R" && name != "left" && name != "right" && name != "up" && name != "escape") bad(action, "unknown key");
         if (action.size() != 3 || !action[2].is_boolean()) bad(action, "expected [\"key\", NAME, true|false]");
         bool down = action[2].get<bool>();
         if (!engine) return;

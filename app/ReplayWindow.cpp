@@ -25,7 +25,6 @@ namespace vs {
 
 namespace {
 
-
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
 constexpr double kHoldAtEnd = 2.0;  // seconds the last picture stays before the window closes
@@ -105,7 +104,8 @@ bool viewerStays(Engine& engine, SDL_Window* window, Renderer& renderer, const R
         if (e.type == SDL_FINGERDOWN) {
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
-            button = badgeButtonAt(engine, window, renderer, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            button =
+                badgeButtonAt(engine, window, renderer, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
         }
         if (button == "ReplayRaceButton") raceIt(options.file, options.dataDir);
         if (!button.empty()) return false;
@@ -136,13 +136,16 @@ int replayWindow(const ReplayOptions& options) {
     while (!player.done()) {
         if (!viewerStays(engine, window.window, renderer, options)) return 0;
         // Never longer than the window's own longest frame: a file cannot freeze the window.
-        due += static_cast<uint64_t>(std::min(player.replay().frameTime(player.frame()), static_cast<float>(Replay::kLongestFrame)) * ticksPerSecond);
+        due += static_cast<uint64_t>(
+            std::min(player.replay().frameTime(player.frame()), static_cast<float>(Replay::kLongestFrame)) * ticksPerSecond);
         player.step(engine);
         renderer.draw(engine);
         renderer.present();
         uint64_t now = SDL_GetPerformanceCounter();
-        if (now < due) SDL_Delay(static_cast<uint32_t>((due - now) * 1000 / static_cast<uint64_t>(ticksPerSecond)));
-        else due = now;  // a slow machine shows the replay slower rather than skipping frames
+        if (now < due)
+            SDL_Delay(static_cast<uint32_t>((due - now) * 1000 / static_cast<uint64_t>(ticksPerSecond)));
+        else
+            due = now;  // a slow machine shows the replay slower rather than skipping frames
     }
     showReplayOver(engine);
     renderer.draw(engine);

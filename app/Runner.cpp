@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -108,8 +108,7 @@ void addWatches(nlohmann::ordered_json& line, Engine& engine, const std::vector<
 Vec2 parseSize(const std::string& text) {
     int w = 0, h = 0;
     char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w <= 0 || h <= 0 || w > 16384 ||
-        h > 16384)
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w <= 0 || h <= 0 || w > 16384 || h > 16384)
         throw AppError(2, "--size '" + text + "': expected WIDTHxHEIGHT in pixels, like 1080x1920");
     return {static_cast<float>(w), static_cast<float>(h)};
 }
@@ -166,8 +165,7 @@ int runHeadless(const RunOptions& options) {
             addWatches(line, engine, options.watches);
             *trace << jsonLine(line) << '\n';
         }
-        if (!options.screenshotFile.empty() && frame == screenshotFrame)
-            takeScreenshot(engine, size, options.screenshotFile);
+        if (!options.screenshotFile.empty() && frame == screenshotFrame) takeScreenshot(engine, size, options.screenshotFile);
         framesRun = frame + 1;
         // The game closed itself (back on the start menu), as the window would.
         if (engine.quitRequested()) {

@@ -9,10 +9,10 @@
 
 #include "app/AppError.h"
 #include "app/AssetsLocation.h"
-#include "engine/RegisterEngine.h"
-#include "engine/data/LoadContext.h"
 #include "app/GhostChoice.h"
+#include "engine/RegisterEngine.h"
 #include "engine/core/Log.h"
+#include "engine/data/LoadContext.h"
 #include "game/GameModules.h"
 #include "game/RegisterGame.h"
 #include "game/daily/TowerChoice.h"
@@ -66,15 +66,16 @@ EngineConfig makeConfig(const StartOptions& options, bool headless, Vec2 screenS
         config.dataDir = defaultDataDir();
     config.seed = options.seed;
     // A daily climb is that day's, whatever --seed says.
-    if (!options.daily.empty()) config.seed = daily::seedOf(dailyChoice(options.daily).value_or(daily::dayOf(TowerChoice::systemNow())));
+    if (!options.daily.empty())
+        config.seed = daily::seedOf(dailyChoice(options.daily).value_or(daily::dayOf(TowerChoice::systemNow())));
     config.headless = headless;
     config.screenSize = screenSize;
     return config;
 }
 
 std::string scenePath(const StartOptions& options, const EngineConfig& config) {
-    std::string path = options.scene.empty() ? defaultScene(config.assetsDir).string()
-                                             : sceneArgument(options.scene, config.assetsDir);
+    std::string path =
+        options.scene.empty() ? defaultScene(config.assetsDir).string() : sceneArgument(options.scene, config.assetsDir);
     if (!fs::is_regular_file(path))
         throw AppError(2, "scene '" + (options.scene.empty() ? path : options.scene) + "' not found (" + path + ")");
     return path;

@@ -14,9 +14,9 @@ struct StartOptions {
     std::string dataDir;  // as typed; empty for SDL's pref path
     uint64_t seed = 1;
     bool seedChosen = false;  // --seed was given
-    bool verbose = false;  // developer detail on standard error
-    std::string daily;     // --daily: "today" or YYYY-MM-DD; empty for a fresh tower
-    std::string ghost;     // --ghost: a replay file or address whose ghost is raced
+    bool verbose = false;     // developer detail on standard error
+    std::string daily;        // --daily: "today" or YYYY-MM-DD; empty for a fresh tower
+    std::string ghost;        // --ghost: a replay file or address whose ghost is raced
 };
 
 // Registers every component type once: engine, UI, game.

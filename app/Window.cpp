@@ -57,8 +57,8 @@ constexpr Uint32 kPixelDensity = SDL_WINDOW_ALLOW_HIGHDPI;
 struct WindowHandle {
     SDL_Window* window = nullptr;
     WindowHandle() {
-        window = SDL_CreateWindow("Vaultspire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                                  kWindowHeight, SDL_WINDOW_RESIZABLE | kPixelDensity | SDL_WINDOW_HIDDEN);
+        window = SDL_CreateWindow("Vaultspire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                                  SDL_WINDOW_RESIZABLE | kPixelDensity | SDL_WINDOW_HIDDEN);
         if (!window) throw AppError(1, std::string("cannot open a window: ") + SDL_GetError());
     }
     ~WindowHandle() { SDL_DestroyWindow(window); }
@@ -83,7 +83,7 @@ public:
         engine_.setScreenSize(renderer_.screenSize());
         prepareClimbs(engine_, start_, false, &ghost_);
         engine_.module<Recorder>().attach(0);  // frames of any length, as the window reports them
-        loadStartScene(engine_, scene_);  // recorded from here: every run of this window is a replay
+        loadStartScene(engine_, scene_);       // recorded from here: every run of this window is a replay
         last_ = SDL_GetPerformanceCounter();
     }
     ~OpenWindow() {
@@ -194,7 +194,9 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 // The page's own frame timer (shell.html): how long the game's work took this frame.
-EM_JS(void, reportFrameTime, (double ms), { if (Module.vsFrameDone) Module.vsFrameDone(ms); });
+EM_JS(void, reportFrameTime, (double ms), {
+    if (Module.vsFrameDone) Module.vsFrameDone(ms);
+});
 
 // The browser owns the loop: one frame per animation frame for as long as the page is open.
 void browserFrame(void* game) {
@@ -223,8 +225,7 @@ int playWindow(const StartOptions& options) {
 #else
 int playWindow(const StartOptions& options) {
     WindowGame game(options);
-    while (game.frame()) {
-    }
+    while (game.frame()) {}
     return 0;
 }
 #endif

@@ -51,8 +51,8 @@ bool WindowInput::handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                pointer("move", kMousePointer,
-                        fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen());
+                pointer("move", kMousePointer, fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                        screen());
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

@@ -12,15 +12,15 @@ namespace vs {
 
 namespace {
 
-constexpr int kSmallest = 200;     // a window smaller than this is a mistake, not a choice
+constexpr int kSmallest = 200;  // a window smaller than this is a mistake, not a choice
 constexpr int kLargest = 16384;
-constexpr int kMustShow = 64;      // pixels of the window that must lie on some screen
+constexpr int kMustShow = 64;  // pixels of the window that must lie on some screen
 
 bool onSomeScreen(const SDL_Rect& r) {
     for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
         SDL_Rect screen, overlap;
-        if (SDL_GetDisplayBounds(d, &screen) == 0 && SDL_IntersectRect(&r, &screen, &overlap) &&
-            overlap.w >= kMustShow && overlap.h >= kMustShow)
+        if (SDL_GetDisplayBounds(d, &screen) == 0 && SDL_IntersectRect(&r, &screen, &overlap) && overlap.w >= kMustShow &&
+            overlap.h >= kMustShow)
             return true;
     }
     return false;
@@ -100,9 +100,7 @@ bool isFullscreenKey(const SDL_Event& e) {
     return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT));
 }
 
-void toggleFullscreen(Settings& settings) {
-    settings.setInt("fullscreen", settings.getInt("fullscreen") == 1 ? 0 : 1);
-}
+void toggleFullscreen(Settings& settings) { settings.setInt("fullscreen", settings.getInt("fullscreen") == 1 ? 0 : 1); }
 
 SDL_Point placeBeside(const SDL_Rect& opener, const SDL_Rect& usable, int w, int h) {
     constexpr int kGap = 16;      // between the two windows' frames

@@ -20,8 +20,10 @@ void addStartOptions(CLI::App& cmd, vs::StartOptions& start, CLI::Option*& seed,
     cmd.add_option("--scene", start.scene, "Scene file to open (default: assets/scenes/gameplay.json)");
     cmd.add_option("--data-dir", start.dataDir, dataDirText);
     seed = cmd.add_option("--seed", start.seed, "Seed of the game's random numbers");
-    cmd.add_option("--daily", start.daily, "Play that day's climb, the same tower for everyone: YYYY-MM-DD or today (whatever --seed says)");
-    cmd.add_option("--ghost", start.ghost, "Race the ghost of this replay (a file, or its address) when it was recorded on the same tower");
+    cmd.add_option("--daily", start.daily,
+                   "Play that day's climb, the same tower for everyone: YYYY-MM-DD or today (whatever --seed says)");
+    cmd.add_option("--ghost", start.ghost,
+                   "Race the ghost of this replay (a file, or its address) when it was recorded on the same tower");
     cmd.add_flag("--verbose", start.verbose, "Also print developer detail on standard error");
 }
 
@@ -60,7 +62,10 @@ int runCommandLine(int argc, char** argv) {
 #endif
     vs::ReplayOptions replay;
     CLI::App* replayCmd = app.add_subcommand("replay", "Play a recorded run again (in the window, or --headless)");
-    replayCmd->add_option("FILE", replay.file, "The replay file (the data folder's replays/ holds the last runs), or its http:// address on a score server")->required();
+    replayCmd
+        ->add_option("FILE", replay.file,
+                     "The replay file (the data folder's replays/ holds the last runs), or its http:// address on a score server")
+        ->required();
     replayCmd->add_flag("--headless", replay.headless, "Re-simulate without a window and print the summary of `run`");
     replayCmd->add_option("--data-dir", replay.dataDir,
                           "This install's folder, for telling a sharer their replay was opened here "

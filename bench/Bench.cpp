@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 
@@ -95,15 +95,17 @@ std::string groupNames(const char* between) {
 }
 
 void printHelp() {
-    std::printf("Times what a player feels against baselines built in the same run; one line per ratio with its goal.\n"
-                "Usage: vaultspire bench [--quick] [--only %s]\n\n"
-                "Options:\n"
-                "  --quick      fewer rounds: a rougher figure in a few seconds\n"
-                "  --only NAME  one group of benchmarks:\n",
-                groupNames("|").c_str());
+    std::printf(
+        "Times what a player feels against baselines built in the same run; one line per ratio with its goal.\n"
+        "Usage: vaultspire bench [--quick] [--only %s]\n\n"
+        "Options:\n"
+        "  --quick      fewer rounds: a rougher figure in a few seconds\n"
+        "  --only NAME  one group of benchmarks:\n",
+        groupNames("|").c_str());
     for (const Group& g : groups()) std::printf("                 %-7s %s\n", g.name, g.what);
-    std::printf("  -h, --help   this text\n\n"
-                "Exit: 0 when every benchmark ran (a missed goal is printed as MISSED), 1 on a fault, 2 on a bad argument.\n");
+    std::printf(
+        "  -h, --help   this text\n\n"
+        "Exit: 0 when every benchmark ran (a missed goal is printed as MISSED), 1 on a fault, 2 on a bad argument.\n");
 }
 
 }  // namespace
@@ -121,8 +123,7 @@ int runBenchCommand(const std::vector<std::string>& args) {
         } else if (args[i] == "--only" && i + 1 < args.size()) {
             only = args[++i];
         } else {
-            log::error("bench: unknown argument '" + args[i] + "' (expected --quick, --only " + groupNames("|") +
-                       " or --help)");
+            log::error("bench: unknown argument '" + args[i] + "' (expected --quick, --only " + groupNames("|") + " or --help)");
             return 2;
         }
     }

@@ -11,11 +11,11 @@ namespace vs::bench {
 
 // One measured ratio: the cost of what a player feels against a baseline timed in the same run.
 struct Ratio {
-    std::string name;    // "engine frame / bare Box2D step"
-    double measured = 0; // microseconds per frame
+    std::string name;     // "engine frame / bare Box2D step"
+    double measured = 0;  // microseconds per frame
     double baseline = 0;
-    double goal = 0;     // the ratio should stay at or under this
-    std::string note;    // what the two sides were (objects alive, pixels)
+    double goal = 0;          // the ratio should stay at or under this
+    std::string note;         // what the two sides were (objects alive, pixels)
     std::string unit = "us";  // of `measured` and `baseline`
     bool atLeast = false;     // the goal is a floor (a speed as times real time), not a ceiling
     double value() const { return baseline > 0 ? measured / baseline : 0; }

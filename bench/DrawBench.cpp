@@ -123,7 +123,8 @@ std::vector<Ratio> drawnFrameRatios(bool quick) {
         std::vector<double> measured, baseline;
         Pair t{};
         for (int round = 0; round < (quick ? 2 : kRounds); ++round) {
-            Pair p = timeInTurns(drawOne, [&] { anchor.draw(); }, quick ? kCalls / 4 : kCalls, 1);
+            Pair p = timeInTurns(
+                drawOne, [&] { anchor.draw(); }, quick ? kCalls / 4 : kCalls, 1);
             measured.push_back(p.a);
             baseline.push_back(p.b);
             for (int i = 0; i < 5; ++i) advance();
@@ -132,14 +133,12 @@ std::vector<Ratio> drawnFrameRatios(bool quick) {
         std::sort(baseline.begin(), baseline.end());
         t.a = measured[measured.size() / 2];
         t.b = baseline[baseline.size() / 2];
-        Ratio r{playing ? "drawn frame playing / low-res anchor" : "drawn frame on the menu / low-res anchor", t.a, t.b,
-                2.0, {}};
+        Ratio r{playing ? "drawn frame playing / low-res anchor" : "drawn frame on the menu / low-res anchor", t.a, t.b, 2.0, {}};
         // The picture as the player's settings make it (pixel-perfect by default: smaller than the screen).
         const ScreenViewport fit = fitScreenViewport(Camera::main(*scene.engine), kWidth, kHeight);
         r.note = "1080x1920 software, picture " + std::to_string(fit.w) + "x" + std::to_string(fit.h) +
-                 (fit.wholeScale > 0 ? " at " + std::to_string(fit.wholeScale) + "x" : std::string(" filled")) +
-                 "; anchor " + std::to_string(kAnchorSprites) + " sprites into " + std::to_string(kTargetW) + "x" +
-                 std::to_string(kTargetH);
+                 (fit.wholeScale > 0 ? " at " + std::to_string(fit.wholeScale) + "x" : std::string(" filled")) + "; anchor " +
+                 std::to_string(kAnchorSprites) + " sprites into " + std::to_string(kTargetW) + "x" + std::to_string(kTargetH);
         out.push_back(r);
     }
     return out;

@@ -26,8 +26,8 @@ using vs::Vec2;
 constexpr float kStep = 0.02f;          // one engine frame at 50 fps is exactly one physics step
 constexpr int kVelocityIterations = 8;  // the counts engine/physics/Physics.cpp steps with
 constexpr int kPositionIterations = 3;
-constexpr int kWarmupFrames = 100;      // bodies built and already bouncing before timing starts
-constexpr int kTimedFrames = 400;       // per round: both sides time the same stretch of play
+constexpr int kWarmupFrames = 100;  // bodies built and already bouncing before timing starts
+constexpr int kTimedFrames = 400;   // per round: both sides time the same stretch of play
 constexpr int kRounds = 9;
 
 // A tower 26 tiles wide and 200 high: two walls of 200 tiles and 25 floors of 24 tiles, one
@@ -117,8 +117,7 @@ EngineScene buildEngineScene(const SceneSpec& spec) {
         o.transform.setLocalPosition({b.position.x, b.position.y, 0});
         auto& body = o.add<vs::RigidBody>();
         body.bodyType = vs::BodyType::Dynamic;
-        vs::Collider& collider =
-            b.circle ? static_cast<vs::Collider&>(o.add<vs::CircleCollider>()) : o.add<vs::BoxCollider>();
+        vs::Collider& collider = b.circle ? static_cast<vs::Collider&>(o.add<vs::CircleCollider>()) : o.add<vs::BoxCollider>();
         collider.bounciness = b.bounciness;
         body.setVelocity(b.velocity);  // kept until the body is built
         engine.created(o);

@@ -37,7 +37,7 @@ struct Climb {
         registerGameTypes();
         engine = std::make_unique<GameEngine>(EngineConfig{assetsDir(), {}, 11, true, {1080, 1920}});
         engine->setScreenSize({1080, 1920});
-        engine->settings().setInt("tutorialShown", 1);  // START goes straight to the HUD
+        engine->settings().setInt("tutorialShown", 1);    // START goes straight to the HUD
         engine->settings().setString("scoreServer", "");  // no reply's timing in the frames
         engine->loadSceneNow("gameplay");
         writePath(*engine, "Player.Hearts.maxHearts", 100);
@@ -62,7 +62,8 @@ struct Climb {
         body.setVelocity({0, 0});
         for (int i = 0; i < kSettleFrames; ++i) engine->frame(kFrame);
         if (generator->generatedHeight() < height)
-            throw std::runtime_error("gameplay climb: the tower was not built to " + std::to_string(static_cast<int>(height)) + " m");
+            throw std::runtime_error("gameplay climb: the tower was not built to " + std::to_string(static_cast<int>(height)) +
+                                     " m");
     }
     void frame() { engine->frame(kFrame); }
     std::string objects() const { return std::to_string(engine->objectCount()); }

@@ -121,7 +121,10 @@ std::vector<Ratio> ghostRatios(bool quick) {
             without.push_back(timeInTurns([&] { race.frame(); }, [] {}, calls, 1).a);
         }
         Ratio r{ghosts == 1 ? "drawn frame with a ghost / without" : "drawn frame with three ghosts / without",
-                median(with), median(without), ghosts == 1 ? 1.05 : 1.15, {}};
+                median(with),
+                median(without),
+                ghosts == 1 ? 1.05 : 1.15,
+                {}};
         r.note = "the gameplay scene playing, 1080x1920 software; the same climb with its ghosts off";
         out.push_back(r);
     }

@@ -59,12 +59,11 @@ Ratio frameRatio(bool quick) {
     for (int i = 0; i < kInFlight; ++i) Backend::Get(*busy.engine, silent->base() + "/vaultspire-php/public/scores?limit=10");
     for (int i = 0; i < 30; ++i) busy.engine->frame(kFrame);  // connected and waiting
     size_t waiting = busy.engine->module<HttpClient>().inFlight();
-    Pair t = timeInTurns([&] { busy.engine->frame(kFrame); }, [&] { idle.engine->frame(kFrame); }, quick ? 300 : 1000,
-                         quick ? 3 : 7);
+    Pair t =
+        timeInTurns([&] { busy.engine->frame(kFrame); }, [&] { idle.engine->frame(kFrame); }, quick ? 300 : 1000, quick ? 3 : 7);
     Ratio r{"run frame, 20 score requests in flight / none", t.a, t.b, 1.5, {}};
     char note[160];
-    std::snprintf(note, sizeof note, "%zu in flight: %.1f us of network a frame (must stay under 1000 us)", waiting,
-                  t.a - t.b);
+    std::snprintf(note, sizeof note, "%zu in flight: %.1f us of network a frame (must stay under 1000 us)", waiting, t.a - t.b);
     r.note = note;
     silent.reset();  // its connections close, so the engine's end need not wait out the requests
     return r;
@@ -87,16 +86,14 @@ Ratio serverRatio(bool quick) {
         auto get = [&](const std::string& url) {
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
             long status = 0;
-            if (curl_easy_perform(curl) != CURLE_OK ||
-                (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status), status != 200))
+            if (curl_easy_perform(curl) != CURLE_OK || (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status), status != 200))
                 throw std::runtime_error("score server: a request failed: " + url);
         };
         const std::string board = server.base() + "/vaultspire-php/public/scores?limit=10";
         t = timeInTurns(
             [&] {
                 ++i;
-                get(server.base() + "/vaultspire-php/public/scores/player" + std::to_string(i % 5000) + "/" +
-                    std::to_string(i));
+                get(server.base() + "/vaultspire-php/public/scores/player" + std::to_string(i % 5000) + "/" + std::to_string(i));
             },
             [&] { get(board); }, quick ? 100 : 500, quick ? 3 : 5);
         curl_easy_cleanup(curl);
@@ -117,7 +114,8 @@ void fillBoard(const fs::path& db, int rows) {
     if (sqlite3_open(db.string().c_str(), &c) != SQLITE_OK) throw std::runtime_error("bench: cannot open " + db.string());
     sqlite3_exec(c, "BEGIN; DELETE FROM store_meta WHERE key = 'rank_tree'; DELETE FROM rank_tree;", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(c, "INSERT INTO scores(board, name, score, reached) VALUES('claim:tower', ?1, ?2, ?3)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(c, "INSERT INTO scores(board, name, score, reached) VALUES('claim:tower', ?1, ?2, ?3)", -1, &insert,
+                       nullptr);
     uint32_t seed = 7;
     for (int i = 1; i <= rows; ++i) {
         std::string name = "filled" + std::to_string(i);
@@ -174,7 +172,10 @@ Ratio boardSizeRatio(bool quick) {
     }
     clean();
     Ratio r{quick ? "save on a board of 200,000 / of 1,000 (SQLite)" : "save on a board of 1,000,000 / of 1,000 (SQLite)",
-            t.a, t.b, 1.5, {}};
+            t.a,
+            t.b,
+            1.5,
+            {}};
     r.note = std::to_string(static_cast<int>(1e6 / t.a)) + " saves/s on the large board";
     return r;
 }
@@ -196,8 +197,7 @@ public:
     ~PostgresSchema() {
         try {
             run("DROP SCHEMA IF EXISTS " + name_ + " CASCADE");
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     std::string address() const {
         return base_ + (base_.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name_;
@@ -223,11 +223,16 @@ private:
 // server's set-up ran). Returns that start's seconds.
 double fillPostgresBoard(const PostgresSchema& schema, int rows) {
     { ServerProcess made({"--db", schema.address()}); }
-    schema.run("INSERT INTO scores(board, name, score, reached) SELECT 'claim:tower', 'filled' || g,"
-               " 1 + (g::bigint * 7919) % 100000, g FROM generate_series(1, " + std::to_string(rows) + ") g;"
-               "SELECT setval('scores_reached', " + std::to_string(rows + 1) + ");"
-               "DELETE FROM rank_tree; DELETE FROM store_meta WHERE key IN ('rank_tree', 'schema');"
-               "ANALYZE scores;");
+    schema.run(
+        "INSERT INTO scores(board, name, score, reached) SELECT 'claim:tower', 'filled' || g,"
+        " 1 + (g::bigint * 7919) % 100000, g FROM generate_series(1, " +
+        std::to_string(rows) +
+        ") g;"
+        "SELECT setval('scores_reached', " +
+        std::to_string(rows + 1) +
+        ");"
+        "DELETE FROM rank_tree; DELETE FROM store_meta WHERE key IN ('rank_tree', 'schema');"
+        "ANALYZE scores;");
     auto start = std::chrono::steady_clock::now();
     { ServerProcess counted({"--db", schema.address()}); }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -238,8 +243,9 @@ double fillPostgresBoard(const PostgresSchema& schema, int rows) {
 std::vector<Ratio> postgresBoardSizeRatios(bool quick) {
     const char* base = benchPostgres();
     if (!base) {
-        std::printf("save on a board of 1,000,000 / of 1,000 (PostgreSQL): not measured: no PostgreSQL "
-                    "(set VAULTSPIRE_BENCH_POSTGRES, or run under .ci/with-postgres)\n");
+        std::printf(
+            "save on a board of 1,000,000 / of 1,000 (PostgreSQL): not measured: no PostgreSQL "
+            "(set VAULTSPIRE_BENCH_POSTGRES, or run under .ci/with-postgres)\n");
         return {};
     }
     const std::string tag = std::to_string(::getpid());
@@ -253,7 +259,10 @@ std::vector<Ratio> postgresBoardSizeRatios(bool quick) {
         t = timeSaves(largeServer, smallServer, quick);
     }
     Ratio r{quick ? "save on a board of 200,000 / of 1,000 (PostgreSQL)" : "save on a board of 1,000,000 / of 1,000 (PostgreSQL)",
-            t.a, t.b, 1.5, {}};
+            t.a,
+            t.b,
+            1.5,
+            {}};
     char note[160];
     std::snprintf(note, sizeof note, "%d saves/s on the large board; its rank tree counted in %.1f s at the first start",
                   static_cast<int>(1e6 / t.a), counting);

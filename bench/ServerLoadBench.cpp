@@ -28,9 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 // A TCP connection to the server from a loopback address of our choosing: the attackers come
 // from 127.0.0.2 and up, so the server's limit per address is met by them and not by the probes.
@@ -109,8 +107,10 @@ Probes probes(int port, int count) {
     out.answered = static_cast<int>(times.size());
     std::sort(times.begin(), times.end());
     // An unanswered probe counts as the whole wait.
-    if (out.answered < count) out.p99 = 3000;
-    else if (!times.empty()) out.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    if (out.answered < count)
+        out.p99 = 3000;
+    else if (!times.empty())
+        out.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     return out;
 }
 
@@ -258,8 +258,7 @@ Ratio thousandSavesRatio(bool quick) {
         std::string got;
         char chunk[4096];
         ssize_t n = 1;
-        while (responseLength(got) == 0 && (n = recv(one, chunk, sizeof chunk, 0)) > 0)
-            got.append(chunk, static_cast<size_t>(n));
+        while (responseLength(got) == 0 && (n = recv(one, chunk, sizeof chunk, 0)) > 0) got.append(chunk, static_cast<size_t>(n));
         if (responseLength(got) == 0) {  // a server may close a kept-alive connection: open another
             close(one);
             one = -1;

@@ -63,8 +63,7 @@ Ratio towerRatio(bool quick) {
     Pair t = timeInTurns([&] { high.engine->frame(kFrame); }, [&] { low.engine->frame(kFrame); },
                          quick ? kTimedFrames / 3 : kTimedFrames, quick ? 3 : kRounds);
     Ratio r{"tower frame at 1000 m / at 10 m", t.a, t.b, 1.1, {}};
-    r.note = std::to_string(high.engine->objectCount()) + " / " + std::to_string(low.engine->objectCount()) +
-             " live objects";
+    r.note = std::to_string(high.engine->objectCount()) + " / " + std::to_string(low.engine->objectCount()) + " live objects";
     return r;
 }
 

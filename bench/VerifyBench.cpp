@@ -218,8 +218,8 @@ std::vector<Ratio> verifyRatios(bool quick) {
     // Memory: a fresh process that verifies the shortest climb again and again.
     const int runs = quick ? 100 : 1000;
     std::string cmd = "'" + fs::read_symlink("/proc/self/exe").string() + "' " +
-                      (fs::read_symlink("/proc/self/exe").filename() == "vaultspire" ? "bench " : "") +
-                      "--verify-memory '" + shortFile.string() + "' " + std::to_string(runs);
+                      (fs::read_symlink("/proc/self/exe").filename() == "vaultspire" ? "bench " : "") + "--verify-memory '" +
+                      shortFile.string() + "' " + std::to_string(runs);
     std::string out;
     if (FILE* pipe = popen(cmd.c_str(), "r")) {
         char line[128];
@@ -231,16 +231,17 @@ std::vector<Ratio> verifyRatios(bool quick) {
     if (std::sscanf(out.c_str(), "%zu %zu", &warmed, &afterAll) != 2) throw std::runtime_error("the memory run failed");
 
     char note[200];
-    std::snprintf(note, sizeof note, "%.0f s climbed to %d m; replay --headless of the same file: %.0fx real time (%.3f s); CPU time",
-                  game, first.height, game / process, process);
+    std::snprintf(note, sizeof note,
+                  "%.0f s climbed to %d m; replay --headless of the same file: %.0fx real time (%.3f s); CPU time", game,
+                  first.height, game / process, process);
     std::vector<Ratio> ratios;
     Ratio speed{"warm verify of a 3-min run, x real time", game, warm, 1000, note};
     speed.atLeast = true;
     speed.unit = "s";
     ratios.push_back(speed);
     const double mb = 1 << 20;
-    Ratio memory{"verifier memory after " + std::to_string(runs) + " runs / 64 MB", static_cast<double>(afterAll) / mb, 64,
-                 1.0, "resident, a process of its own"};
+    Ratio memory{"verifier memory after " + std::to_string(runs) + " runs / 64 MB", static_cast<double>(afterAll) / mb, 64, 1.0,
+                 "resident, a process of its own"};
     memory.unit = "MB";
     Ratio flat{"verifier memory after " + std::to_string(runs) + " runs / after " + std::to_string(kWarmRuns),
                static_cast<double>(afterAll) / mb, static_cast<double>(warmed) / mb, 1.05,

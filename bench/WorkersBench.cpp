@@ -97,7 +97,8 @@ void submit(Connection& c, const json& run, int count, int first = 0) {
     for (int i = first; i < first + count; ++i) {
         json replay = run;
         replay["player"]["name"] = "Player " + std::to_string(i % kPlayers);
-        std::string body = json{{"secret", "bench-install-secret-" + std::to_string(1000 + i % kPlayers)}, {"replay", replay}}.dump();
+        std::string body =
+            json{{"secret", "bench-install-secret-" + std::to_string(1000 + i % kPlayers)}, {"replay", replay}}.dump();
         c.request("/vaultspire-php/public/runs", &body, 202);
     }
 }
@@ -129,7 +130,8 @@ void waitDecided(const fs::path& db, int64_t count, double seconds) {
             return;
         }
         if (Clock::now() > until)
-            throw std::runtime_error("the workers decided " + std::to_string(done) + " of " + std::to_string(count) + " runs in time");
+            throw std::runtime_error("the workers decided " + std::to_string(done) + " of " + std::to_string(count) +
+                                     " runs in time");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
@@ -201,8 +203,8 @@ std::vector<Ratio> workerRatios(bool quick) {
     };
     if (scores(idleClient.request(board)) != scores(busyClient.request(board)) || scores(idleClient.request(board)).size() != 10)
         throw std::runtime_error("the two boards differ");
-    Pair t = timeInTurns([&] { busyClient.request(board); }, [&] { idleClient.request(board); }, quick ? 200 : 500,
-                         quick ? 3 : 5);
+    Pair t =
+        timeInTurns([&] { busyClient.request(board); }, [&] { idleClient.request(board); }, quick ? 200 : 500, quick ? 3 : 5);
     const int64_t stillQueued = countRuns(busyDb, "queued");
     if (stillQueued < kWorkers) throw std::runtime_error("the workers ran out of runs while the board was read");
 
@@ -223,12 +225,11 @@ std::vector<Ratio> workerRatios(bool quick) {
     std::snprintf(note, sizeof note, "%d runs queued, %lld still waiting when the reads ended", queued,
                   static_cast<long long>(stillQueued));
     Ratio read{"board read, 4 workers verifying / idle", t.a, t.b, 1.5, note};
-    Ratio memory{"verify worker memory after " + std::to_string(perWorker) + " runs / 64 MB", static_cast<double>(most) / mb,
-                 64, 1.0, "the largest of the 4 workers, resident"};
+    Ratio memory{"verify worker memory after " + std::to_string(perWorker) + " runs / 64 MB", static_cast<double>(most) / mb, 64,
+                 1.0, "the largest of the 4 workers, resident"};
     memory.unit = "MB";
-    Ratio flat{"verify worker memory after " + std::to_string(perWorker) + " runs / after 10",
-               static_cast<double>(grownNow) / mb, static_cast<double>(grownWarm) / mb, 1.05,
-               "the worker that grew most, against itself once warm"};
+    Ratio flat{"verify worker memory after " + std::to_string(perWorker) + " runs / after 10", static_cast<double>(grownNow) / mb,
+               static_cast<double>(grownWarm) / mb, 1.05, "the worker that grew most, against itself once warm"};
     flat.unit = "MB";
     return {read, memory, flat};
 }

@@ -1,7 +1,8 @@
 #include "engine/RegisterEngine.h"
 
-#include "engine/behaviours/Lifetime.h"
+#include "engine/audio/RegisterAudio.h"
 #include "engine/behaviours/KeyPress.h"
+#include "engine/behaviours/Lifetime.h"
 #include "engine/behaviours/SceneSwitch.h"
 #include "engine/data/Schema.h"
 #include "engine/physics/Collider.h"
@@ -9,7 +10,6 @@
 #include "engine/render/RegisterRender.h"
 #include "engine/samples/Samples.h"
 #include "engine/ui/RegisterUi.h"
-#include "engine/audio/RegisterAudio.h"
 
 namespace vs {
 

@@ -22,8 +22,8 @@ std::string_view takeWord(std::string_view& line);
 inline constexpr const char* kReplayKeys[] = {"R", "left", "right", "up", "escape"};
 inline constexpr const char* kReplayEditKeys[] = {"backspace", "return", "escape"};
 // The app's comings and goings, by the names the input files use.
-inline constexpr const char* kReplayAppEvents[] = {"focus-lost", "focus-gained", "background", "foreground",
-                                                   "controller-lost", "pause"};
+inline constexpr const char* kReplayAppEvents[] = {"focus-lost", "focus-gained",    "background",
+                                                   "foreground", "controller-lost", "pause"};
 // A pointer's place and a screen's size, in pixels.
 inline constexpr double kMaxReplayCoordinate = 100'000;
 inline constexpr double kMaxReplayScreen = 16'384;

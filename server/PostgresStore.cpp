@@ -206,7 +206,9 @@ void check(PGconn* c, const Result& r, ExecStatusType want, const char* what) {
         throw StoreError(std::string(what) + ": " + (r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c)));
 }
 
-int32_t asInt(const PGresult* r, int row, int col) { return static_cast<int32_t>(std::strtol(PQgetvalue(r, row, col), nullptr, 10)); }
+int32_t asInt(const PGresult* r, int row, int col) {
+    return static_cast<int32_t>(std::strtol(PQgetvalue(r, row, col), nullptr, 10));
+}
 std::string asText(const PGresult* r, int row, int col) {
     return std::string(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
 }
@@ -282,8 +284,12 @@ void PostgresStore::setUp() {
     Result top(PQprepare(conn_, "top", kTop, 2, nullptr));
     checked(top, PGRES_COMMAND_OK, "preparing the listing failed");
     const std::pair<const char*, const char*> shares[] = {
-        {"add_replay", kAddReplay}, {"replay_room", "SELECT value FROM store_meta WHERE key = 'replay_bytes'"},
-        {"replay", kReplay}, {"add_open", kAddOpen}, {"take_news", kTakeNews}, {"expire_replays", kExpireReplays},
+        {"add_replay", kAddReplay},
+        {"replay_room", "SELECT value FROM store_meta WHERE key = 'replay_bytes'"},
+        {"replay", kReplay},
+        {"add_open", kAddOpen},
+        {"take_news", kTakeNews},
+        {"expire_replays", kExpireReplays},
         {"rename", "SELECT vs_rename($1, $2)"}};
     for (const auto& [name, sql] : shares) {
         Result r(PQprepare(conn_, name, sql, 0, nullptr));
@@ -333,18 +339,16 @@ std::vector<ScoreEntry> PostgresStore::top(const std::string& board, int limit) 
     check(conn_, r, PGRES_TUPLES_OK, "reading the board failed");
     std::vector<ScoreEntry> out;
     for (int i = 0; i < PQntuples(r.get()); ++i)
-        out.push_back({asInt(r.get(), i, 0), asText(r.get(), i, 1),
-                       asInt(r.get(), i, 2)});
+        out.push_back({asInt(r.get(), i, 0), asText(r.get(), i, 1), asInt(r.get(), i, 2)});
     return out;
 }
-
 
 ScoreStore::Kept PostgresStore::addReplay(const SharedReplay& replay, uint64_t maxStoredBytes) {
     std::lock_guard lock(mutex_);
     std::string max = std::to_string(maxStoredBytes), height = std::to_string(replay.height),
                 at = std::to_string(replay.sharedAt);
-    const char* values[] = {replay.id.c_str(),   replay.ownerHash.c_str(), replay.player.c_str(), replay.body.c_str(),
-                            max.c_str(),         replay.name.c_str(),      height.c_str(),        at.c_str()};
+    const char* values[] = {replay.id.c_str(), replay.ownerHash.c_str(), replay.player.c_str(), replay.body.c_str(),
+                            max.c_str(),       replay.name.c_str(),      height.c_str(),        at.c_str()};
     Result r(execute("add_replay", 8, values));
     check(conn_, r, PGRES_TUPLES_OK, "keeping a shared replay failed");
     if (PQntuples(r.get()) == 1) return Kept::Yes;
@@ -380,8 +384,8 @@ std::optional<std::string> PostgresStore::replay(const std::string& id) {
     return asText(r.get(), 0, 0);
 }
 
-std::optional<bool> PostgresStore::addOpen(const std::string& id, const std::string& receiver,
-                                           const std::string& receiverHash, bool firstLaunch) {
+std::optional<bool> PostgresStore::addOpen(const std::string& id, const std::string& receiver, const std::string& receiverHash,
+                                           bool firstLaunch) {
     std::lock_guard lock(mutex_);
     const char* values[] = {id.c_str(), receiver.c_str(), firstLaunch ? "true" : "false", receiverHash.c_str()};
     Result r(execute("add_open", 4, values));
@@ -398,8 +402,7 @@ std::vector<ReplayOpen> PostgresStore::takeNews(const std::string& ownerHash, in
     check(conn_, r, PGRES_TUPLES_OK, "reading the share news failed");
     std::vector<ReplayOpen> out;
     for (int i = 0; i < PQntuples(r.get()); ++i)
-        out.push_back({std::strtoll(PQgetvalue(r.get(), i, 0), nullptr, 10),
-                       asText(r.get(), i, 1),
+        out.push_back({std::strtoll(PQgetvalue(r.get(), i, 0), nullptr, 10), asText(r.get(), i, 1),
                        std::string_view(PQgetvalue(r.get(), i, 2)) == "t"});
     std::sort(out.begin(), out.end(), [](const ReplayOpen& a, const ReplayOpen& b) { return a.seq < b.seq; });
     return out;
@@ -409,8 +412,7 @@ std::vector<ReplayOpen> PostgresStore::takeNews(const std::string& ownerHash, in
 
 namespace vss {
 
-std::vector<SqlRow> PostgresStore::sql(const std::string& text, const std::vector<std::string>& params,
-                                       const char* postgresSql) {
+std::vector<SqlRow> PostgresStore::sql(const std::string& text, const std::vector<std::string>& params, const char* postgresSql) {
     // ?N becomes $N; nothing else differs in the statements both stores share.
     std::string pg = postgresSql ? postgresSql : text;
     for (char& c : pg)

@@ -28,8 +28,7 @@ public:
     int64_t expireReplays(int64_t sharedBefore) override;
     void renameEntries(const std::string& from, const std::string& to) override;
     std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) override;
-    std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params,
-                            const char* postgresSql) override;
+    std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params, const char* postgresSql) override;
 
 private:
     void connect();
@@ -39,8 +38,8 @@ private:
     PGresult* execute(const char* statement, int count, const char* const* values);
     PGconn* conn_ = nullptr;
     bool deadlocked_ = false;  // the last setup step lost a deadlock: worth another try
-    std::string address_;  // holds any password: never logged
-    std::mutex mutex_;     // one connection per process: one request at a time on it
+    std::string address_;      // holds any password: never logged
+    std::mutex mutex_;         // one connection per process: one request at a time on it
 };
 
 }  // namespace vss

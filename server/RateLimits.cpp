@@ -28,7 +28,8 @@ std::optional<int64_t> overLimit(ScoreStore& store, const std::string& kind, con
 
 int64_t forgetRateEvents(ScoreStore& store, int64_t now) {
     return static_cast<int64_t>(
-        store.sql("DELETE FROM rate_events WHERE at <= CAST(?1 AS BIGINT) RETURNING 1", {std::to_string(now - kLongestRateWindow)})
+        store
+            .sql("DELETE FROM rate_events WHERE at <= CAST(?1 AS BIGINT) RETURNING 1", {std::to_string(now - kLongestRateWindow)})
             .size());
 }
 

@@ -46,8 +46,7 @@ Router& Router::add(std::string method, const std::string& pattern, Handler hand
     return *this;
 }
 
-Reply Router::dispatch(const std::string& method, const std::string& target, std::string body,
-                       std::string peer) const {
+Reply Router::dispatch(const std::string& method, const std::string& target, std::string body, std::string peer) const {
     size_t q = target.find('?');
     std::string path = target.substr(0, q);
     if (path.empty() || path.front() != '/') return errorReply(400, "bad request target");

@@ -34,8 +34,7 @@ public:
     using Handler = std::function<Reply(const RouteRequest&)>;
     Router& add(std::string method, const std::string& pattern, Handler handler);
     // target is the raw request target ("/path?query") exactly as the client sent it.
-    Reply dispatch(const std::string& method, const std::string& target, std::string body,
-                   std::string peer = {}) const;
+    Reply dispatch(const std::string& method, const std::string& target, std::string body, std::string peer = {}) const;
 
 private:
     struct Route {

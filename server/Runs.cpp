@@ -72,8 +72,8 @@ std::optional<std::vector<std::string>> takeName(ScoreStore& store, const std::s
               {name, secretHash, str(unixNow())});
     if (nameOwner(store, name) != secretHash) return std::nullopt;
     std::vector<std::string> freed;
-    for (const SqlRow& row : store.sql("DELETE FROM player_names WHERE secret_hash = ?1 AND name <> ?2 RETURNING name",
-                                       {secretHash, name})) {
+    for (const SqlRow& row :
+         store.sql("DELETE FROM player_names WHERE secret_hash = ?1 AND name <> ?2 RETURNING name", {secretHash, name})) {
         freed.push_back(row[0].value_or(""));
         store.renameEntries(freed.back(), name);
     }
@@ -147,9 +147,9 @@ Reply submit(ScoreStore& store, const ServerSettings& settings, const RouteReque
         if (owner && *owner != hash) return errorReply(409, nameTaken(name));
         if (ticketId) {
             // A ticket is its install's, and good for one run.
-            std::vector<SqlRow> used = store.sql(
-                "UPDATE run_tickets SET used = 1 WHERE id = ?1 AND secret_hash = ?2 AND used = 0 RETURNING id",
-                {*ticketId, hash});
+            std::vector<SqlRow> used =
+                store.sql("UPDATE run_tickets SET used = 1 WHERE id = ?1 AND secret_hash = ?2 AND used = 0 RETURNING id",
+                          {*ticketId, hash});
             if (used.empty()) return errorReply(400, "\"ticket\" is not one of this install's unused tickets");
         }
         if (auto wait = overLimit(store, "run", "install:" + hash, settings.runsPerInstallPerHour, kHour)) return tooMany(*wait);
@@ -160,9 +160,10 @@ Reply submit(ScoreStore& store, const ServerSettings& settings, const RouteReque
         if (!owner && store.sql("SELECT 1 FROM runs WHERE secret_hash = ?1 AND name = ?2 LIMIT 1", {hash, name}).empty())
             if (auto wait = overNameLimits(store, settings, hash, r.peer)) return tooMany(*wait);
         std::string id = randomReplayId();
-        store.sql("INSERT INTO runs(id, secret_hash, replay, ticket, status, submitted_at, name)"
-                  " VALUES(?1, ?2, ?3, ?4, 'queued', ?5, ?6)",
-                  {id, hash, stored, ticketId.value_or(""), str(unixNow()), name});
+        store.sql(
+            "INSERT INTO runs(id, secret_hash, replay, ticket, status, submitted_at, name)"
+            " VALUES(?1, ?2, ?3, ?4, 'queued', ?5, ?6)",
+            {id, hash, stored, ticketId.value_or(""), str(unixNow()), name});
         return Reply{202, text(json{{"id", id}, {"status", "queued"}})};
     } catch (const std::exception& e) {
         return unavailable(e);
@@ -228,18 +229,19 @@ bool finish(ScoreStore& store, const std::string& id, const std::string& worker,
         if (c == '\n' || c == '\r') c = ' ';
     // The replay goes once the run is decided; one that waits for its version's verifier stays.
     return !store
-                .sql("UPDATE runs SET status = ?2, reason = ?3, height = ?4, board = ?5, rank = ?6, lease_until = 0,"
-                     " name = CASE WHEN ?8 = '' THEN name ELSE ?8 END, ghost = ?9, assets = ?10,"
-                     " replay = CASE WHEN ?2 = 'unverifiable' THEN replay ELSE '' END"
-                     " WHERE id = ?1 AND worker = ?7 AND status = 'verifying' RETURNING id",
-                     {id, state, line, str(height), board, str(rank), worker, name, ghost, assets})
+                .sql(
+                    "UPDATE runs SET status = ?2, reason = ?3, height = ?4, board = ?5, rank = ?6, lease_until = 0,"
+                    " name = CASE WHEN ?8 = '' THEN name ELSE ?8 END, ghost = ?9, assets = ?10,"
+                    " replay = CASE WHEN ?2 = 'unverifiable' THEN replay ELSE '' END"
+                    " WHERE id = ?1 AND worker = ?7 AND status = 'verifying' RETURNING id",
+                    {id, state, line, str(height), board, str(rank), worker, name, ghost, assets})
                 .empty();
 }
 
 std::string base64(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size()));
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -307,10 +309,12 @@ void prepareRunTables(ScoreStore& store) {
     try {
         for (const char* t : kTables) store.sql(t, {});
         for (const Later& c : kLater) {
-            std::string pg = std::string("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema()"
-                                         " AND table_name = '") +
+            std::string pg = std::string(
+                                 "SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema()"
+                                 " AND table_name = '") +
                              c.table + "' AND column_name = '" + c.column + "'";
-            std::string sqlite = std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'";
+            std::string sqlite =
+                std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'";
             if (!store.sql(sqlite, {}, pg.c_str()).empty()) continue;
             try {
                 store.sql(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.declaration, {});
@@ -322,8 +326,9 @@ void prepareRunTables(ScoreStore& store) {
         // Even an index that is there takes a lock that waits for every write to its table (every
         // run a worker is on, on PostgreSQL): only one that is missing is made.
         for (const auto& [name, make] : kIndexes)
-            if (store.sql("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", {name},
-                          "SELECT 1 WHERE to_regclass(?1) IS NOT NULL")
+            if (store
+                    .sql("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", {name},
+                         "SELECT 1 WHERE to_regclass(?1) IS NOT NULL")
                     .empty())
                 store.sql(make, {});
     } catch (...) {
@@ -356,8 +361,8 @@ std::optional<RunJob> takeRunJob(ScoreStore& store, const std::string& worker, c
         " RETURNING id, replay, secret_hash, ticket, submitted_at, attempts";
     std::vector<SqlRow> rows = store.sql(kTake, {worker, str(t + settings.jobLeaseSeconds), str(t)}, kTakePostgres);
     if (rows.empty()) return std::nullopt;
-    RunJob job{rows[0][0].value_or(""), worker, rows[0][1].value_or(""), rows[0][2].value_or(""), std::nullopt,
-               num(rows[0][4]), num(rows[0][5])};
+    RunJob job{rows[0][0].value_or(""), worker,         rows[0][1].value_or(""), rows[0][2].value_or(""), std::nullopt,
+               num(rows[0][4]),         num(rows[0][5])};
     if (std::string ticketId = rows[0][3].value_or(""); !ticketId.empty()) {
         std::vector<SqlRow> t2 = store.sql("SELECT issued_at FROM run_tickets WHERE id = ?1", {ticketId});
         if (!t2.empty()) job.ticketIssuedAt = num(t2[0][0]);
@@ -383,8 +388,8 @@ void finishRunJob(ScoreStore& store, const RunJob& job, const vs::VerifyResult& 
         return;
     }
     if (result.status != Status::Verified) return rejectRunJob(store, job.id, job.worker, result.reason);
-    if (job.ticketIssuedAt && result.gameSeconds > static_cast<double>(job.submittedAt - *job.ticketIssuedAt +
-                                                                        settings.ticketSlackSeconds))
+    if (job.ticketIssuedAt &&
+        result.gameSeconds > static_cast<double>(job.submittedAt - *job.ticketIssuedAt + settings.ticketSlackSeconds))
         return rejectRunJob(store, job.id, job.worker, "the run's game time is longer than the time since its ticket");
     std::optional<std::string> board = parseBoard(result.board);
     if (!board) return rejectRunJob(store, job.id, job.worker, "the run names no board of this server");
@@ -458,8 +463,7 @@ constexpr int kStoreGone = 3;
 
 // One worker process: a warm verifier, jobs taken one at a time. It tells its supervisor the id
 // of the job it starts, so a crash is pinned on that run.
-[[noreturn]] void workerMain(const std::string& db, const ServerSettings& settings, const std::string& assetsDir,
-                             int report) {
+[[noreturn]] void workerMain(const std::string& db, const ServerSettings& settings, const std::string& assetsDir, int report) {
     try {
         std::unique_ptr<ScoreStore> store = openStore(db);
         // A worker touches a few pages a run, and the system caches the file anyway: a small page
@@ -501,7 +505,7 @@ struct Worker {
     std::string name;
     int report = -1;  // read end of the worker's job line
     std::string line;
-    std::string job;  // the job it is on, "" when none
+    std::string job;        // the job it is on, "" when none
     double cpuAtStart = 0;  // the worker's CPU seconds when it began the job
     double cpuLastSeen = 0;
     std::chrono::steady_clock::time_point lastProgress;  // when its CPU time last moved on
@@ -569,7 +573,8 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
         for (Worker& w : all) {
             // One that ended soon after it started (its database is away) is started again a second later.
             if (w.pid < 0) {
-                if (std::chrono::steady_clock::now() - w.started > std::chrono::seconds(1)) w = startWorker(db, settings, assetsDir);
+                if (std::chrono::steady_clock::now() - w.started > std::chrono::seconds(1))
+                    w = startWorker(db, settings, assetsDir);
                 continue;
             }
             char chunk[256];
@@ -599,9 +604,10 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                 // not at fault and waits again.
                 if ((sig == SIGKILL || sig == SIGTERM || storeGone) && !w.job.empty()) {
                     try {
-                        store->sql("UPDATE runs SET status = 'queued', lease_until = 0"
-                                   " WHERE id = ?1 AND worker = ?2 AND status = 'verifying'",
-                                   {w.job, w.name});
+                        store->sql(
+                            "UPDATE runs SET status = 'queued', lease_until = 0"
+                            " WHERE id = ?1 AND worker = ?2 AND status = 'verifying'",
+                            {w.job, w.name});
                     } catch (const StoreError& e) {
                         logged(e);
                     }
@@ -612,8 +618,8 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
                 else
                     reason = sig ? "the verifier crashed on this run (signal " + std::to_string(sig) + ")"
                                  : "the verifier stopped on this run";
-            } else if (!w.job.empty() && (w.cpuLastSeen - w.cpuAtStart > hangSeconds ||
-                                          std::chrono::steady_clock::now() - w.lastProgress > hang)) {
+            } else if (!w.job.empty() &&
+                       (w.cpuLastSeen - w.cpuAtStart > hangSeconds || std::chrono::steady_clock::now() - w.lastProgress > hang)) {
                 kill(w.pid, SIGKILL);
                 waitpid(w.pid, nullptr, 0);
                 reason = "the verifier took too long on this run";
@@ -653,8 +659,9 @@ int runVerifyWorkers(const std::string& db, int workers, const ServerSettings& s
         close(w.report);
         // Stopped mid-run: the run waits for the next worker rather than for its lease.
         if (!w.job.empty()) try {
-                store->sql("UPDATE runs SET status = 'queued', lease_until = 0 WHERE id = ?1 AND worker = ?2 AND status = 'verifying'",
-                           {w.job, w.name});
+                store->sql(
+                    "UPDATE runs SET status = 'queued', lease_until = 0 WHERE id = ?1 AND worker = ?2 AND status = 'verifying'",
+                    {w.job, w.name});
             } catch (const StoreError& e) {
                 logged(e);
             }

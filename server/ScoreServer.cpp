@@ -80,7 +80,9 @@ bool isFormEncoded(beast::string_view contentType) {
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(tcp::socket socket, State* state, std::string address)
-        : stream_(std::move(socket)), state_(state), address_(std::move(address)),
+        : stream_(std::move(socket)),
+          state_(state),
+          address_(std::move(address)),
           buffer_(state_->limits.maxHeadBytes + 8 * 1024) {}
     ~Connection() {
         releaseBody();
@@ -102,14 +104,12 @@ private:
 
     void onHead(ErrorCode ec) {
         if (ec == http::error::header_limit)
-            return refuse(431, "the request's head is longer than " + std::to_string(state_->limits.maxHeadBytes) +
-                                   " bytes");
+            return refuse(431, "the request's head is longer than " + std::to_string(state_->limits.maxHeadBytes) + " bytes");
         if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::eof ||
             ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
             return close();
         if (ec == http::error::buffer_overflow)
-            return refuse(431, "the request's head is longer than " + std::to_string(state_->limits.maxHeadBytes) +
-                                   " bytes");
+            return refuse(431, "the request's head is longer than " + std::to_string(state_->limits.maxHeadBytes) + " bytes");
         if (ec == http::error::body_limit)
             return refuse(413, "the body is longer than " + std::to_string(state_->limits.maxBodyBytes) + " bytes");
         if (ec) return refuse(400, "the request is not well-formed HTTP/1.1");

@@ -11,10 +11,10 @@ namespace vss {
 // What one connection may cost the server. Slow or hostile clients meet these limits and are
 // closed; none of them holds a thread, so a good request is answered meanwhile.
 struct ServerLimits {
-    size_t maxHeadBytes = 8 * 1024;           // request line and headers together
-    size_t maxBodyBytes = 0;                  // 0: the largest body a route reads
-    size_t maxFormBodyBytes = 8 * 1024;       // a form-encoded body is never one of ours
-    size_t maxBodyBytesInFlight = 64u << 20;  // all bodies being received at once, server-wide
+    size_t maxHeadBytes = 8 * 1024;                  // request line and headers together
+    size_t maxBodyBytes = 0;                         // 0: the largest body a route reads
+    size_t maxFormBodyBytes = 8 * 1024;              // a form-encoded body is never one of ours
+    size_t maxBodyBytesInFlight = 64u << 20;         // all bodies being received at once, server-wide
     std::chrono::milliseconds headDeadline{10'000};  // to send a whole head, counted from its wait
     std::chrono::milliseconds bodyDeadline{30'000};
     size_t maxConnections = 10'000;

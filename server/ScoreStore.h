@@ -73,8 +73,8 @@ public:
     // Counts an open of the replay once per receiving install (`receiverHash`, the hash of its
     // secret; `receiver` is the player id its sharer hears of): true when this open was counted,
     // false when that install had opened it before or is the sharer's own; nullopt for an unknown id.
-    virtual std::optional<bool> addOpen(const std::string& id, const std::string& receiver,
-                                        const std::string& receiverHash, bool firstLaunch) = 0;
+    virtual std::optional<bool> addOpen(const std::string& id, const std::string& receiver, const std::string& receiverHash,
+                                        bool firstLaunch) = 0;
     // Drops the replays shared before `sharedBefore` (unix seconds), with their opens, unless the
     // run one holds is a shown board's top entry (its name there at its height, ranked first).
     // How many went. Throws StoreError.

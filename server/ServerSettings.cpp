@@ -80,8 +80,8 @@ std::optional<ServerSettings> loadServerSettings(const std::string& path, std::s
         }
         if (!reader->second(value, settings)) {
             bool aboveZero = key == "jobLeaseSeconds" || key == "verifyMaxCpuSeconds";
-            error = "the settings file '" + path + "': \"" + key + "\" must be a number " +
-                    (aboveZero ? "above 0" : "of at least 0");
+            error =
+                "the settings file '" + path + "': \"" + key + "\" must be a number " + (aboveZero ? "above 0" : "of at least 0");
             return std::nullopt;
         }
     }

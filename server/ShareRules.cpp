@@ -16,8 +16,7 @@ using nlohmann::json;
 bool plainToken(std::string_view text, size_t min, size_t max) {
     if (text.size() < min || text.size() > max) return false;
     for (char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
-            return false;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
     return true;
 }
 

@@ -19,18 +19,19 @@ namespace vss {
 namespace {
 
 // One best per name on each board; rows from before boards existed belong to the tower's.
-#define SCORES_COLUMNS                                        \
-    "(id INTEGER PRIMARY KEY AUTOINCREMENT,"                  \
-    " board TEXT NOT NULL DEFAULT 'tower',"                   \
-    " name TEXT NOT NULL,"                                    \
-    " score INTEGER NOT NULL,"                                \
-    " reached INTEGER NOT NULL,"                              \
+#define SCORES_COLUMNS                       \
+    "(id INTEGER PRIMARY KEY AUTOINCREMENT," \
+    " board TEXT NOT NULL DEFAULT 'tower',"  \
+    " name TEXT NOT NULL,"                   \
+    " score INTEGER NOT NULL,"               \
+    " reached INTEGER NOT NULL,"             \
     " UNIQUE(board, name))"
 
 constexpr const char* kSchema =
     "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=NORMAL;"
-    "CREATE TABLE IF NOT EXISTS scores" SCORES_COLUMNS ";"
+    "CREATE TABLE IF NOT EXISTS scores" SCORES_COLUMNS
+    ";"
     "CREATE TABLE IF NOT EXISTS shared_replays("
     " id TEXT PRIMARY KEY,"
     " owner_hash TEXT NOT NULL,"
@@ -61,18 +62,19 @@ constexpr LaterColumn kLaterColumns[] = {
     {"shared_replays", "name", "TEXT NOT NULL DEFAULT ''", nullptr},
     {"shared_replays", "height", "INTEGER NOT NULL DEFAULT 0", nullptr},
     // Replays shared before expiry existed get their whole time from the day it came.
-    {"shared_replays", "shared_at", "INTEGER NOT NULL DEFAULT 0", "UPDATE shared_replays SET shared_at = CAST(strftime('%s', 'now') AS INTEGER)"},
+    {"shared_replays", "shared_at", "INTEGER NOT NULL DEFAULT 0",
+     "UPDATE shared_replays SET shared_at = CAST(strftime('%s', 'now') AS INTEGER)"},
     {"replay_opens", "receiver_hash", "TEXT", nullptr},
 };
 
 // SQLite cannot change a table's UNIQUE rule in place: a board-less table is copied into the new
 // shape, ids and order of arrival kept. Run inside a write transaction.
-constexpr const char* kMigrateToBoards =
-    "CREATE TABLE scores_with_boards" SCORES_COLUMNS ";"
-    "INSERT INTO scores_with_boards(id, board, name, score, reached)"
-    " SELECT id, 'tower', name, score, reached FROM scores;"
-    "DROP TABLE scores;"
-    "ALTER TABLE scores_with_boards RENAME TO scores;";
+constexpr const char* kMigrateToBoards = "CREATE TABLE scores_with_boards" SCORES_COLUMNS
+                                         ";"
+                                         "INSERT INTO scores_with_boards(id, board, name, score, reached)"
+                                         " SELECT id, 'tower', name, score, reached FROM scores;"
+                                         "DROP TABLE scores;"
+                                         "ALTER TABLE scores_with_boards RENAME TO scores;";
 constexpr const char* kIndexes =
     "CREATE INDEX IF NOT EXISTS scores_board_rank ON scores(board, score DESC, reached ASC);"
     "CREATE INDEX IF NOT EXISTS scores_reached ON scores(reached);"
@@ -90,8 +92,7 @@ constexpr const char* kReplayBytesInit =
     "INSERT OR IGNORE INTO store_meta VALUES('replay_bytes',"
     " (SELECT COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM shared_replays));";
 constexpr const char* kReplayBytes = "SELECT CAST(value AS INTEGER) FROM store_meta WHERE key = 'replay_bytes'";
-constexpr const char* kAddReplayBytes =
-    "UPDATE store_meta SET value = CAST(value AS INTEGER) + ?1 WHERE key = 'replay_bytes'";
+constexpr const char* kAddReplayBytes = "UPDATE store_meta SET value = CAST(value AS INTEGER) + ?1 WHERE key = 'replay_bytes'";
 constexpr const char* kTiesAhead = "SELECT COUNT(*) FROM scores WHERE board = ?1 AND score = ?2 AND reached < ?3";
 
 #undef SCORES_COLUMNS
@@ -226,8 +227,8 @@ bool SqliteStore::addBoards(std::string& why) {
     if (holds("SELECT 1 FROM pragma_table_info('scores') WHERE name = 'board'")) return true;
     if (!run("BEGIN IMMEDIATE;", why)) return false;
     sqlite3_stmt* columns = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_info('scores') WHERE name = 'board'", -1, &columns,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_info('scores') WHERE name = 'board'", -1, &columns, nullptr) !=
+        SQLITE_OK) {
         why = sqlite3_errmsg(db_);
         std::string ignored;
         run("ROLLBACK;", ignored);
@@ -454,8 +455,10 @@ SaveResult SqliteStore::save(const std::string& board, const std::string& name, 
         bindText(node_, 1, board);
         sqlite3_bind_int64(node_, 2, node);
         int rc = sqlite3_step(node_);
-        if (rc == SQLITE_ROW) ahead += sqlite3_column_int64(node_, 0);
-        else if (rc != SQLITE_DONE) fail("ranking a saved score failed");
+        if (rc == SQLITE_ROW)
+            ahead += sqlite3_column_int64(node_, 0);
+        else if (rc != SQLITE_DONE)
+            fail("ranking a saved score failed");
     });
     {
         Reset r{tiesAhead_};
@@ -520,7 +523,8 @@ int64_t SqliteStore::expireReplays(int64_t sharedBefore) {
         Reset r{expired};
         sqlite3_bind_int64(expired, 1, sharedBefore);
         int rc;
-        while ((rc = sqlite3_step(expired)) == SQLITE_ROW) gone.emplace_back(columnText(expired, 0), sqlite3_column_int64(expired, 1));
+        while ((rc = sqlite3_step(expired)) == SQLITE_ROW)
+            gone.emplace_back(columnText(expired, 0), sqlite3_column_int64(expired, 1));
         if (rc != SQLITE_DONE) fail("finding the expired shared replays failed");
     }
     int64_t bytes = 0;
@@ -549,12 +553,14 @@ void SqliteStore::renameEntries(const std::string& from, const std::string& to) 
     };
     std::vector<Entry> moving;
     {
-        sqlite3_stmt* s = statement("SELECT id, board, score, reached FROM scores WHERE name = ?1 AND substr(board, 1, 6) <> 'claim:'");
+        sqlite3_stmt* s =
+            statement("SELECT id, board, score, reached FROM scores WHERE name = ?1 AND substr(board, 1, 6) <> 'claim:'");
         Reset r{s};
         bindText(s, 1, from);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            moving.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3), columnText(s, 1)});
+            moving.push_back(
+                {sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3), columnText(s, 1)});
         if (rc != SQLITE_DONE) fail("reading a name's entries failed");
     }
     auto drop = [&](const std::string& board, int64_t id, int64_t score) {
@@ -604,8 +610,8 @@ std::optional<std::string> SqliteStore::replay(const std::string& id) {
     return columnText(replay_, 0);
 }
 
-std::optional<bool> SqliteStore::addOpen(const std::string& id, const std::string& receiver,
-                                         const std::string& receiverHash, bool firstLaunch) {
+std::optional<bool> SqliteStore::addOpen(const std::string& id, const std::string& receiver, const std::string& receiverHash,
+                                         bool firstLaunch) {
     std::lock_guard lock(mutex_);
     {
         Reset r{replayPlayer_};

@@ -30,8 +30,7 @@ public:
     int64_t expireReplays(int64_t sharedBefore) override;
     void renameEntries(const std::string& from, const std::string& to) override;
     std::vector<ReplayOpen> takeNews(const std::string& ownerHash, int limit) override;
-    std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params,
-                            const char* postgresSql) override;
+    std::vector<SqlRow> sql(const std::string& sql, const std::vector<std::string>& params, const char* postgresSql) override;
 
 private:
     sqlite3_stmt* prepare(const char* sql);
@@ -81,9 +80,9 @@ private:
     sqlite3_stmt* replayPlayer_ = nullptr;
     sqlite3_stmt* addOpen_ = nullptr;
     sqlite3_stmt* takeNews_ = nullptr;
-    std::vector<sqlite3_stmt*> prepared_;  // every statement above, for the clean-up
+    std::vector<sqlite3_stmt*> prepared_;         // every statement above, for the clean-up
     std::map<std::string, sqlite3_stmt*> plain_;  // sql()'s statements, prepared once each
-    std::mutex mutex_;  // one connection, one statement set: one request at a time
+    std::mutex mutex_;                            // one connection, one statement set: one request at a time
 };
 
 }  // namespace vss

@@ -25,8 +25,8 @@
 #include "server/ReplayApi.h"
 #include "server/Runs.h"
 #include "server/ScoreServer.h"
-#include "server/ServerRoutes.h"
 #include "server/ScoreStore.h"
+#include "server/ServerRoutes.h"
 #include "server/ServerSettings.h"
 
 // What a parent left open without close-on-exec (a lock it holds, a pipe it waits on) is closed

@@ -38,7 +38,8 @@ std::string pressOf(const json& action) {
 std::string implausibility(const Replay& replay) {
     const uint32_t shortest = Replay::toUnits(Replay::kShortestFrame);
     const uint32_t longest = Replay::toUnits(Replay::kLongestFrame);
-    if (replay.fps > 0 && !(1.0 / replay.fps >= Replay::kShortestFrame - 1e-9 && 1.0 / replay.fps <= Replay::kLongestFrame + 1e-9))
+    if (replay.fps > 0 &&
+        !(1.0 / replay.fps >= Replay::kShortestFrame - 1e-9 && 1.0 / replay.fps <= Replay::kLongestFrame + 1e-9))
         return "its frames of 1/" + std::to_string(static_cast<int>(replay.fps)) + " s are not frames a screen shows";
     std::map<std::string, std::deque<double>> recent;  // each press's times in the last second
     double now = 0;
@@ -55,8 +56,7 @@ std::string implausibility(const Replay& replay) {
             std::string press = pressOf(replay.events[next].action);
             if (press.empty()) continue;
             if (++pressed[press] > 1) return "frame " + std::to_string(f) + " presses " + press + " twice";
-            if (++presses > kMaxPressesAFrame)
-                return "frame " + std::to_string(f) + " holds more presses than two hands make";
+            if (++presses > kMaxPressesAFrame) return "frame " + std::to_string(f) + " holds more presses than two hands make";
             std::deque<double>& times = recent[press];
             while (!times.empty() && times.front() <= now - 1.0) times.pop_front();
             times.push_back(now);

@@ -97,8 +97,8 @@ VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& l
         return refused(Status::Rejected, e.what());
     }
     if (replay.gameVersion != VS_GAME_VERSION)
-        return refused(Status::Unverifiable, "recorded by version " + replay.gameVersion + " of the game; this verifier is " +
-                                                 VS_GAME_VERSION);
+        return refused(Status::Unverifiable,
+                       "recorded by version " + replay.gameVersion + " of the game; this verifier is " + VS_GAME_VERSION);
     if (replay.assets.empty())
         return refused(Status::Unverifiable, "recorded by a game that did not say which assets shaped the run");
     if (replay.assets != warm_->assetsHash)
@@ -148,8 +148,8 @@ VerifyResult Verifier::verify(std::string_view replayJson, const VerifyLimits& l
         if (!bullet->lost) return refused(Status::Rejected, "the run does not end in a loss");
         if (track.started()) result.ghostTrack = track.encode(replay.playerName, result.height);
         if (result.height != replay.maxHeight)
-            return refused(Status::Rejected, "it claims " + std::to_string(replay.maxHeight) + " m, but played again it reaches " +
-                                                 std::to_string(result.height) + " m");
+            return refused(Status::Rejected, "it claims " + std::to_string(replay.maxHeight) +
+                                                 " m, but played again it reaches " + std::to_string(result.height) + " m");
     } catch (const AppError& e) {
         return refused(Status::Rejected, e.what());
     } catch (const std::bad_alloc&) {

@@ -17,12 +17,12 @@ struct VerifyLimits {
 // What the server ranks: the re-simulated run, never what the replay claims.
 struct VerifyResult {
     enum class Status { Verified, Rejected, Unverifiable } status = Status::Rejected;
-    std::string reason;       // one line, empty when verified
-    int height = 0;           // re-simulated greatest height, whole metres
-    std::string board;        // which board the run belongs to ("tower", "shaft", "jetpack", or a daily board id)
-    std::string name;         // the player's name recorded in the replay
-    double gameSeconds = 0;   // the run's whole game time, for the server's wall-time check
-    std::string ghostTrack;   // the compact ghost track of the re-simulated run (once the recorder writes one)
+    std::string reason;      // one line, empty when verified
+    int height = 0;          // re-simulated greatest height, whole metres
+    std::string board;       // which board the run belongs to ("tower", "shaft", "jetpack", or a daily board id)
+    std::string name;        // the player's name recorded in the replay
+    double gameSeconds = 0;  // the run's whole game time, for the server's wall-time check
+    std::string ghostTrack;  // the compact ghost track of the re-simulated run (once the recorder writes one)
 };
 
 // Plays submitted replays again with the game's own engine, scenes and assets, headless (no

@@ -125,8 +125,8 @@ size_t HttpClient::inFlight() const { return impl_->inbox->inFlight; }
 std::string HttpClient::escapeSegment(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+            c == '~') {
             out += static_cast<char>(c);
         } else {
             char hex[4];

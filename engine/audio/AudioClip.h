@@ -32,8 +32,8 @@ struct AudioClip {
 
     bool valid() const { return data != nullptr; }
     std::string name() const { return data ? data->name : std::string(); }
-    float length() const;         // seconds; 0 for none or an unreadable file
-    Mix_Chunk* chunk() const;     // nullptr without a device
+    float length() const;      // seconds; 0 for none or an unreadable file
+    Mix_Chunk* chunk() const;  // nullptr without a device
 
     // The clip of that name; throws LoadError naming the files looked for when neither exists.
     static AudioClip find(Engine& engine, std::string_view name);

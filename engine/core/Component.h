@@ -71,7 +71,7 @@ private:
     uint64_t creationOrder_ = 0;
     std::vector<Component*>* typeList_ = nullptr;  // the engine's list of its exact type (typeid is
     size_t typeSlot_ = 0;                          // Component's own by the time it leaves)
-    uint32_t hooks_ = ~0u;  // the per-frame hooks its type overrides
+    uint32_t hooks_ = ~0u;                         // the per-frame hooks its type overrides
     static constexpr size_t kNotListed = ~size_t{0};
     size_t listSlot_[kLists] = {kNotListed, kNotListed, kNotListed, kNotListed, kNotListed};
     std::vector<Routine::Handle> routines_;

@@ -205,9 +205,8 @@ void Engine::destroyNow(Object* o) {
         o->transform.parent_ = nullptr;
     }
     // order_ is sorted by creation, so the entry is found by halving.
-    auto it = std::lower_bound(order_.begin(), order_.end(), o->creationIndex, [](Object* a, uint64_t idx) {
-        return a == nullptr ? false : a->creationIndex < idx;
-    });
+    auto it = std::lower_bound(order_.begin(), order_.end(), o->creationIndex,
+                               [](Object* a, uint64_t idx) { return a == nullptr ? false : a->creationIndex < idx; });
     for (; it != order_.end(); ++it)
         if (*it == o) {
             *it = nullptr;
@@ -360,9 +359,7 @@ void Engine::runRoutines() {
     }
 }
 
-void Engine::preCull() {
-    callHook(kPreCullList, "onPreCull", &Component::onPreCull);
-}
+void Engine::preCull() { callHook(kPreCullList, "onPreCull", &Component::onPreCull); }
 
 void Engine::appEvent(AppEvent event) {
     size_t n = components_.size();
@@ -374,13 +371,20 @@ void Engine::appEvent(AppEvent event) {
 
 const char* appEventName(AppEvent e) {
     switch (e) {
-        case AppEvent::FocusLost: return "focus-lost";
-        case AppEvent::FocusGained: return "focus-gained";
-        case AppEvent::Background: return "background";
-        case AppEvent::Foreground: return "foreground";
-        case AppEvent::ControllerLost: return "controller-lost";
-        case AppEvent::PauseRequested: return "pause";
-        case AppEvent::Quitting: return "quitting";
+        case AppEvent::FocusLost:
+            return "focus-lost";
+        case AppEvent::FocusGained:
+            return "focus-gained";
+        case AppEvent::Background:
+            return "background";
+        case AppEvent::Foreground:
+            return "foreground";
+        case AppEvent::ControllerLost:
+            return "controller-lost";
+        case AppEvent::PauseRequested:
+            return "pause";
+        case AppEvent::Quitting:
+            return "quitting";
     }
     return "unknown";
 }

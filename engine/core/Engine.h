@@ -2,8 +2,8 @@
 #include <array>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +61,8 @@ struct EngineConfig {
     std::filesystem::path assetsDir;  // holds scenes/ templates/ sprites/ patterns/ audio/
     std::filesystem::path dataDir;    // where settings.json lives; empty keeps settings in memory
     uint64_t seed = 1;
-    bool headless = true;             // no window and no sound device
-    Vec2 screenSize{1080, 1920};      // pixels of the screen the game fills (the UI letterboxes into it)
+    bool headless = true;         // no window and no sound device
+    Vec2 screenSize{1080, 1920};  // pixels of the screen the game fills (the UI letterboxes into it)
     // A replay plays: it came from anyone, so nothing it does opens an address, starts a program
     // or fills the clipboard (each is only logged).
     bool replaying = false;
@@ -139,8 +139,8 @@ public:
     // After this much scaled time.
     void destroy(Object* object, float seconds);
 
-    Object* find(std::string_view name) const;          // first active object with this name
-    Object* findWithTag(std::string_view tag) const;    // first active object with this tag
+    Object* find(std::string_view name) const;        // first active object with this name
+    Object* findWithTag(std::string_view tag) const;  // first active object with this tag
     std::vector<Object*> findAllWithTag(std::string_view tag) const;
     // A final type is looked up in its own list; any other by a scan of every component.
     template <class T>
@@ -160,7 +160,9 @@ public:
     }
     // Components of this type on active objects, surviving ones included.
     template <class T>
-    int count() const { return static_cast<int>(findComponents<T>().size()); }
+    int count() const {
+        return static_cast<int>(findComponents<T>().size());
+    }
     size_t objectCount() const { return live_; }
     std::vector<Object*> objects() const;  // every live object, in creation order
 
@@ -198,7 +200,9 @@ public:
     void created(Object& root);  // runs onCreate for a fresh subtree
     void forEachComponent(const std::function<void(Component&)>& fn) const;
     // Removes at once an object that never ran a hook (a trial or failed copy).
-    void discard(Object* object) { if (object) destroyNow(object); }
+    void discard(Object* object) {
+        if (object) destroyNow(object);
+    }
 
     // Runs onStart for components created since; the frame does it first thing too. Scripts call
     // it before they act at the start of a frame, so that a component has started when it is used.
@@ -253,7 +257,7 @@ private:
     size_t live_ = 0;
     uint64_t creationCounter_ = 0;
     uint64_t componentCounter_ = 0;
-    std::vector<Component*> components_;   // creation order; nullptr where one was removed
+    std::vector<Component*> components_;  // creation order; nullptr where one was removed
     // Per hook (step, frame, late frame, pre-cull) and for routine owners: the components that
     // take part, in creation order, so a frame visits only those; nullptr where one left.
     std::array<std::vector<Component*>, Component::kLists> lists_;

@@ -51,7 +51,10 @@ public:
     T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     bool empty() const { return owner_.empty(); }
-    void reset() { owner_.reset(); component_ = nullptr; }
+    void reset() {
+        owner_.reset();
+        component_ = nullptr;
+    }
     const ObjectRef& owner() const { return owner_; }
 
 private:

@@ -26,7 +26,9 @@ public:
             if (names_[i] == name) return i;
         return -1;
     }
-    std::string name(int layer) const { return layer >= 0 && layer < kCount ? names_[static_cast<size_t>(layer)] : std::string(); }
+    std::string name(int layer) const {
+        return layer >= 0 && layer < kCount ? names_[static_cast<size_t>(layer)] : std::string();
+    }
 
 private:
     std::array<std::string, kCount> names_;

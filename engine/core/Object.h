@@ -27,8 +27,8 @@ public:
     void setLocalEuler(Vec3 degrees);
     void setLocalScale(Vec3 s);
 
-    Vec3 position() const;          // world position; z is parent z + local z
-    void setPosition(Vec3 world);   // keeps the parent, changes the local position
+    Vec3 position() const;         // world position; z is parent z + local z
+    void setPosition(Vec3 world);  // keeps the parent, changes the local position
     Affine2 localMatrix() const;
     Affine2 worldMatrix() const;
     // Sets the world position in the plane and the world angle of the x axis (degrees), keeping

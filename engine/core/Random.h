@@ -18,9 +18,14 @@ public:
     float range(float lo, float hi);
     float value();  // from 0 to 1, both included
     // The whole state, so that a recorded run can go on from exactly where it was.
-    struct State { uint64_t a = 0, b = 0; };
+    struct State {
+        uint64_t a = 0, b = 0;
+    };
     State state() const { return {state_[0], state_[1]}; }
-    void setState(State s) { state_[0] = s.a; state_[1] = s.b; }
+    void setState(State s) {
+        state_[0] = s.a;
+        state_[1] = s.b;
+    }
 
 private:
     uint64_t state_[2] = {0, 0};

@@ -128,7 +128,7 @@ enum class FileState { Missing, Damaged, Good };
 struct FileRead {
     FileState state = FileState::Missing;
     json values = json::object();
-    std::string problem;  // why a damaged file was rejected
+    std::string problem;    // why a damaged file was rejected
     bool notAFile = false;  // a folder or a pipe stands where the file goes: nothing to keep aside
     // Members that could not be read, with why; the rest of the file is used.
     std::vector<std::pair<std::string, std::string>> unreadable;
@@ -188,7 +188,8 @@ FileRead readSettingsFile(const fs::path& path) {
         }
         std::string name = key.get<std::string>();
         if (m.depth > kMaxValueDepth) {
-            read.unreadable.emplace_back(name, "lists or objects nested deeper than " + std::to_string(kMaxValueDepth) + " levels");
+            read.unreadable.emplace_back(name,
+                                         "lists or objects nested deeper than " + std::to_string(kMaxValueDepth) + " levels");
             continue;
         }
         json value = json::parse(m.value, nullptr, /*allow_exceptions=*/false);
@@ -218,9 +219,7 @@ std::optional<int> asInt(const json& value) {
 }
 
 // One-line, quoted form of any key, even one holding newlines or broken UTF-8.
-std::string quoted(const std::string& text) {
-    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string quoted(const std::string& text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
 
 // What an unreadable value is, for the warning; empty when it reads fine.
 std::string unusableKind(const json& value) {
@@ -294,8 +293,7 @@ void Settings::load() {
             log::warn("settings file " + file_.string() + " is missing; using the backup " + backup.string());
         }
         if (saved.state == FileState::Damaged)
-            log::warn("settings backup " + backup.string() + " is damaged too (" + saved.problem +
-                      "); settings start empty");
+            log::warn("settings backup " + backup.string() + " is damaged too (" + saved.problem + "); settings start empty");
         if (saved.state == FileState::Good) values_ = saved.values;
     }
     if (saved.state == FileState::Good) backupValues_ = std::move(saved.values);

@@ -15,13 +15,13 @@ class Settings {
 public:
     explicit Settings(std::filesystem::path dir);  // empty path: kept in memory only, never written
     bool has(std::string_view key) const;
-    int getInt(std::string_view key, int fallback = 0) const;  // absent or not an integer -> fallback
+    int getInt(std::string_view key, int fallback = 0) const;                      // absent or not an integer -> fallback
     std::string getString(std::string_view key, std::string fallback = {}) const;  // absent or not a string -> fallback
-    std::optional<int> tryInt(std::string_view key) const;  // nullopt when absent or not an integer
+    std::optional<int> tryInt(std::string_view key) const;                         // nullopt when absent or not an integer
     // The greatest integer that the file or its backup held for the key at load, or the value
     // set since: for a best score, which a damaged copy must never lower.
     int highestInt(std::string_view key, int fallback = 0) const;
-    void setInt(std::string_view key, int value);  // written through at once
+    void setInt(std::string_view key, int value);             // written through at once
     void setString(std::string_view key, std::string value);  // written through at once
     const std::filesystem::path& file() const;
     const nlohmann::json& values() const { return values_; }  // key -> integer or string

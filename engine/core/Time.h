@@ -6,7 +6,7 @@ namespace vs {
 // The engine's clock. Game code reads time only from here, never from the wall clock.
 class Time {
 public:
-    static constexpr float kStep = 0.02f;  // one physics step of scaled time
+    static constexpr float kStep = 0.02f;        // one physics step of scaled time
     static constexpr int kMaxStepsPerFrame = 8;  // a long stall must not run hundreds of steps
     // Frame times add up in floats: a wait or a step this close to due counts as due.
     static constexpr double kTolerance = 1e-6;
@@ -30,7 +30,11 @@ public:
     };
     State state() const { return {scale_, now_, unscaledNow_, accumulator_, frame_}; }
     void setState(const State& s) {
-        scale_ = s.scale; now_ = s.now; unscaledNow_ = s.unscaledNow; accumulator_ = s.accumulator; frame_ = s.frame;
+        scale_ = s.scale;
+        now_ = s.now;
+        unscaledNow_ = s.unscaledNow;
+        accumulator_ = s.accumulator;
+        frame_ = s.frame;
     }
 
 private:

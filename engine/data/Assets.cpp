@@ -24,9 +24,9 @@ std::string plainMessage(const std::string& what) {
 
 bool plainAssetName(std::string_view name) {
     constexpr size_t kMaxNameBytes = 128;
-    return !name.empty() && name.size() <= kMaxNameBytes && name.front() != '/' &&
-           name.find("..") == std::string_view::npos && name.find('\\') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos && name.find(':') == std::string_view::npos;
+    return !name.empty() && name.size() <= kMaxNameBytes && name.front() != '/' && name.find("..") == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
+           name.find(':') == std::string_view::npos;
 }
 
 json readJsonFile(const std::filesystem::path& file) {
@@ -52,8 +52,7 @@ json readJsonFile(const std::filesystem::path& file) {
     try {
         json parsed = json::parse(text, depthCheck);
         if (tooDeep)
-            throw LoadError(file.string() + ": lists or objects nested deeper than " + std::to_string(kMaxJsonDepth) +
-                            " levels");
+            throw LoadError(file.string() + ": lists or objects nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         return parsed;
     } catch (const json::parse_error& e) {
         // The parser's message carries the line and column.

@@ -78,8 +78,10 @@ void FieldIO<Color>::read(const json& j, Color& out, LoadContext& ctx) {
             bool ok = s[0] == '#';
             for (size_t i = 0; ok && i + 1 < s.size(); i += 2) {
                 int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
-                if (hi < 0 || lo < 0) ok = false;
-                else v[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    v[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
             }
             if (ok) {
                 out = {v[0], v[1], v[2], v[3]};

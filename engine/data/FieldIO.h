@@ -44,13 +44,22 @@ struct FieldIO<int> {
         // Range first: narrowing a larger number to int would wrap it, or be undefined for a double.
         constexpr double lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
         if (j.is_number_unsigned()) {
-            if (j.get<uint64_t>() <= static_cast<uint64_t>(highest)) { out = static_cast<int>(j.get<uint64_t>()); return; }
+            if (j.get<uint64_t>() <= static_cast<uint64_t>(highest)) {
+                out = static_cast<int>(j.get<uint64_t>());
+                return;
+            }
         } else if (j.is_number_integer()) {
             const int64_t v = j.get<int64_t>();
-            if (v >= static_cast<int64_t>(lowest) && v <= static_cast<int64_t>(highest)) { out = static_cast<int>(v); return; }
+            if (v >= static_cast<int64_t>(lowest) && v <= static_cast<int64_t>(highest)) {
+                out = static_cast<int>(v);
+                return;
+            }
         } else if (j.is_number_float()) {
             const double d = j.get<double>();
-            if (d >= lowest && d <= highest && d == std::trunc(d)) { out = static_cast<int>(d); return; }
+            if (d >= lowest && d <= highest && d == std::trunc(d)) {
+                out = static_cast<int>(d);
+                return;
+            }
         }
         ctx.fail("expected a whole number from " + std::to_string(std::numeric_limits<int>::min()) + " to " +
                  std::to_string(std::numeric_limits<int>::max()) + ", got " + excerpt(j));
@@ -190,7 +199,9 @@ template <class T>
 class Schema;
 
 template <class R>
-concept Record = requires(Schema<R>& s) { R::describe(s); };
+concept Record = requires(Schema<R>& s) {
+    R::describe(s);
+};
 
 template <Record R>
 struct FieldIO<R> {

@@ -37,8 +37,8 @@ public:
     // For a template copied into a scene (or another template): the file and object that use it,
     // so that a fault inside the template names the scene that brought it in too.
     std::string usedBy;
-    Object* instanceRoot = nullptr;   // root of the template copy being made, for relative paths
-    std::vector<Object*> fileRoots;   // the top-level objects this file made
+    Object* instanceRoot = nullptr;  // root of the template copy being made, for relative paths
+    std::vector<Object*> fileRoots;  // the top-level objects this file made
 
     // "@A/B" names an object, "@A/B:Type" a component on it; "@" alone is the template root.
     Object* findObject(std::string_view path) const;

@@ -11,10 +11,9 @@ namespace vs {
 
 namespace {
 
-const std::set<std::string, std::less<>> kObjectKeys = {"name",       "tag",      "layer",      "active",
-                                                         "position",   "rotation", "scale",      "components",
-                                                         "children",   "template", "keepOnLoad", "child",
-                                                         "remove"};
+const std::set<std::string, std::less<>> kObjectKeys = {"name",       "tag",   "layer",      "active",   "position",
+                                                        "rotation",   "scale", "components", "children", "template",
+                                                        "keepOnLoad", "child", "remove"};
 
 void readLayer(const json& j, Object& o, LoadContext& ctx) {
     if (j.is_number_integer()) {
@@ -201,8 +200,10 @@ Object* buildNode(Engine& engine, const json& node, Object* parent, LoadContext&
         o = &engine.create("Object", parent);
     }
     if (!parent) ctx.fileRoots.push_back(o);
-    if (node.contains("name") && node["name"].is_string()) ctx.object = node["name"].get<std::string>();
-    else ctx.object = o->name;
+    if (node.contains("name") && node["name"].is_string())
+        ctx.object = node["name"].get<std::string>();
+    else
+        ctx.object = o->name;
     applyEntry(engine, node, *o, ctx, depth);
     return o;
 }
@@ -249,7 +250,7 @@ void validateTemplates(Engine& engine) {
         std::vector<Template*> batch = engine.module<Assets>().takeUnvalidated();
         if (batch.empty()) return;
         for (Template* t : batch) {
-            if (t->validated) continue;  // placed in a file and built there
+            if (t->validated) continue;               // placed in a file and built there
             Object* trial = instantiate(engine, *t);  // throws on the first fault
             engine.discard(trial);
             t->validated = true;

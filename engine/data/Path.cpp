@@ -151,7 +151,8 @@ void writePath(Engine& engine, std::string_view path, const json& value) {
 
 void callOperation(Engine& engine, std::string_view target, const std::vector<json>& args) {
     auto parts = split(target, '.');
-    if (parts.size() != 3) throw LoadError("unknown operation '" + std::string(target) + "': expected OBJECT.Component.Operation");
+    if (parts.size() != 3)
+        throw LoadError("unknown operation '" + std::string(target) + "': expected OBJECT.Component.Operation");
     Object* o = findObject(engine, parts[0]);
     if (!o) throw LoadError("unknown operation '" + std::string(target) + "': no object or tag '" + parts[0] + "'");
     Component* c = findComponentByName(*o, parts[1]);

@@ -49,7 +49,10 @@ public:
         d.write = [member](const T& t) { return FieldIO<F>::write(t.*member); };
         if constexpr (std::is_same_v<F, ObjectRef>) {
             d.refObject = [member](const T& t) { return (t.*member).get(); };
-        } else if constexpr (requires(const F& f) { f.get(); f.owner(); }) {
+        } else if constexpr (requires(const F& f) {
+                                 f.get();
+                                 f.owner();
+                             }) {
             d.refComponent = [member](const T& t) -> Component* { return (t.*member).get(); };
         }
         fields.push_back(std::move(d));
@@ -94,8 +97,7 @@ public:
         d.arity = sizeof...(A);
         d.call = [fn, name](T& t, const std::vector<json>& args, LoadContext& ctx) {
             if (args.size() != sizeof...(A))
-                ctx.fail(name + " takes " + std::to_string(sizeof...(A)) + " argument(s), got " +
-                         std::to_string(args.size()));
+                ctx.fail(name + " takes " + std::to_string(sizeof...(A)) + " argument(s), got " + std::to_string(args.size()));
             callWith(t, fn, args, ctx, std::index_sequence_for<A...>{});
         };
         ops.push_back(std::move(d));
@@ -113,8 +115,7 @@ public:
 
 private:
     template <class R, class... A, size_t... I>
-    static void callWith(T& t, R (T::*fn)(A...), const std::vector<json>& args, LoadContext& ctx,
-                         std::index_sequence<I...>) {
+    static void callWith(T& t, R (T::*fn)(A...), const std::vector<json>& args, LoadContext& ctx, std::index_sequence<I...>) {
         std::tuple<std::decay_t<A>...> values;
         (FieldIO<std::decay_t<A>>::read(args[I], std::get<I>(values), ctx), ...);
         (t.*fn)(std::get<I>(values)...);

@@ -38,7 +38,7 @@ public:
 private:
     struct Pad {
         SDL_GameController* controller = nullptr;
-        int stickX = 0, stickY = 0;      // -1, 0, +1 past the dead zone
+        int stickX = 0, stickY = 0;  // -1, 0, +1 past the dead zone
         bool padLeft = false, padRight = false, padUp = false, padDown = false;
         bool left = false, right = false, up = false, down = false;  // what we told the game
     };

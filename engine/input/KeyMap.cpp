@@ -22,8 +22,7 @@ SDL_Keycode KeyMap::key(Settings& settings, std::string_view action) {
         if (code != SDLK_UNKNOWN) return code;
         static std::set<std::string> warned;
         if (warned.insert(k + "=" + name).second)
-            log::warn("settings: \"" + k + "\" names no key SDL knows ('" + name + "'); using " +
-                      SDL_GetKeyName(b.defaultKey));
+            log::warn("settings: \"" + k + "\" names no key SDL knows ('" + name + "'); using " + SDL_GetKeyName(b.defaultKey));
         return b.defaultKey;
     }
     return SDLK_UNKNOWN;

@@ -19,11 +19,8 @@ struct KeyMap {
         const char* action;
         SDL_Keycode defaultKey;
     };
-    static constexpr std::array<Binding, 5> kBindings{{{"left", SDLK_LEFT},
-                                                       {"right", SDLK_RIGHT},
-                                                       {"up", SDLK_UP},
-                                                       {"R", SDLK_r},
-                                                       {"escape", SDLK_ESCAPE}}};
+    static constexpr std::array<Binding, 5> kBindings{
+        {{"left", SDLK_LEFT}, {"right", SDLK_RIGHT}, {"up", SDLK_UP}, {"R", SDLK_r}, {"escape", SDLK_ESCAPE}}};
 
     // The action a key does, if any.
     static std::optional<std::string> action(Settings& settings, SDL_Keycode key);

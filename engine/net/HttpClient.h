@@ -12,17 +12,17 @@ namespace vs {
 
 // How long and how much one request may take; a server that breaks them costs the game nothing.
 struct HttpLimits {
-    double connectSeconds = 5;        // to open the connection
-    double totalSeconds = 10;         // for the whole request, reply included
-    size_t maxReplyBytes = 1 << 20;   // a longer reply is cut off and counts as failed
-    int maxRedirects = 0;             // followed only to the same scheme
+    double connectSeconds = 5;       // to open the connection
+    double totalSeconds = 10;        // for the whole request, reply included
+    size_t maxReplyBytes = 1 << 20;  // a longer reply is cut off and counts as failed
+    int maxRedirects = 0;            // followed only to the same scheme
 };
 
 struct HttpReply {
     bool completed = false;  // a whole reply arrived (any status)
     long status = 0;         // HTTP status when completed
     std::string body;
-    std::string error;       // why it did not complete (refused, timed out, too long, reset...)
+    std::string error;  // why it did not complete (refused, timed out, too long, reset...)
 };
 
 // HTTP GETs (and POSTs) carried out beside the game: start() returns at once; as an engine module it is

@@ -16,8 +16,7 @@ constexpr float kMinShapeExtent = 0.01f;  // below this the physics cannot colli
 
 std::string offsetProblem(const Vec2& v) {
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) return "an offset must be finite numbers";
-    if (std::fabs(v.x) > kMaxShapeExtent || std::fabs(v.y) > kMaxShapeExtent)
-        return "an offset must lie within 10000 units";
+    if (std::fabs(v.x) > kMaxShapeExtent || std::fabs(v.y) > kMaxShapeExtent) return "an offset must lie within 10000 units";
     return {};
 }
 

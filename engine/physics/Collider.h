@@ -23,7 +23,7 @@ public:
     const std::string& tag() const { return object().tag; }
     void onCreate() override;
     b2Fixture* fixture() const { return fixture_; }
-    uint64_t id() const { return id_; }  // creation order, for stable query results
+    uint64_t id() const { return id_; }          // creation order, for stable query results
     BodyEntry* entry() const { return entry_; }  // the physics module's record of its object
 
 protected:

@@ -73,8 +73,7 @@ void Physics::readSceneSection(const nlohmann::json& section) {
                     size_t used = 0;
                     l = std::stoi(num, &used);
                     if (used != num.size()) l = -1;
-                } catch (...) {
-                }
+                } catch (...) {}
                 if (l < 0 || l >= Layers::kCount || !layerName.is_string())
                     throw std::runtime_error("layers: layer '" + num + "' must be 0-31 with a name");
                 layers.setName(l, layerName.get<std::string>());

@@ -109,8 +109,7 @@ void Physics::Impl::applyMass(BodyEntry& e) {
     if (e.body->GetType() != b2_dynamicBody) return;
     float mass = rb->mass;
     if (!(mass > 0) || !std::isfinite(mass)) {
-        log::warn("physics: RigidBody on '" + e.object->name + "' has mass " + std::to_string(mass) +
-                  "; it weighs 1 instead");
+        log::warn("physics: RigidBody on '" + e.object->name + "' has mass " + std::to_string(mass) + "; it weighs 1 instead");
         mass = 1;
     }
     e.body->ResetMassData();  // centre and inertia from the shapes

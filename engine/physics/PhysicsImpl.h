@@ -38,27 +38,27 @@ struct BodyEntry {
     // What the body and its fixtures were last given, so each step compares fields, not Box2D's
     // state (next to the fields above: the per-step check reads one cache line of a static tile).
     b2BodyType syncedType = b2_staticBody;
-    float appliedMass = 0;             // the RigidBody mass the body was given
+    float appliedMass = 0;  // the RigidBody mass the body was given
     float syncedGravity = 1;
     bool syncedFixedRotation = true;
     int syncedLayer = 0;
-    SharedBody* shared = nullptr;      // set when its fixtures live on its parent's shared body
-    uint64_t order = 0;                // when the object joined, for a stable iteration order
-    bool needsBody = true;             // the body is to be (re)built
-    bool needsFixtures = false;        // the fixtures and mass are to be rebuilt
-    bool moved = false;                // the transform changed: the body follows at the next flush
-    bool teleported = false;           // moved by code: drawing between steps restarts there
+    SharedBody* shared = nullptr;  // set when its fixtures live on its parent's shared body
+    uint64_t order = 0;            // when the object joined, for a stable iteration order
+    bool needsBody = true;         // the body is to be (re)built
+    bool needsFixtures = false;    // the fixtures and mass are to be rebuilt
+    bool moved = false;            // the transform changed: the body follows at the next flush
+    bool teleported = false;       // moved by code: drawing between steps restarts there
     bool activeChanged = false;
-    bool queued = false;               // in Impl::dirty
-    bool heldX = false, heldY = false; // a frozen axis was held last step
-    bool awakeBeforeStep = true;       // asleep before and after a step, a body has not moved
-    const Object* part = nullptr;      // the object of the nearest RigidBody at or above (or its own)
-    uint64_t partStamp = 0;            // partsStamp() when `part` was found; 0 to find it again
-    bool interpolated = false;         // drawn between its last two step positions
-    uint64_t touched = 0;              // the trigger search that first sees its shapes built, moved or switched
+    bool queued = false;                // in Impl::dirty
+    bool heldX = false, heldY = false;  // a frozen axis was held last step
+    bool awakeBeforeStep = true;        // asleep before and after a step, a body has not moved
+    const Object* part = nullptr;       // the object of the nearest RigidBody at or above (or its own)
+    uint64_t partStamp = 0;             // partsStamp() when `part` was found; 0 to find it again
+    bool interpolated = false;          // drawn between its last two step positions
+    uint64_t touched = 0;               // the trigger search that first sees its shapes built, moved or switched
     Vec2 previousStepPosition{};
     Vec2 stepPosition{};
-    Affine2 shapeFrame{};              // body frame the fixtures were built in (own body: world scale and mirror)
+    Affine2 shapeFrame{};  // body frame the fixtures were built in (own body: world scale and mirror)
 };
 
 // Fixed colliders on the children of one object that has no RigidBody at or above it share one
@@ -68,7 +68,7 @@ struct SharedBody {
     const Object* owner = nullptr;  // the parent; a key only once it may be gone
     b2Body* body = nullptr;
     int members = 0;
-    BodyPose pose;                  // the owner's pose the body was put at
+    BodyPose pose;  // the owner's pose the body was put at
 };
 
 // The parts of one rigid thing (a body and its children's colliders) never push each other.
@@ -102,32 +102,32 @@ struct Physics::Impl {
     Engine& engine;
     b2World world;
     OwnPartsFilter ownParts;
-    bool writingBack = false;                      // its own pose write-back is not a move by code
+    bool writingBack = false;                                // its own pose write-back is not a move by code
     std::map<uint64_t, std::unique_ptr<BodyEntry>> entries;  // by order
     std::unordered_map<const Object*, BodyEntry*> byObject;
     std::unordered_map<const Object*, std::unique_ptr<SharedBody>> shared;  // by owner
-    std::vector<BodyEntry*> dirty;                // waiting for flush()
-    std::vector<BodyEntry*> flushing;             // flush()'s list, kept for its room
-    std::unordered_map<uint64_t, Collider*> colliders;  // by id: looked up again before each trigger call
+    std::vector<BodyEntry*> dirty;                                          // waiting for flush()
+    std::vector<BodyEntry*> flushing;                                       // flush()'s list, kept for its room
+    std::unordered_map<uint64_t, Collider*> colliders;                      // by id: looked up again before each trigger call
     uint64_t nextColliderId = 1;
     uint64_t nextEntryOrder = 1;
-    std::vector<OverlapPair> overlapping;         // after the last step, sorted
-    std::vector<ColliderPair> begun;              // waiting for deliverTriggers()
+    std::vector<OverlapPair> overlapping;  // after the last step, sorted
+    std::vector<ColliderPair> begun;       // waiting for deliverTriggers()
     bool delivering = false;
     std::unordered_set<uint64_t> warnedColliders;  // shape warnings are said once per collider
     // Found by syncFields() each step, so the rest of the step skips the many static tiles.
-    std::vector<BodyEntry*> movers;               // kinematic and dynamic bodies, by order
-    std::vector<Collider*> sensors;               // trigger colliders with a fixture
-    std::vector<OverlapPair> found;               // findTriggerPairs()' buffer, kept to save allocations
-    uint64_t searchRound = 1;                     // the trigger search to come
-    uint64_t searchedParts = 0;                   // partsVersion() at the last search
-    std::vector<BodyEntry*> touchedEntries;       // touched for the search to come
+    std::vector<BodyEntry*> movers;          // kinematic and dynamic bodies, by order
+    std::vector<Collider*> sensors;          // trigger colliders with a fixture
+    std::vector<OverlapPair> found;          // findTriggerPairs()' buffer, kept to save allocations
+    uint64_t searchRound = 1;                // the trigger search to come
+    uint64_t searchedParts = 0;              // partsVersion() at the last search
+    std::vector<BodyEntry*> touchedEntries;  // touched for the search to come
     // Entries whose fields syncFields() checks each step: a RigidBody or a trigger. A fixed
     // collider's trigger flag or layer set later by code is picked up when it is rebuilt.
     std::vector<BodyEntry*> watched;
-    struct StillWatch {                           // a static body with one collider: what its check reads
+    struct StillWatch {  // a static body with one collider: what its check reads
         BodyEntry* entry;
-        RigidBody* rigidBody;                     // none: a fixed trigger
+        RigidBody* rigidBody;  // none: a fixed trigger
         Collider* collider;
     };
     std::vector<StillWatch> stillWatched;
@@ -167,7 +167,6 @@ struct Physics::Impl {
     void findTriggerPairs();
     void forgetCollider(uint64_t id);
 };
-
 
 // Box2D's type for its RigidBody: static without one.
 b2BodyType box2dType(const BodyEntry& e);

@@ -9,17 +9,20 @@ namespace vs {
 b2BodyType box2dType(const BodyEntry& e) {
     if (!e.rigidBody) return b2_staticBody;
     switch (e.rigidBody->bodyType) {
-        case BodyType::Dynamic: return b2_dynamicBody;
-        case BodyType::Kinematic: return b2_kinematicBody;
-        case BodyType::Static: break;
+        case BodyType::Dynamic:
+            return b2_dynamicBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Static:
+            break;
     }
     return b2_staticBody;
 }
 
 bool finitePose(const BodyPose& p) {
     const Affine2& f = p.shapeFrame;
-    return std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.angle) &&
-           std::isfinite(f.a) && std::isfinite(f.b) && std::isfinite(f.c) && std::isfinite(f.d);
+    return std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.angle) && std::isfinite(f.a) &&
+           std::isfinite(f.b) && std::isfinite(f.c) && std::isfinite(f.d);
 }
 
 BodyPose poseOf(const Object& o) {

@@ -17,8 +17,7 @@ bool usable(const b2Fixture* f, uint32_t mask, Collider*& out) {
 
 class CircleQuery : public b2QueryCallback {
 public:
-    CircleQuery(b2Vec2 center, float radius, uint32_t mask)
-        : probe(worldCircle(center, radius)), center_(center), mask_(mask) {}
+    CircleQuery(b2Vec2 center, float radius, uint32_t mask) : probe(worldCircle(center, radius)), center_(center), mask_(mask) {}
     bool ReportFixture(b2Fixture* f) override {
         Collider* c = nullptr;
         if (!usable(f, mask_, c)) return true;

@@ -13,9 +13,8 @@ namespace {
 
 bool sameFrame(const Affine2& x, const Affine2& y) {
     constexpr float kTolerance = 1e-6f;
-    return std::fabs(x.a - y.a) <= kTolerance && std::fabs(x.b - y.b) <= kTolerance &&
-           std::fabs(x.c - y.c) <= kTolerance && std::fabs(x.d - y.d) <= kTolerance &&
-           std::fabs(x.tx - y.tx) <= kTolerance && std::fabs(x.ty - y.ty) <= kTolerance;
+    return std::fabs(x.a - y.a) <= kTolerance && std::fabs(x.b - y.b) <= kTolerance && std::fabs(x.c - y.c) <= kTolerance &&
+           std::fabs(x.d - y.d) <= kTolerance && std::fabs(x.tx - y.tx) <= kTolerance && std::fabs(x.ty - y.ty) <= kTolerance;
 }
 
 int depthOf(const Object& o) {
@@ -74,8 +73,10 @@ void Physics::Impl::flush() {
         if (e->activeChanged) {
             e->activeChanged = false;
             touch(*e);
-            if (e->shared) buildFixtures(*e);
-            else if (e->body) e->body->SetEnabled(e->object->active());
+            if (e->shared)
+                buildFixtures(*e);
+            else if (e->body)
+                e->body->SetEnabled(e->object->active());
         }
         wakeAround(*e);
     }
@@ -131,8 +132,10 @@ void Physics::Impl::syncFields() {
             for (Collider* c : e.colliders) trigger = trigger || c->isTrigger;
             if (!e.rigidBody && !trigger) continue;
             bool still = e.body && e.syncedType == b2_staticBody && (!e.rigidBody || e.rigidBody->bodyType == BodyType::Static);
-            if (still && e.colliders.size() == 1) stillWatched.push_back({&e, e.rigidBody, e.colliders.front()});
-            else watched.push_back(&e);
+            if (still && e.colliders.size() == 1)
+                stillWatched.push_back({&e, e.rigidBody, e.colliders.front()});
+            else
+                watched.push_back(&e);
         }
         watchedStale = false;
     }
@@ -245,8 +248,7 @@ void Physics::Impl::writeBack() {
     std::vector<std::pair<int, BodyEntry*>>& byDepth = writeOrder;
     byDepth.clear();
     for (BodyEntry* entry : movers)
-        if (entry->body && moving(*entry) && entry->body->IsEnabled())
-            byDepth.emplace_back(depthOf(*entry->object), entry);
+        if (entry->body && moving(*entry) && entry->body->IsEnabled()) byDepth.emplace_back(depthOf(*entry->object), entry);
     auto shallower = [](auto& a, auto& b) { return a.first < b.first; };
     if (!std::is_sorted(byDepth.begin(), byDepth.end(), shallower))  // most bodies have no parent
         std::stable_sort(byDepth.begin(), byDepth.end(), shallower);

@@ -103,7 +103,9 @@ void Physics::Impl::findTriggerPairs() {
                 std::optional<WorldShape> shape;  // worked out at the first trigger that stood still
                 for (b2ContactEdge* edge = e.body->GetContactList(); edge; edge = edge->next) {
                     b2Contact* k = edge->contact;
-                    const b2Fixture* f = k->GetFixtureA() == mine ? k->GetFixtureB() : k->GetFixtureB() == mine ? k->GetFixtureA() : nullptr;
+                    const b2Fixture* f = k->GetFixtureA() == mine   ? k->GetFixtureB()
+                                         : k->GetFixtureB() == mine ? k->GetFixtureA()
+                                                                    : nullptr;
                     if (!f || !still(*f)) continue;
                     if (!shape) shape = worldShape(*mine);
                     pairWith(*mine, *c, *shape, *f);

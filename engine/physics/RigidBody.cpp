@@ -17,17 +17,24 @@ bool finiteVec(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 }  // namespace
 
 void FieldIO<BodyType>::read(const json& j, BodyType& out, LoadContext& ctx) {
-    if (j == "static") out = BodyType::Static;
-    else if (j == "kinematic") out = BodyType::Kinematic;
-    else if (j == "dynamic") out = BodyType::Dynamic;
-    else ctx.fail("expected \"static\", \"kinematic\" or \"dynamic\", got " + excerpt(j));
+    if (j == "static")
+        out = BodyType::Static;
+    else if (j == "kinematic")
+        out = BodyType::Kinematic;
+    else if (j == "dynamic")
+        out = BodyType::Dynamic;
+    else
+        ctx.fail("expected \"static\", \"kinematic\" or \"dynamic\", got " + excerpt(j));
 }
 
 json FieldIO<BodyType>::write(const BodyType& t) {
     switch (t) {
-        case BodyType::Static: return "static";
-        case BodyType::Kinematic: return "kinematic";
-        case BodyType::Dynamic: break;
+        case BodyType::Static:
+            return "static";
+        case BodyType::Kinematic:
+            return "kinematic";
+        case BodyType::Dynamic:
+            break;
     }
     return "dynamic";
 }
@@ -62,8 +69,10 @@ void RigidBody::setVelocity(Vec2 v) {
         return;
     }
     if (registered_) engine().module<Physics>().flush();
-    if (body_) body_->SetLinearVelocity(b2Vec2(v.x, v.y));
-    else pendingVelocity_ = v;
+    if (body_)
+        body_->SetLinearVelocity(b2Vec2(v.x, v.y));
+    else
+        pendingVelocity_ = v;
 }
 
 void RigidBody::addForce(Vec2 force) {
@@ -72,8 +81,10 @@ void RigidBody::addForce(Vec2 force) {
         return;
     }
     if (registered_) engine().module<Physics>().flush();
-    if (body_) body_->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
-    else pendingForce_ += force;
+    if (body_)
+        body_->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
+    else
+        pendingForce_ += force;
 }
 
 void RigidBody::setConstraints(Constraints c) {

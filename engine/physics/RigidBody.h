@@ -51,7 +51,7 @@ public:
 private:
     friend class Physics;
     b2Body* body_ = nullptr;
-    Vec2 pendingVelocity_{};   // set before the body exists
+    Vec2 pendingVelocity_{};  // set before the body exists
     Vec2 pendingForce_{};
     Vec2 frozenPosition_{};    // where a frozen axis is held
     bool registered_ = false;  // onCreate has handed it to Physics

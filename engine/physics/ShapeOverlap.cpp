@@ -32,13 +32,11 @@ float maxSeparation(const WorldShape& a, const WorldShape& b) {
 
 bool circleOverlapsPolygon(const WorldShape& circle, const WorldShape& poly) {
     float deepest = -FLT_MAX;
-    for (int i = 0; i < poly.count; ++i)
-        deepest = std::max(deepest, b2Dot(poly.normals[i], circle.center - poly.vertices[i]));
+    for (int i = 0; i < poly.count; ++i) deepest = std::max(deepest, b2Dot(poly.normals[i], circle.center - poly.vertices[i]));
     if (deepest <= 0) return circle.radius - deepest > kOverlapSlop;  // centre inside
     float distance = FLT_MAX;
     for (int i = 0; i < poly.count; ++i)
-        distance = std::min(distance, pointSegmentDistance(circle.center, poly.vertices[i],
-                                                           poly.vertices[(i + 1) % poly.count]));
+        distance = std::min(distance, pointSegmentDistance(circle.center, poly.vertices[i], poly.vertices[(i + 1) % poly.count]));
     return distance < circle.radius - kOverlapSlop;
 }
 

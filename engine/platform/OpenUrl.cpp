@@ -32,9 +32,12 @@ void openUrl(Engine& engine, const std::string& url, std::function<void()> faile
         if (failed) failed();
     };
     ChildProcesses* children = engine.findModule<ChildProcesses>();
-    const bool started = children && children->spawn({"xdg-open", url}, {}, [tell](int code) {
-        if (code != 0) tell("xdg-open ended with " + std::to_string(code));
-    }, kOpenerAnswerSeconds);
+    const bool started = children && children->spawn(
+                                         {"xdg-open", url}, {},
+                                         [tell](int code) {
+                                             if (code != 0) tell("xdg-open ended with " + std::to_string(code));
+                                         },
+                                         kOpenerAnswerSeconds);
     if (!started) tell("xdg-open cannot be started");
 #endif
 }

@@ -8,7 +8,9 @@
 
 #ifdef __EMSCRIPTEN__
 // navigator.vibrate answers false (and does nothing) where the browser or the phone will not.
-EM_JS(void, browserVibrate, (int ms), { if (navigator.vibrate) navigator.vibrate(ms); });
+EM_JS(void, browserVibrate, (int ms), {
+    if (navigator.vibrate) navigator.vibrate(ms);
+});
 #endif
 
 namespace vs {

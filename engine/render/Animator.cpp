@@ -18,7 +18,9 @@ void AnimState::describe(Schema<AnimState>& s) {
         .field("when", &AnimState::when);
 }
 
-void Animator::describe(Schema<Animator>& s) { s.field("states", &Animator::states).field("speed", &Animator::speed, inRange<-1000, 1000>); }
+void Animator::describe(Schema<Animator>& s) {
+    s.field("states", &Animator::states).field("speed", &Animator::speed, inRange<-1000, 1000>);
+}
 
 void Animator::setBool(const std::string& name, bool value) {
     for (auto& [n, v] : params_)

@@ -251,8 +251,7 @@ void Renderer::drawWorld(Engine& engine, const Camera& camera, const ScreenViewp
             SDL_RenderCopyF(renderer_, texture, &src, &dst);
         } else {
             SDL_FPoint centre{static_cast<float>(px) - dst.x, static_cast<float>(py) - dst.y};
-            SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, &centre,
-                              mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, &centre, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
     }
 

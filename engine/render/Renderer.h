@@ -61,8 +61,7 @@ private:
     void drawWorld(Engine& engine, const Camera& camera, const ScreenViewport& fit);
     SDL_Texture* textureFor(const SheetImage& image);
     // The bandSprite tiled beside the view's columns; the bands darkened (fillScreen).
-    void drawBandSprite(const Sprite& sprite, const SDL_Rect& view, int targetW, int targetH, double originX,
-                        double targetTop);
+    void drawBandSprite(const Sprite& sprite, const SDL_Rect& view, int targetW, int targetH, double originX, double targetTop);
     void shadeBands(const SDL_Rect& view, int targetW, int targetH, float shade);
     bool ensureTarget(int width, int height);
     SDL_Texture* tintTexture(int width, int height, uint32_t rgba);  // made when any of them changes

@@ -24,10 +24,8 @@ ScreenViewport fitScreenViewport(const Camera* camera, int screenW, int screenH)
     out = {x0, screenH - y1, x1 - x0, y1 - y0};
     if (out.empty()) return out;
 
-    out.viewH = std::clamp(static_cast<int>(std::lround(2.0 * camera->orthographicSize * kWorldPixelsPerUnit)), 1,
-                           kMaxViewSide);
-    out.viewW = std::clamp(static_cast<int>(std::lround(static_cast<double>(out.viewH) * out.w / out.h)), 1,
-                           kMaxViewSide);
+    out.viewH = std::clamp(static_cast<int>(std::lround(2.0 * camera->orthographicSize * kWorldPixelsPerUnit)), 1, kMaxViewSide);
+    out.viewW = std::clamp(static_cast<int>(std::lround(static_cast<double>(out.viewH) * out.w / out.h)), 1, kMaxViewSide);
     if (out.w % out.viewW == 0 && out.h % out.viewH == 0 && out.w / out.viewW == out.h / out.viewH)
         out.wholeScale = out.w / out.viewW;
     if (!camera->pixelPerfect || !(camera->orthographicSize > 0)) return out;

@@ -33,8 +33,7 @@ std::string pngHeaderProblem(const std::filesystem::path& file) {
     unsigned char head[24] = {};
     if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return "too short to be a PNG image";
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!std::equal(kSignature, kSignature + 8, head) || !std::equal(head + 12, head + 16, "IHDR"))
-        return "not a PNG image";
+    if (!std::equal(kSignature, kSignature + 8, head) || !std::equal(head + 12, head + 16, "IHDR")) return "not a PNG image";
     const auto be32 = [&](int at) {
         return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | uint32_t(head[at + 3]);
     };
@@ -59,8 +58,8 @@ SDL_Surface* decodePng(const std::filesystem::path& file) {
     };
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return fail(png.message);
     png.format = PNG_FORMAT_RGBA;  // R, G, B, A bytes: SDL's RGBA32 on every machine
-    SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.width), static_cast<int>(png.height), 32,
-                                                       SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* rgba =
+        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.width), static_cast<int>(png.height), 32, SDL_PIXELFORMAT_RGBA32);
     if (!rgba) return fail(SDL_GetError());
     if (!png_image_finish_read(&png, nullptr, rgba->pixels, rgba->pitch, nullptr)) {
         SDL_FreeSurface(rgba);
@@ -135,7 +134,8 @@ void SpriteLibrary::loadSheet(const std::string& sheet, const std::filesystem::p
         const std::string at = where + ": frame '" + frameName + "'";
         if (!f.is_object() || !f.contains("rect")) throw LoadError(at + ": needs \"rect\": [x, y, w, h]");
         const json& r = f["rect"];
-        if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& e) { return e.is_number_integer(); }))
+        if (!r.is_array() || r.size() != 4 ||
+            !std::all_of(r.begin(), r.end(), [](const json& e) { return e.is_number_integer(); }))
             throw LoadError(at + ": 'rect' must be four whole numbers [x, y, w, h], got " + excerpt(r));
         // Checked in 64 bits: a corner near INT_MAX plus a size must not wrap into the image.
         const auto whole = [](const json& e) {
@@ -170,7 +170,8 @@ void SpriteLibrary::loadSheet(const std::string& sheet, const std::filesystem::p
 Sprite SpriteLibrary::sprite(std::string_view name) {
     if (auto it = frames_.find(name); it != frames_.end()) return {it->second.get()};
     // Names come from data files: they must stay inside the assets directory.
-    if (!plainAssetName(name)) throw LoadError("invalid sprite name " + excerpt(json(std::string(name))) + " (a plain name under sprites/)");
+    if (!plainAssetName(name))
+        throw LoadError("invalid sprite name " + excerpt(json(std::string(name))) + " (a plain name under sprites/)");
     const std::string full(name);
     const std::filesystem::path sprites = assetsDir_ / "sprites";
 
@@ -207,7 +208,8 @@ Sprite SpriteLibrary::sprite(std::string_view name) {
 }
 
 Image SpriteLibrary::image(std::string_view name) {
-    if (!plainAssetName(name)) throw LoadError("invalid image name " + excerpt(json(std::string(name))) + " (a plain name under assets/)");
+    if (!plainAssetName(name))
+        throw LoadError("invalid image name " + excerpt(json(std::string(name))) + " (a plain name under assets/)");
     std::filesystem::path png = assetsDir_ / (std::string(name) + ".png");
     if (auto it = byName_.find(fileKey(png)); it != byName_.end()) return {it->second};
     if (!isFile(png)) throw LoadError("unknown image '" + std::string(name) + "' (no " + png.string() + ")");

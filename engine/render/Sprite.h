@@ -18,8 +18,8 @@ namespace vs {
 // A PNG loaded once: the pixels stay in memory (patterns read them), the renderer makes its
 // own texture from them when it first draws.
 struct SheetImage {
-    std::string name;       // "knight", "patterns/p01"
-    std::string file;       // the PNG it was read from, for messages
+    std::string name;                // "knight", "patterns/p01"
+    std::string file;                // the PNG it was read from, for messages
     SDL_Surface* surface = nullptr;  // RGBA32
     int width = 0, height = 0;
     uint64_t id = 0;  // unique per load, so a renderer's texture cache never mistakes a reloaded image
@@ -31,10 +31,10 @@ struct SheetImage {
 
 // One picture cut from a sheet: a rectangle of pixels and the point that sits on the object.
 struct SpriteFrame {
-    std::string name;                 // "knight/idle_0"
+    std::string name;  // "knight/idle_0"
     const SheetImage* image = nullptr;
-    int x = 0, y = 0, w = 0, h = 0;   // pixels, from the sheet's top-left
-    Vec2 pivot{0.5f, 0.5f};           // fraction of the frame, from its bottom-left
+    int x = 0, y = 0, w = 0, h = 0;  // pixels, from the sheet's top-left
+    Vec2 pivot{0.5f, 0.5f};          // fraction of the frame, from its bottom-left
     float pixelsPerUnit = 16;
 };
 

@@ -25,8 +25,8 @@ void Canvas::describe(Schema<Canvas>& s) { s.field("referenceSize", &Canvas::ref
 
 void Canvas::onCreate() {
     if (!(referenceSize.x > 0 && referenceSize.y > 0))
-        log::warn("Canvas on '" + object().name + "': referenceSize must be positive, got [" +
-                  std::to_string(referenceSize.x) + ", " + std::to_string(referenceSize.y) + "]; drawing at 1:1");
+        log::warn("Canvas on '" + object().name + "': referenceSize must be positive, got [" + std::to_string(referenceSize.x) +
+                  ", " + std::to_string(referenceSize.y) + "]; drawing at 1:1");
 }
 
 Canvas* Canvas::of(const Object& object) {
@@ -70,10 +70,14 @@ WidgetPlacement Canvas::place(const Widget& widget, const Rect& viewportPx, cons
         if (areaPx && anchor && k > 0) {
             const Rect& a = *areaPx;
             const std::string& edge = anchor->edge;
-            if (edge == "top") offset.y += (viewportPx.y - a.y) / k;
-            else if (edge == "bottom") offset.y -= (a.y + a.h - viewportPx.y - viewportPx.h) / k;
-            else if (edge == "left") offset.x -= (viewportPx.x - a.x) / k;
-            else if (edge == "right") offset.x += (a.x + a.w - viewportPx.x - viewportPx.w) / k;
+            if (edge == "top")
+                offset.y += (viewportPx.y - a.y) / k;
+            else if (edge == "bottom")
+                offset.y -= (a.y + a.h - viewportPx.y - viewportPx.h) / k;
+            else if (edge == "left")
+                offset.x -= (viewportPx.x - a.x) / k;
+            else if (edge == "right")
+                offset.x += (a.x + a.w - viewportPx.x - viewportPx.w) / k;
         }
     }
     const float cx = viewportPx.x + viewportPx.w / 2 + offset.x * k;

@@ -60,8 +60,7 @@ void drawUi(Engine& engine, SDL_Renderer* renderer, const SDL_Rect& viewportPx, 
     int screenW = 0, screenH = 0;
     SDL_GetRendererOutputSize(renderer, &screenW, &screenH);
     const Rect area = Canvas::areaPixels(engine, {static_cast<float>(screenW), static_cast<float>(screenH)});
-    const SDL_Rect areaPx{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
-                          static_cast<int>(area.h)};
+    const SDL_Rect areaPx{static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w), static_cast<int>(area.h)};
     SDL_RenderSetClipRect(renderer, &areaPx);
     {
         UiPainter painter(renderer, engine.time().unscaledNow());

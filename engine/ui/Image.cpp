@@ -20,8 +20,6 @@ Rect ImageWidget::pictureRect(const Rect& r) const {
     return {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
 }
 
-void ImageWidget::draw(UiPainter& painter, const Rect& rectPx, float) {
-    painter.sprite(pictureRect(rectPx), sprite, color);
-}
+void ImageWidget::draw(UiPainter& painter, const Rect& rectPx, float) { painter.sprite(pictureRect(rectPx), sprite, color); }
 
 }  // namespace vs

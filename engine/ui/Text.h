@@ -14,7 +14,7 @@ public:
     static void describe(Schema<Text>& s);
 
     std::string text;
-    float fontSize = 48;   // reference pixels
+    float fontSize = 48;           // reference pixels
     std::string align = "center";  // "left", "center" or "right"
     std::string font = kDefaultFont;
     bool shrinkToFit = false;

@@ -21,7 +21,7 @@ public:
     Event onEndEdit;
     Event onSubmit;
     Event onCancel;
-    float fontSize = 48;      // reference pixels
+    float fontSize = 48;  // reference pixels
     std::string font = "fonts/DejaVuSans-Bold.ttf";
     Color textColor{0, 0, 0, 1};
     bool interactable = true;

@@ -1,8 +1,8 @@
 #include "engine/ui/TextLayout.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
@@ -15,8 +15,8 @@
 namespace vs {
 
 namespace {
-constexpr int kMaxPixelSize = 1024;   // a font larger than this is a data fault, not a design
-constexpr int kMaxLineWidth = 8192;   // a rendered line must stay within any texture size limit
+constexpr int kMaxPixelSize = 1024;  // a font larger than this is a data fault, not a design
+constexpr int kMaxLineWidth = 8192;  // a rendered line must stay within any texture size limit
 constexpr size_t kMaxOpenFonts = 48;
 
 int widthOf(TTF_Font* font, const std::string& text) {
@@ -69,10 +69,14 @@ float widest(TTF_Font* font, const std::vector<std::string>& lines) {
 }  // namespace
 
 bool parseTextAlign(std::string_view name, TextAlign& out) {
-    if (name == "left") out = TextAlign::Left;
-    else if (name == "center") out = TextAlign::Center;
-    else if (name == "right") out = TextAlign::Right;
-    else return false;
+    if (name == "left")
+        out = TextAlign::Left;
+    else if (name == "center")
+        out = TextAlign::Center;
+    else if (name == "right")
+        out = TextAlign::Right;
+    else
+        return false;
     return true;
 }
 
@@ -139,7 +143,8 @@ TextLayout layoutText(std::string_view utf8Text, const TextStyle& style, Vec2 bo
     if (style.shrinkToFit) {
         // Each try shrinks by the measured overflow, so a few tries reach the fitting size.
         while (size > 1 && !fits(font, lines, box)) {
-            const float height = static_cast<float>((static_cast<int>(lines.size()) - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font));
+            const float height =
+                static_cast<float>((static_cast<int>(lines.size()) - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font));
             const float width = std::max(widest(font, lines), 1.0f);
             const float ratio = std::min(box.x / width, box.y / height);
             size = std::clamp(static_cast<int>(std::floor(static_cast<float>(size) * ratio)), 1, size - 1);

@@ -14,11 +14,11 @@ enum class TextAlign { Left, Center, Right };
 bool parseTextAlign(std::string_view name, TextAlign& out);
 
 struct TextStyle {
-    std::string font;        // a TrueType file
-    float pixelSize = 0;     // wanted font size in screen pixels
+    std::string font;     // a TrueType file
+    float pixelSize = 0;  // wanted font size in screen pixels
     TextAlign align = TextAlign::Center;
     bool shrinkToFit = false;
-    bool keepEnd = false;    // a line too long for the box shows its end (text being typed)
+    bool keepEnd = false;  // a line too long for the box shows its end (text being typed)
 };
 
 // One line as it shows: the part of the text that fits, the pixels of its rendering to copy,

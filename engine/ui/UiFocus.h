@@ -1,9 +1,8 @@
 #pragma once
-#include "engine/core/Math.h"
 #include <cstdint>
+#include "engine/core/Math.h"
 
 #include "engine/core/Module.h"
-
 
 namespace vs {
 

@@ -190,8 +190,9 @@ void UiPainter::fill(const Rect& r, Color color) {
     SDL_Texture* texture = nullptr;
     if (int64_t{dst.w} * dst.h <= kMaxScaledPixels)
         texture = madeTexture(renderer_, ScaledKey{0, 0, 0, 0, 0, dst.w, dst.h, rgba}, dst.w, dst.h, [&](SDL_Surface* out) {
-            return SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, channel(color.r), channel(color.g), channel(color.b),
-                                                          channel(color.a))) == 0;
+            return SDL_FillRect(
+                       out, nullptr,
+                       SDL_MapRGBA(out->format, channel(color.r), channel(color.g), channel(color.b), channel(color.a))) == 0;
         });
     if (texture) {
         SDL_RenderCopy(renderer_, texture, nullptr, &dst);

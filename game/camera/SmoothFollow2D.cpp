@@ -22,8 +22,7 @@ void SmoothFollow2D::onStart() {
 }
 
 void SmoothFollow2D::onPhysicsStep() {
-    if (Object* t = m_Target.get())
-        m_YOffset = t->transform.position().y < lowTowerHeight ? lowTowerYOffset : real_YOffset;
+    if (Object* t = m_Target.get()) m_YOffset = t->transform.position().y < lowTowerHeight ? lowTowerYOffset : real_YOffset;
 }
 
 void SmoothFollow2D::onFrame() {

@@ -25,7 +25,7 @@ public:
     int maxBullets = 0;
     int numberOfProjectiles = 0;
     float continueFallSpeed = 9;  // × the frame time: how fast a continued knight starts to sink
-    float loseDelay = 0.4f;  // seconds of game time the frozen knight waits before the lose screen
+    float loseDelay = 0.4f;       // seconds of game time the frozen knight waits before the lose screen
     Ref<Slider> slider;
     bool lost = false;
     Ref<AmmoDisplay> ui;  // the HUD's bar and count
@@ -57,8 +57,8 @@ public:
 private:
     void redraw();
     // One defeat runs its sequence once, however many hits, checks or zones declare it.
-    bool losing_ = false;          // TryLose is under way
-    bool defeatHandled_ = false;   // Lose has run for this defeat
+    bool losing_ = false;               // TryLose is under way
+    bool defeatHandled_ = false;        // Lose has run for this defeat
     std::optional<LoseReason> reason_;  // why this defeat happens
 };
 

@@ -16,11 +16,11 @@ public:
     static void describe(Schema<Combo>& s);
 
     Ref<CharacterController2D> controller;  // the knight's, found on this object
-    Ref<Text> text;          // the HUD's "×2": shown while a combo runs
-    float showAfter = 1.0f;  // seconds the last combo stays on the HUD once he lands
-    TemplateRef payText;     // the "+N" over a kill that the chain paid more for (a WorldLabel)
-    int chain = 0;           // kills since he last stood on the ground
-    int lastPay = 0;         // what the last of them paid
+    Ref<Text> text;                         // the HUD's "×2": shown while a combo runs
+    float showAfter = 1.0f;                 // seconds the last combo stays on the HUD once he lands
+    TemplateRef payText;                    // the "+N" over a kill that the chain paid more for (a WorldLabel)
+    int chain = 0;                          // kills since he last stood on the ground
+    int lastPay = 0;                        // what the last of them paid
 
     // The bullets a kill with this reward pays, counted into the chain.
     int pay(int reward);

@@ -1,9 +1,9 @@
 #include "game/combat/Enemy.h"
 
-#include "engine/platform/Vibration.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/Vibration.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/Combo.h"
 #include "game/combat/Splatter.h"
@@ -44,8 +44,7 @@ void Enemy::Die(Object* collidingObject, bool destoyCollidingObject) {
             Combo* combo = b->object().get<Combo>();
             if (combo) paid = combo->pay(bullets);
             b->AddBullets(paid);
-        }
-        else
+        } else
             log::warn("Enemy on '" + object().name + "': no Bullet on an object tagged \"Player\"; the kill pays nothing");
     }
     Vec3 at = transform().position();

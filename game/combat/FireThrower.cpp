@@ -29,8 +29,7 @@ void FireThrower::GenerateFlame() {
     if (!flamePrefab.valid()) return;
     Vec3 at = transform().position();
     bool leftHalf = at.x < 0;  // x = 0 counts as the right-hand side
-    Object* flame = engine().spawn(*flamePrefab.templ,
-                                   {leftHalf ? at.x - flameOffset : at.x + flameOffset, at.y, 0});
+    Object* flame = engine().spawn(*flamePrefab.templ, {leftHalf ? at.x - flameOffset : at.x + flameOffset, at.y, 0});
     if (leftHalf) flame->transform.setLocalScale({-1, 1, 0});  // the flame art faces left
     RigidBody* body = flame->get<RigidBody>();
     if (!body) {

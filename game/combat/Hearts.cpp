@@ -1,9 +1,9 @@
 #include "game/combat/Hearts.h"
 
-#include "engine/platform/Vibration.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/Vibration.h"
 #include "engine/render/Animator.h"
 #include "game/camera/CameraControl.h"
 #include "game/combat/Bullet.h"

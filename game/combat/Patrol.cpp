@@ -14,7 +14,7 @@ namespace vs {
 namespace {
 constexpr float kGroundProbeLength = 2;
 constexpr float kAnimatorSpeedPerUnit = 1.0f / 5.0f;  // the walk cycle keeps pace with the feet
-}
+}  // namespace
 
 void Patrol::describe(Schema<Patrol>& s) {
     s.field("speed", &Patrol::speed).field("minSpeed", &Patrol::minSpeed).field("movingRight", &Patrol::movingRight);
@@ -35,8 +35,7 @@ void Patrol::onStart() {
     }
     Object* world = engine().findWithTag("World");
     generator = world ? world->get<PatternGenerator>() : nullptr;
-    if (!groundDetection)
-        log::warn("Patrol on '" + object().name + "': groundDetection is not set; it walks without turning");
+    if (!groundDetection) log::warn("Patrol on '" + object().name + "': groundDetection is not set; it walks without turning");
 }
 
 float Patrol::effectiveSpeed() const {

@@ -16,8 +16,8 @@ namespace vs {
 // daily.json.damaged, never a lost best of another day silently replaced.
 class DailyBests {
 public:
-    static constexpr int kDaysKept = 400;     // enough for a year's streak
-    static constexpr int kRunDaysKept = 7;    // best runs kept, for their ghosts
+    static constexpr int kDaysKept = 400;   // enough for a year's streak
+    static constexpr int kRunDaysKept = 7;  // best runs kept, for their ghosts
 
     explicit DailyBests(std::filesystem::path dataDir);
 

@@ -73,14 +73,15 @@ void DailyBoard::Open() {
     if (settings.offline()) return showOffline();
     board->show(ScoreList(std::vector<Score>{}));
     setText(board->status, board->loadingText);
-    std::string address = settings.base + wire::kDailyPath + "/" + daily::toText(day) + "?board=" +
-                          HttpClient::escapeSegment(scoring->mode()) + "&limit=" + std::to_string(std::clamp(rows, 1, 100));
+    std::string address = settings.base + wire::kDailyPath + "/" + daily::toText(day) +
+                          "?board=" + HttpClient::escapeSegment(scoring->mode()) +
+                          "&limit=" + std::to_string(std::clamp(rows, 1, 100));
     if (!name.empty()) address += "&name=" + HttpClient::escapeSegment(name);
     Ref<DailyBoard> self(this);
     engine().module<HttpClient>().start(address, settings.limits, [self, ask](HttpReply reply) {
         DailyBoard* me = self.get();
         if (!me || me->asked_ != ask) return;
-        std::string why = !reply.completed ? reply.error
+        std::string why = !reply.completed      ? reply.error
                           : reply.status != 200 ? "HTTP " + std::to_string(reply.status)
                                                 : std::string();
         std::optional<DailyBoardReply> board;
@@ -108,8 +109,9 @@ void DailyBoard::show(const DailyBoardReply& reply) {
     std::string yesterday;
     if (!reply.yesterday.empty()) {
         yesterday = "Yesterday: ";
-        yesterday += reply.yesterdayTop.empty() ? std::string("nobody climbed")
-                                                : reply.yesterdayTop[0].name + " " + std::to_string(reply.yesterdayTop[0].score) + "m";
+        yesterday += reply.yesterdayTop.empty()
+                         ? std::string("nobody climbed")
+                         : reply.yesterdayTop[0].name + " " + std::to_string(reply.yesterdayTop[0].score) + "m";
         if (reply.yesterdayYou)
             yesterday += " · you " + ordinal(reply.yesterdayYou->rank) + " (" + std::to_string(reply.yesterdayYou->score) + "m)";
     }

@@ -27,14 +27,16 @@ const json* field(const json& o, const char* key) {
 
 int64_t whole(const json& v, const char* what, int64_t lo, int64_t hi) {
     if (!v.is_number_integer()) throw Bad(std::string("\"") + what + "\" is not a whole number");
-    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi)) throw Bad(std::string("\"") + what + "\" is out of range");
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi))
+        throw Bad(std::string("\"") + what + "\" is out of range");
     int64_t n = v.get<int64_t>();
     if (n < lo || n > hi) throw Bad(std::string("\"") + what + "\" is out of range");
     return n;
 }
 
 std::string text(const json& v, const char* what) {
-    if (!v.is_string() || v.get_ref<const std::string&>().size() > kMaxText) throw Bad(std::string("\"") + what + "\" is not a short text");
+    if (!v.is_string() || v.get_ref<const std::string&>().size() > kMaxText)
+        throw Bad(std::string("\"") + what + "\" is not a short text");
     return v.get<std::string>();
 }
 
@@ -101,7 +103,8 @@ std::optional<DailyBoardReply> DailyBoardReply::parse(std::string_view body, std
         if (const json* l = field(root, "leader")) {
             if (!l->is_object()) throw Bad("\"leader\" is not an object");
             if (const json* n = field(*l, "name")) r.leaderName = text(*n, "name");
-            if (const json* s = field(*l, "score")) r.leaderScore = static_cast<int32_t>(whole(*s, "score", INT32_MIN, INT32_MAX));
+            if (const json* s = field(*l, "score"))
+                r.leaderScore = static_cast<int32_t>(whole(*s, "score", INT32_MIN, INT32_MAX));
             if (const json* run = field(*l, "run")) r.leaderRun = runId(*run);
         }
         if (const json* y = field(root, "yesterday")) {

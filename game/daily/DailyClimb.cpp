@@ -22,8 +22,7 @@ namespace vs {
 
 std::string withDay(const std::string& text, const std::string& day) {
     std::string out = text;
-    for (size_t at = out.find("{day}"); at != std::string::npos; at = out.find("{day}", at + day.size()))
-        out.replace(at, 5, day);
+    for (size_t at = out.find("{day}"); at != std::string::npos; at = out.find("{day}", at + day.size())) out.replace(at, 5, day);
     return out;
 }
 

@@ -23,11 +23,12 @@ void fetchTrack(HttpClient& http, std::weak_ptr<GhostRace* const> watch, const S
     HttpLimits limits = settings.limits;
     limits.maxReplyBytes = GhostTrack::kMaxBytes;
     // Our assets hash goes along: a run played by a game of other assets climbed another tower.
-    const std::string address = settings.base + wire::kRunsPath + "/" + run + "/ghost?assets=" + HttpClient::escapeSegment(assets);
+    const std::string address =
+        settings.base + wire::kRunsPath + "/" + run + "/ghost?assets=" + HttpClient::escapeSegment(assets);
     http.start(address, limits, [watch, slot](HttpReply reply) {
         std::shared_ptr<GhostRace* const> race = watch.lock();
         if (!race) return;
-        std::string why = !reply.completed    ? reply.error
+        std::string why = !reply.completed      ? reply.error
                           : reply.status == 409 ? "it was played by another build of the game"
                           : reply.status != 200 ? "HTTP " + std::to_string(reply.status)
                                                 : std::string();
@@ -48,13 +49,13 @@ void DailyLeader::race(Engine& engine, const std::string& mode, daily::Day day) 
     ScoreServerSettings settings = ScoreServerSettings::load(engine);
     if (settings.offline() || !race->firstAsk(key)) return;
     race->clearSlots("daily:leader:", key);
-    std::string address = settings.base + wire::kDailyPath + "/" + daily::toText(day) + "?board=" +
-                          HttpClient::escapeSegment(mode) + "&limit=1";
+    std::string address =
+        settings.base + wire::kDailyPath + "/" + daily::toText(day) + "?board=" + HttpClient::escapeSegment(mode) + "&limit=1";
     std::weak_ptr<GhostRace* const> watch = race->watch();
     const std::string assets = runAssetsHash(engine.config().assetsDir);
     http->start(address, settings.limits, [http, watch, settings, key, assets](HttpReply reply) {
         if (watch.expired()) return;
-        std::string why = !reply.completed ? reply.error
+        std::string why = !reply.completed      ? reply.error
                           : reply.status != 200 ? "HTTP " + std::to_string(reply.status)
                                                 : std::string();
         std::optional<DailyBoardReply> board;

@@ -14,9 +14,7 @@ class Engine;
 struct DailyLeader {
     static void race(Engine& engine, const std::string& mode, daily::Day day);
     // The ghost slot of the day's leader.
-    static std::string slot(const std::string& mode, daily::Day day) {
-        return "daily:leader:" + mode + ":" + daily::toText(day);
-    }
+    static std::string slot(const std::string& mode, daily::Day day) { return "daily:leader:" + mode + ":" + daily::toText(day); }
 };
 
 }  // namespace vs

@@ -26,7 +26,8 @@ void Ghost::onStart() {
     Animator* own = object().get<Animator>();
     if (const Animator* live = knight ? knight->get<Animator>() : nullptr; live && own) own->states = live->states;
     if (auto* sprite = object().get<SpriteRenderer>()) {
-        if (const SpriteRenderer* liveSprite = knight ? knight->get<SpriteRenderer>() : nullptr) sprite->sprite = liveSprite->sprite;
+        if (const SpriteRenderer* liveSprite = knight ? knight->get<SpriteRenderer>() : nullptr)
+            sprite->sprite = liveSprite->sprite;
         sprite->color.a = shown_ ? opacity : 0.0f;
     }
     labelText_ = (track->name.empty() ? std::string("Ghost") : track->name) + " " + std::to_string(track->height) + "m";

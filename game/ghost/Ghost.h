@@ -17,7 +17,7 @@ class Ghost final : public Component {
 public:
     static void describe(Schema<Ghost>& s);
 
-    float opacity = 0.45f;  // of the figure; its label (the WorldLabel beside it) is a little clearer
+    float opacity = 0.45f;                    // of the figure; its label (the WorldLabel beside it) is a little clearer
     std::shared_ptr<const GhostTrack> track;  // set before its first frame
 
     // Shown or not (the settings' Ghosts row); a hidden ghost still keeps pace.

@@ -34,7 +34,9 @@ void putText(std::string& out, std::string_view text) {
     out.append(text);
 }
 
-uint8_t flags(const GhostTrack::Sample& s) { return static_cast<uint8_t>((s.facingLeft ? kFacingBit : 0) | (s.state & kStateMask)); }
+uint8_t flags(const GhostTrack::Sample& s) {
+    return static_cast<uint8_t>((s.facingLeft ? kFacingBit : 0) | (s.state & kStateMask));
+}
 
 struct Fault {
     const char* why;
@@ -150,7 +152,8 @@ std::optional<GhostTrack> GhostTrack::decode(std::string_view bytes, std::string
     if (bytes.size() < sizeof kMagic + 5 || !std::equal(kMagic, kMagic + 4, bytes.begin())) return refuse("not a ghost track");
     std::string_view body = bytes.substr(0, bytes.size() - 4);
     uint32_t sum = 0;
-    for (int i = 0; i < 4; ++i) sum |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[bytes.size() - 4 + static_cast<size_t>(i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        sum |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[bytes.size() - 4 + static_cast<size_t>(i)])) << (8 * i);
     if (checksum(body) != sum) return refuse("damaged or truncated (its checksum does not match)");
     try {
         Reader in(body);

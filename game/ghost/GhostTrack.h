@@ -32,8 +32,8 @@ struct GhostTrack {
         std::string_view state;
     };
 
-    std::string name;    // the player's name
-    int32_t height = 0;  // the run's greatest height, whole metres
+    std::string name;                 // the player's name
+    int32_t height = 0;               // the run's greatest height, whole metres
     std::vector<std::string> states;  // animation state names, in the order first met
     std::vector<Sample> samples;
 

@@ -16,8 +16,8 @@ namespace {
 template <class T>
 const T& pick(Random& random, const std::vector<T>& list, const char* listName, int row) {
     if (list.empty())
-        throw std::runtime_error(std::string("the list '") + listName + "' is empty: the floor at row " +
-                                 std::to_string(row) + " stops here");
+        throw std::runtime_error(std::string("the list '") + listName + "' is empty: the floor at row " + std::to_string(row) +
+                                 " stops here");
     return list[static_cast<size_t>(random.range(0, static_cast<int>(list.size())))];
 }
 
@@ -30,7 +30,8 @@ void setSprite(Object& o, const Sprite& sprite) {
 }  // namespace
 
 void Generator::describe(Schema<Generator>& s) {
-    s.field("maxGeneratedHeight", &Generator::maxGeneratedHeight).field("sideLimitation", &Generator::sideLimitation, inRange<0, 1000>);
+    s.field("maxGeneratedHeight", &Generator::maxGeneratedHeight)
+        .field("sideLimitation", &Generator::sideLimitation, inRange<0, 1000>);
     s.field("generatingOffset", &Generator::generatingOffset, inRange<-1000, 1000>).field("defaultObj", &Generator::defaultObj);
     s.field("lastGeneratedFloor", &Generator::lastGeneratedFloor);
     s.field("differenceBetweenFloors", &Generator::differenceBetweenFloors).field("difficulty", &Generator::difficulty);
@@ -111,7 +112,8 @@ void Generator::GenerateHalfFloor(int position, int length, bool left) {
 }
 
 Object* Generator::spawnAt(const TemplateRef& t, const char* what, int x, int y) {
-    if (!t.valid()) throw std::runtime_error(std::string("'") + what + "' names no template: nothing spawned at row " + std::to_string(y));
+    if (!t.valid())
+        throw std::runtime_error(std::string("'") + what + "' names no template: nothing spawned at row " + std::to_string(y));
     return engine().spawn(*t.templ, {static_cast<float>(x), static_cast<float>(y), 0});
 }
 

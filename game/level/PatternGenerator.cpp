@@ -4,9 +4,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/level/StageGenerator.h"
 #include "game/level/HeightReached.h"
 #include "game/level/PowerUpCatalogue.h"
+#include "game/level/StageGenerator.h"
 
 namespace vs {
 

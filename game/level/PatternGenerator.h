@@ -53,8 +53,8 @@ private:
 
     int maxGeneratedHeight = 0;
     float nextStoreHeight = 0;
-    size_t lessonsBuilt_ = 0;  // ordinary patterns built after the first: the lesson's place
-    ObjectRef World;                        // the object tagged "World"
+    size_t lessonsBuilt_ = 0;              // ordinary patterns built after the first: the lesson's place
+    ObjectRef World;                       // the object tagged "World"
     Ref<PowerUpCatalogue> PowerUpHandler;  // its catalogue of power-ups; none in a scene without a shop
     std::set<std::string> warned_;
 };

@@ -12,8 +12,8 @@ class Sky : public Component {
 public:
     static void describe(Schema<Sky>& s);
 
-    Vec2 startingPos{};   // local start; the replacement starts here
-    Vec2 endingPos{};     // local x past which the piece counts as gone
+    Vec2 startingPos{};  // local start; the replacement starts here
+    Vec2 endingPos{};    // local x past which the piece counts as gone
     Ref<SkyMaker> skyMaker;
     bool reachedPosition = false;
     bool done = false;

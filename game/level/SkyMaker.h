@@ -24,9 +24,9 @@ public:
     float minOpacity = 1, maxOpacity = 1;
     float minSpeed = 0, maxSpeed = 0;  // units per second
     std::vector<Sprite> sprites;
-    std::vector<Vec3> positions;       // candidate start points, local to the maker
-    TemplateRef empty;                 // a piece: sprite renderer, rigid body, Sky
-    ObjectRef generated;               // the piece spawned last
+    std::vector<Vec3> positions;  // candidate start points, local to the maker
+    TemplateRef empty;            // a piece: sprite renderer, rigid body, Sky
+    ObjectRef generated;          // the piece spawned last
 
     // A copy of `empty` under the maker at this local position.
     Object* GenerateObject(Vec3 pos);

@@ -7,8 +7,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/level/PatternGenerator.h"
 #include "game/level/HeightReached.h"
+#include "game/level/PatternGenerator.h"
 
 namespace vs {
 
@@ -58,9 +58,9 @@ void StageGenerator::warnOnce(const std::string& key, const std::string& text) {
 
 bool StageGenerator::usable(const Image& image, const char* listName, size_t index, bool sidePiece) {
     if (!image.image) {
-        warnOnce(std::string(listName) + "#" + std::to_string(index),
-                 "stage '" + object().name + "': entry " + std::to_string(index) + " of \"" + listName +
-                     "\" names no image; this pattern is left empty");
+        warnOnce(std::string(listName) + "#" + std::to_string(index), "stage '" + object().name + "': entry " +
+                                                                          std::to_string(index) + " of \"" + listName +
+                                                                          "\" names no image; this pattern is left empty");
         return false;
     }
     PatternGenerator* pg = patternGenerator.get();
@@ -76,9 +76,8 @@ bool StageGenerator::usable(const Image& image, const char* listName, size_t ind
     bool outside = w != wantWidth ? w > wantWidth : h > wantHeight;
     warnOnce(image.name() + "#size",
              fileOf(image) + " is " + std::to_string(image.width()) + "x" + std::to_string(image.height()) +
-                 " pixels but a pattern is " + std::to_string(wantWidth) + "x" + std::to_string(wantHeight) +
-                 " (pixel " + pixelText(x, y) + (outside ? " lies outside it" : " is missing") +
-                 "); this pattern is left empty");
+                 " pixels but a pattern is " + std::to_string(wantWidth) + "x" + std::to_string(wantHeight) + " (pixel " +
+                 pixelText(x, y) + (outside ? " lies outside it" : " is missing") + "); this pattern is left empty");
     return false;
 }
 
@@ -132,10 +131,9 @@ void StageGenerator::GenerateTile(const Image& image, int x, int y) {
         const TemplateRef& chosen = record.minHeight <= reached ? record.prefab : defaultPrefab.prefab;
         if (!chosen.valid()) {
             warnOnce(image.name() + hexColour(colour) + "#template",
-                     "stage '" + object().name + "': colour " + hexColour(colour) + " at pixel " + pixelText(x, y) +
-                         " of " + fileOf(image) + " has no template to spawn" +
-                         (&chosen == &defaultPrefab.prefab ? " (\"defaultPrefab\" is not set)" : "") +
-                         "; the cell stays empty");
+                     "stage '" + object().name + "': colour " + hexColour(colour) + " at pixel " + pixelText(x, y) + " of " +
+                         fileOf(image) + " has no template to spawn" +
+                         (&chosen == &defaultPrefab.prefab ? " (\"defaultPrefab\" is not set)" : "") + "; the cell stays empty");
             continue;
         }
         Vec3 at = transform().position() + Vec3{static_cast<float>(x), static_cast<float>(y), 0};
@@ -143,9 +141,9 @@ void StageGenerator::GenerateTile(const Image& image, int x, int y) {
         spawned->transform.setLocalPosition({static_cast<float>(x), static_cast<float>(y), 0});
     }
     if (!matched)
-        warnOnce(image.name() + hexColour(colour),
-                 fileOf(image) + ": colour " + hexColour(colour) + " at pixel " + pixelText(x, y) +
-                     " matches no record of \"colorMappings\"; such cells stay empty");
+        warnOnce(image.name() + hexColour(colour), fileOf(image) + ": colour " + hexColour(colour) + " at pixel " +
+                                                       pixelText(x, y) +
+                                                       " matches no record of \"colorMappings\"; such cells stay empty");
 }
 
 }  // namespace vs

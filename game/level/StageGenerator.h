@@ -30,9 +30,9 @@ public:
     static void describe(Schema<StageGenerator>& s);
 
     Ref<PatternGenerator> patternGenerator;
-    std::vector<Image> maps;       // ordinary patterns
-    std::vector<Image> storeMaps;  // the middle piece of a store pattern
-    std::vector<Image> stores;     // the side pieces of a store pattern
+    std::vector<Image> maps;         // ordinary patterns
+    std::vector<Image> storeMaps;    // the middle piece of a store pattern
+    std::vector<Image> stores;       // the side pieces of a store pattern
     std::vector<Image> openingMaps;  // the first pattern, behind the start menu; `maps` when empty
     // The ordinary patterns that follow the first, one each in this order (stores come between
     // as usual): the first floors' lesson. `maps` take over once they are used up.

@@ -17,10 +17,10 @@ enum class Dressing { Keep, Side, UpperCorner, LowerCorner, TurnUp, TurnDown };
 // Indexed by t r d l as four bits, t the highest. Symmetric in left and right, so a mirrored
 // tile, whose right ray looks to its world left, is dressed the same.
 constexpr Dressing kDressing[16] = {
-    Dressing::Keep,        Dressing::Keep, Dressing::Keep,        Dressing::UpperCorner,  // t0 r0
-    Dressing::Keep,        Dressing::Keep, Dressing::UpperCorner, Dressing::TurnUp,       // t0 r1
-    Dressing::Keep,        Dressing::LowerCorner, Dressing::Keep, Dressing::Side,         // t1 r0
-    Dressing::LowerCorner, Dressing::TurnDown, Dressing::Side,    Dressing::Keep,         // t1 r1
+    Dressing::Keep,        Dressing::Keep,        Dressing::Keep,        Dressing::UpperCorner,  // t0 r0
+    Dressing::Keep,        Dressing::Keep,        Dressing::UpperCorner, Dressing::TurnUp,       // t0 r1
+    Dressing::Keep,        Dressing::LowerCorner, Dressing::Keep,        Dressing::Side,         // t1 r0
+    Dressing::LowerCorner, Dressing::TurnDown,    Dressing::Side,        Dressing::Keep,         // t1 r1
 };
 
 }  // namespace
@@ -74,12 +74,23 @@ void Tile::rotate(float z) { spriteRenderer->object().transform.setLocalEuler({0
 void Tile::dress() {
     int index = (t ? 8 : 0) | (r ? 4 : 0) | (d ? 2 : 0) | (l ? 1 : 0);
     switch (kDressing[index]) {
-        case Dressing::Keep: break;
-        case Dressing::Side: pick(side, "side"); break;
-        case Dressing::UpperCorner: pick(upperCorners, "upperCorners"); break;
-        case Dressing::LowerCorner: pick(lowerCorners, "lowerCorners"); break;
-        case Dressing::TurnUp: rotate(90); break;
-        case Dressing::TurnDown: rotate(-90); break;
+        case Dressing::Keep:
+            break;
+        case Dressing::Side:
+            pick(side, "side");
+            break;
+        case Dressing::UpperCorner:
+            pick(upperCorners, "upperCorners");
+            break;
+        case Dressing::LowerCorner:
+            pick(lowerCorners, "lowerCorners");
+            break;
+        case Dressing::TurnUp:
+            rotate(90);
+            break;
+        case Dressing::TurnDown:
+            rotate(-90);
+            break;
     }
 }
 

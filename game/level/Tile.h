@@ -21,10 +21,10 @@ public:
     std::vector<Sprite> lowerCorners;  // open below and on one side
     Ref<SpriteRenderer> spriteRenderer;
     std::vector<ObjectRef> colliderStartingPoints;  // ray origins: top, right, bottom, left
-    bool t = false;  // a "Floor" collider was found above
-    bool r = false;  // ... to the right
-    bool d = false;  // ... below
-    bool l = false;  // ... to the left
+    bool t = false;                                 // a "Floor" collider was found above
+    bool r = false;                                 // ... to the right
+    bool d = false;                                 // ... below
+    bool l = false;                                 // ... to the left
 
     static constexpr float kProbeLength = 0.1f;
 

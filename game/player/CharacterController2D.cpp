@@ -24,7 +24,8 @@ void CharacterController2D::describe(Schema<CharacterController2D>& s) {
     s.field("pressingLeft", &CharacterController2D::pressingLeft).field("pressingRight", &CharacterController2D::pressingRight);
     s.field("shootFlame", &CharacterController2D::shootFlame).field("flamePrefab", &CharacterController2D::flamePrefab);
     s.field("flameOffset", &CharacterController2D::flameOffset).field("flameSpeed", &CharacterController2D::flameSpeed);
-    s.field("bulletChain", &CharacterController2D::bulletChain, inRange<0, 100>).field("canMove", &CharacterController2D::canMove);
+    s.field("bulletChain", &CharacterController2D::bulletChain, inRange<0, 100>)
+        .field("canMove", &CharacterController2D::canMove);
     s.field("projectileLifeStep", &CharacterController2D::projectileLifeStep);
     s.field("projectileForce", &CharacterController2D::projectileForce);
     s.field("loseCheckDelay", &CharacterController2D::loseCheckDelay).field("groundBrake", &CharacterController2D::groundBrake);
@@ -49,7 +50,8 @@ void CharacterController2D::onPhysicsStep() {
     m_Grounded = false;
     Object* check = m_GroundCheck.get();
     if (!check) return;
-    for (Collider* c : engine().module<Physics>().overlapCircle(check->transform.position().xy(), k_GroundedRadius, m_WhatIsGround.bits)) {
+    for (Collider* c :
+         engine().module<Physics>().overlapCircle(check->transform.position().xy(), k_GroundedRadius, m_WhatIsGround.bits)) {
         if (&c->object() == &object()) continue;
         m_Grounded = true;
         if (!wasGrounded) OnLandEvent.invoke();  // once per collider in the landing step

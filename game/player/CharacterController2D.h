@@ -77,8 +77,8 @@ public:
 
 private:
     void watchTaps(bool fired);
-    bool heldBefore_ = false;    // a control was held in the last frame
-    bool firedInHold_ = false;   // and the gun fired while it was
+    bool heldBefore_ = false;   // a control was held in the last frame
+    bool firedInHold_ = false;  // and the gun fired while it was
 };
 
 }  // namespace vs

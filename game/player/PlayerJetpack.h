@@ -25,7 +25,7 @@ public:
     float maxYSpeed = 0;
     float minYSpeed = 0;
     Ref<Generator> generator;
-    ObjectRef bullets;  // the jet, shown while "up" is held
+    ObjectRef bullets;     // the jet, shown while "up" is held
     bool canMove = false;  // set when the run starts (World::GameStart)
     Ref<Bullet> bullet;    // his defeat: found on his own object
 

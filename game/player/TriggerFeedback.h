@@ -25,15 +25,15 @@ public:
     Ref<AudioSource> source;                // where the dry click and the warning play
     AudioClip refusedSound;
     AudioClip lowSound;
-    float refusedSeconds = 0.3f;     // how long the bar stays red after a refusal
+    float refusedSeconds = 0.3f;  // how long the bar stays red after a refusal
     Color barColor{0.78f, 0.82f, 0.87f, 1};
     Color refusedColor{1, 0.36f, 0.3f, 1};
     int lowAt = 4;
-    Ref<Text> countText;             // the HUD's bullet count, turned red when low
-    Ref<Text> lowLabel;              // "LOW" / "EMPTY"
+    Ref<Text> countText;                   // the HUD's bullet count, turned red when low
+    Ref<Text> lowLabel;                    // "LOW" / "EMPTY"
     Color countColor{1, 0.83f, 0.42f, 1};  // taken from countText when the run starts
     Color lowColor{1, 0.36f, 0.3f, 1};
-    int refusals = 0;                // taps refused in this run
+    int refusals = 0;  // taps refused in this run
 
     void Refused();
 

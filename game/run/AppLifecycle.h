@@ -28,10 +28,10 @@ public:
 
     static void describe(Schema<AppLifecycle>& s);
 
-    Ref<World> world;       // found on this object when not set
-    Ref<Scoring> scoring;   // found on this object when not set
+    Ref<World> world;                     // found on this object when not set
+    Ref<Scoring> scoring;                 // found on this object when not set
     std::vector<BackTarget> backTargets;  // the first one showing is the one closed
-    bool quitFromMenu = true;  // desktop: back on the start menu closes the game
+    bool quitFromMenu = true;             // desktop: back on the start menu closes the game
 
     // A run is in play: started, not paused, not lost.
     bool inPlay() const;

@@ -15,7 +15,7 @@ class Hint : public Component {
 public:
     static void describe(Schema<Hint>& s);
 
-    std::string key;          // "hop", "shoot", ...: the setting is "hint." + key
+    std::string key;           // "hop", "shoot", ...: the setting is "hint." + key
     float readSeconds = 2.5f;  // in the open picture this long, it counts as read
     float seenFor = 0;
 

@@ -49,9 +49,10 @@ int SettingsScreen::value(const std::string& key) {
     static std::set<std::string> warned;
     std::string what = key + "=" + (stored ? std::to_string(*stored) : std::string("(not a number)"));
     if (warned.insert(what).second)
-        log::warn("settings: \"" + key + "\" " + (stored ? "is " + std::to_string(*stored) + ", outside " +
-                                                               std::to_string(o->min) + ".." + std::to_string(o->max)
-                                                         : std::string("is not a whole number")) +
+        log::warn("settings: \"" + key + "\" " +
+                  (stored
+                       ? "is " + std::to_string(*stored) + ", outside " + std::to_string(o->min) + ".." + std::to_string(o->max)
+                       : std::string("is not a whole number")) +
                   "; using " + std::to_string(o->startingValue()));
     return o->startingValue();
 }
@@ -93,8 +94,7 @@ void SettingsScreen::onFrame() {
 void SettingsScreen::apply() {
     Audio& audio = engine().module<Audio>();
     if (find("musicVolume")) audio.setGroupVolume(Audio::Group::Music, static_cast<float>(value("musicVolume")) / 100.0f);
-    if (find("effectsVolume"))
-        audio.setGroupVolume(Audio::Group::Effects, static_cast<float>(value("effectsVolume")) / 100.0f);
+    if (find("effectsVolume")) audio.setGroupVolume(Audio::Group::Effects, static_cast<float>(value("effectsVolume")) / 100.0f);
     if (find("shake"))
         for (CameraControl* cam : engine().findComponents<CameraControl>()) cam->shakeMoves = value("shake") == 1;
     if (find("pixelPerfect"))

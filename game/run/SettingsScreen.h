@@ -27,7 +27,7 @@ public:
         static constexpr int kSameInBrowser = INT_MIN;
         int browserDefault = kSameInBrowser;
         int step = 1;
-        Ref<Text> text;         // shows the value: "On"/"Off" for 0..1 options, else "N%"
+        Ref<Text> text;  // shows the value: "On"/"Off" for 0..1 options, else "N%"
         static void describe(Schema<Option>& s);
         int startingValue() const;  // the default on this build
     };

@@ -49,9 +49,9 @@ public:
     ObjectRef gameplayPanel;
     ObjectRef ChangeNameButton;
     ObjectRef ContinueButton;
-    Ref<Text> LoseReasonText;                     // the lose screen's line that says why
-    Ref<Text> LoseReasonDetail;                   // and what to do about it next time
-    std::vector<std::string> loseReasons;         // one per LoseReason, in its order
+    Ref<Text> LoseReasonText;              // the lose screen's line that says why
+    Ref<Text> LoseReasonDetail;            // and what to do about it next time
+    std::vector<std::string> loseReasons;  // one per LoseReason, in its order
     std::vector<std::string> loseReasonDetails;
     // Said instead of loseReasonDetails the first time a run ends that way on this install (kept
     // as the stored setting "loseExplained.N"); an empty entry has nothing more to say.

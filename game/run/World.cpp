@@ -61,8 +61,7 @@ void World::Pause(bool checkIfPaused) {
     if (checkIfPaused && engine().time().scale() == 0.0f) return;
     // In a run (not on the start menu) a knight who may not move is walked or held by a store.
     Object* m = menu.get();
-    if (CharacterController2D* c = characterController2D.get(); c && !(m && m->active()) && !isPaused)
-        resumeHeld_ = !c->canMove;
+    if (CharacterController2D* c = characterController2D.get(); c && !(m && m->active()) && !isPaused) resumeHeld_ = !c->canMove;
     isPaused = true;
     setShown(ui->pauseMenu, true);
     setShown(menu, false);
@@ -72,8 +71,7 @@ void World::Retry() {
     if (tutorialShown == 0) {
         tutorialShown = 1;
         engine().settings().setInt("tutorialShown", 1);
-        if (Ui* u = ui.get())
-            setShown(u->generalTutorial, false);
+        if (Ui* u = ui.get()) setShown(u->generalTutorial, false);
     }
     // The scene being played is the one loaded again (the gameplay scene in the shipped game).
     engine().loadScene(engine().scenePath());

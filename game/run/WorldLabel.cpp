@@ -94,8 +94,8 @@ void WorldLabel::onLateFrame() {
     // The HUD shows only once a run starts: the label waits for its holder.
     Object* holder = engine().find(holderName);
     if (!holder) return;
-    Object* root = label.valid() ? engine().spawn(*label.templ, {0, 0, 0}, holder)
-                                 : engine().spawn("world_label", {0, 0, 0}, holder);
+    Object* root =
+        label.valid() ? engine().spawn(*label.templ, {0, 0, 0}, holder) : engine().spawn("world_label", {0, 0, 0}, holder);
     if (!root) return;
     root->transform.setLocalPosition({0, 0, 0});
     shown = root;

@@ -25,11 +25,11 @@ public:
     static void describe(Schema<WorldAnchor>& s);
 
     ObjectRef target;
-    Vec2 offset{};         // world units from the target
-    ObjectRef band;        // the HUD band: nothing shows above its lower edge
+    Vec2 offset{};           // world units from the target
+    ObjectRef band;          // the HUD band: nothing shows above its lower edge
     float hiddenTop = 4.2f;  // without a band: world units at the top of the picture it covers
-    bool hidden = false;   // its owner's say: hidden whatever the picture shows
-    bool onScreen = false;  // the point was in the open picture at the last frame
+    bool hidden = false;     // its owner's say: hidden whatever the picture shows
+    bool onScreen = false;   // the point was in the open picture at the last frame
 
     void onLateFrame() override;
 };
@@ -42,7 +42,7 @@ public:
     static void describe(Schema<WorldLabel>& s);
 
     std::string text;
-    TemplateRef label;                    // the widget; "world_label" when unset
+    TemplateRef label;  // the widget; "world_label" when unset
     std::string holderName = "WorldLabels";
     std::string bandName = "TopEdge";  // the HUD band's lower edge
     Vec2 offset{};

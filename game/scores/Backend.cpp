@@ -46,8 +46,10 @@ bool nestsDeeperThan(std::string_view text, int limit) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -67,14 +69,12 @@ Completion<Nothing> Backend::SaveScore(const std::string& name, int32_t score) {
 
 Completion<ScoreList> Backend::Get(const std::string& uri) { return Get(engine(), uri); }
 
-std::string Backend::saveAddress(const std::string& base, const std::string& name, int32_t score,
-                                 const std::string& board) {
+std::string Backend::saveAddress(const std::string& base, const std::string& name, int32_t score, const std::string& board) {
     return base + wire::kScoresPath + "/" + HttpClient::escapeSegment(name) + "/" + std::to_string(score) +
            ScoreServerSettings::boardQuery(board, '?');
 }
 
-Completion<Nothing> Backend::SaveScore(Engine& engine, const std::string& name, int32_t score,
-                                       const std::string& board) {
+Completion<Nothing> Backend::SaveScore(Engine& engine, const std::string& name, int32_t score, const std::string& board) {
     Completion<Nothing> done;
     ScoreServerSettings settings = ScoreServerSettings::load(engine);
     if (name.empty() || score == 0 || settings.offline()) {

@@ -31,8 +31,7 @@ public:
 
     // The same calls for code that holds no Backend (the leaderboard platform); `board` names a
     // game mode's board, empty for the tower's.
-    static Completion<Nothing> SaveScore(Engine& engine, const std::string& name, int32_t score,
-                                         const std::string& board = {});
+    static Completion<Nothing> SaveScore(Engine& engine, const std::string& name, int32_t score, const std::string& board = {});
     static Completion<ScoreList> Get(Engine& engine, const std::string& uri);
 
     // The save address: the name escaped as one path segment, the score in decimal, and

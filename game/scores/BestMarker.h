@@ -17,14 +17,14 @@ class BestMarker : public Component {
 public:
     static void describe(Schema<BestMarker>& s);
 
-    Ref<Scoring> scoring;     // on this object when unset: its key names the stored best
-    TemplateRef marker;       // a HeightMarker; none is placed while there is no best yet
-    Ref<Text> menuText;       // "Best 65 m" on the start menu (empty while there is no best)
-    ObjectRef flash;          // a picture-wide panel that flashes when the best is passed
+    Ref<Scoring> scoring;  // on this object when unset: its key names the stored best
+    TemplateRef marker;    // a HeightMarker; none is placed while there is no best yet
+    Ref<Text> menuText;    // "Best 65 m" on the start menu (empty while there is no best)
+    ObjectRef flash;       // a picture-wide panel that flashes when the best is passed
     float flashSeconds = 0.35f;
     float flashAlpha = 0.45f;
-    int best = 0;             // the stored best when the run started
-    ObjectRef placed;         // the marker in the tower
+    int best = 0;      // the stored best when the run started
+    ObjectRef placed;  // the marker in the tower
 
     static std::string bestText(int metres) { return "Best " + std::to_string(metres) + " m"; }
     void Passed();

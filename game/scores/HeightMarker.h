@@ -18,9 +18,9 @@ class HeightMarker : public Component {
 public:
     static void describe(Schema<HeightMarker>& s);
 
-    ObjectRef player;         // the object tagged "Player" when unset
+    ObjectRef player;          // the object tagged "Player" when unset
     Ref<SpriteRenderer> line;  // flashes when passed
-    std::string passedText;   // the label once passed; unchanged when empty
+    std::string passedText;    // the label once passed; unchanged when empty
     AudioClip passedSound;
     Ref<AudioSource> source;  // on this object when unset
     float flashSeconds = 0.6f;

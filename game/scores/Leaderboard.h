@@ -20,14 +20,14 @@ public:
     static void describe(Schema<Leaderboard>& s);
 
     ObjectRef panel;
-    Ref<Text> status;           // the waiting, offline or empty-board line
-    ObjectRef rowHolder;        // rows are spawned under it, top row at its centre
-    TemplateRef rowTemplate;    // children "Rank", "Name", "Metres", each with a Text
+    Ref<Text> status;         // the waiting, offline or empty-board line
+    ObjectRef rowHolder;      // rows are spawned under it, top row at its centre
+    TemplateRef rowTemplate;  // children "Rank", "Name", "Metres", each with a Text
     int rows = 10;
-    float rowSpacing = 60;      // reference pixels between rows
+    float rowSpacing = 60;  // reference pixels between rows
     Color rowColor{0.96f, 0.91f, 0.78f, 1};
     Color ownRowColor{1, 0.83f, 0.42f, 1};
-    Ref<Text> ownName;          // the footer: the player's name (or "You") and best
+    Ref<Text> ownName;  // the footer: the player's name (or "You") and best
     Ref<Text> ownBest;
     std::string loadingText = "loading\xE2\x80\xA6";
     std::string offlineText = "Offline: the board cannot be reached.";

@@ -20,8 +20,8 @@ public:
     static void describe(Schema<RunCheckNote>& s);
 
     std::string show = "run";
-    int lineLength = 40;            // long lines break at a space before this many characters
-    Ref<Leaderboard> leaderboard;   // refilled when a check ends while it shows
+    int lineLength = 40;                   // long lines break at a space before this many characters
+    Ref<Leaderboard> leaderboard;          // refilled when a check ends while it shows
     Color alertColor{1, 0.54f, 0.48f, 1};  // the name's refusal stands out from the text's own colour
 
     void onStart() override;

@@ -54,9 +54,7 @@ bool serverId(const json& v) {
 }
 
 // The server could not take the run now, but will later: it is kept and sent again.
-bool comeBackLater(const HttpReply& reply) {
-    return !reply.completed || reply.status == 429 || reply.status >= 500;
-}
+bool comeBackLater(const HttpReply& reply) { return !reply.completed || reply.status == 429 || reply.status >= 500; }
 
 std::string boardOf(Engine& engine) {
     const Scoring* scoring = engine.findComponent<Scoring>();
@@ -160,8 +158,7 @@ void RunSubmitter::runLost(const fs::path& replayFile, const std::string& board)
     submit(std::move(text), board, ticket, false);
 }
 
-void RunSubmitter::submit(std::string replayText, const std::string& board, std::optional<std::string> ticket,
-                          bool unsent) {
+void RunSubmitter::submit(std::string replayText, const std::string& board, std::optional<std::string> ticket, bool unsent) {
     ScoreServerSettings server = ScoreServerSettings::load(*engine_);
     json replay = json::parse(replayText, nullptr, false);
     if (server.offline() || !replay.is_object()) return;
@@ -173,7 +170,8 @@ void RunSubmitter::submit(std::string replayText, const std::string& board, std:
     }
     auto sent = std::make_shared<std::string>(std::move(replayText));
     engine_->module<HttpClient>().startPost(
-        server.base + wire::kRunsPath, body.dump(), server.limits, [this, life = std::weak_ptr<int>(life_), board, sent, unsent](HttpReply reply) {
+        server.base + wire::kRunsPath, body.dump(), server.limits,
+        [this, life = std::weak_ptr<int>(life_), board, sent, unsent](HttpReply reply) {
             if (life.expired()) return;
             json answer = json::parse(reply.body, nullptr, false);
             if (reply.completed && reply.status == 202 && answer.is_object() && answer.contains("id") && serverId(answer["id"])) {
@@ -214,33 +212,35 @@ void RunSubmitter::poll(const std::string& board) {
     // One look at a time: the next is set when this one answers.
     check.nextLook = Clock::time_point::max();
     const std::string id = check.id;
-    engine_->module<HttpClient>().start(server.base + wire::kRunsPath + "/" + id, server.limits, [this, life = std::weak_ptr<int>(life_), board, id](HttpReply reply) {
-        if (life.expired()) return;
-        Check& c = checks_[board];
-        if (c.id != id) return;  // a later run of this board took its place
-        json answer = json::parse(reply.body, nullptr, false);
-        std::string status = answer.is_object() ? answer.value("status", "") : "";
-        std::string reason = answer.is_object() ? answer.value("reason", "") : "";
-        if (!reply.completed || reply.status != 200 || status == "queued" || status.empty()) {
-            if (reply.completed && reply.status == 404) {
-                c.polling = false;
-                return say(board, "Not ranked: the server has no such run");
-            }
-            if (Clock::now() >= c.giveUpAt) {
-                c.polling = false;
-                return say(board, "Still being checked: the board shows it once done");
-            }
-            c.nextLook = Clock::now() + kLookEvery;
-            return;
-        }
-        c.polling = false;
-        if (status == "verified") {
-            int64_t rank = answer.value("rank", int64_t{0});
-            if (rank > 0) return say(board, "Checked: rank " + std::to_string(rank) + " on the board");
-            return say(board, reason.empty() ? "Checked" : "Checked: " + reason);
-        }
-        say(board, "Not ranked: " + (reason.empty() ? status : reason));
-    });
+    engine_->module<HttpClient>().start(server.base + wire::kRunsPath + "/" + id, server.limits,
+                                        [this, life = std::weak_ptr<int>(life_), board, id](HttpReply reply) {
+                                            if (life.expired()) return;
+                                            Check& c = checks_[board];
+                                            if (c.id != id) return;  // a later run of this board took its place
+                                            json answer = json::parse(reply.body, nullptr, false);
+                                            std::string status = answer.is_object() ? answer.value("status", "") : "";
+                                            std::string reason = answer.is_object() ? answer.value("reason", "") : "";
+                                            if (!reply.completed || reply.status != 200 || status == "queued" || status.empty()) {
+                                                if (reply.completed && reply.status == 404) {
+                                                    c.polling = false;
+                                                    return say(board, "Not ranked: the server has no such run");
+                                                }
+                                                if (Clock::now() >= c.giveUpAt) {
+                                                    c.polling = false;
+                                                    return say(board, "Still being checked: the board shows it once done");
+                                                }
+                                                c.nextLook = Clock::now() + kLookEvery;
+                                                return;
+                                            }
+                                            c.polling = false;
+                                            if (status == "verified") {
+                                                int64_t rank = answer.value("rank", int64_t{0});
+                                                if (rank > 0)
+                                                    return say(board, "Checked: rank " + std::to_string(rank) + " on the board");
+                                                return say(board, reason.empty() ? "Checked" : "Checked: " + reason);
+                                            }
+                                            say(board, "Not ranked: " + (reason.empty() ? status : reason));
+                                        });
 }
 
 void RunSubmitter::keepUnsent(const std::string& replayText, const std::string& board) {

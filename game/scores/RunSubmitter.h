@@ -46,7 +46,7 @@ public:
 
 private:
     struct Check {
-        std::string id;   // the server's run id, once it took the run
+        std::string id;  // the server's run id, once it took the run
         std::string line;
         bool polling = false;
         std::chrono::steady_clock::time_point nextLook{}, giveUpAt{};
@@ -66,7 +66,7 @@ private:
     bool unsentTried_ = false;
     std::optional<std::string> ticket_;
     bool ticketAsked_ = false;
-    uint64_t ticketTape_ = 0;  // the recorder's tape (the run) the ticket is for
+    uint64_t ticketTape_ = 0;              // the recorder's tape (the run) the ticket is for
     std::map<std::string, Check> checks_;  // by board
     std::string nameRefusal_;
     uint64_t changes_ = 0;

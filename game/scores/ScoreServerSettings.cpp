@@ -40,8 +40,8 @@ void readInt(const json& root, const Settings* player, const char* key, int64_t 
     }
     if (!present) return;
     if (!value || *value < min || *value > max) {
-        warnOnce(from + ": \"" + key + "\" must be a whole number from " + std::to_string(min) + " to " +
-                 std::to_string(max) + "; using " + std::to_string(out));
+        warnOnce(from + ": \"" + key + "\" must be a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                 "; using " + std::to_string(out));
         return;
     }
     out = *value;

@@ -5,15 +5,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "game/run/LinkFallback.h"
 #include "engine/ui/Text.h"
 #include "game/daily/DailyBests.h"
 #include "game/daily/TowerChoice.h"
+#include "game/run/LinkFallback.h"
 #include "game/run/World.h"
-#include "game/services/Recorder.h"
-#include "game/services/ShareReferralHandler.h"
 #include "game/scores/PlayCenter.h"
+#include "game/services/Recorder.h"
 #include "game/services/ServiceSettings.h"
+#include "game/services/ShareReferralHandler.h"
 #include "game/services/UrlQuery.h"
 
 namespace vs {
@@ -104,8 +104,8 @@ std::string Scoring::shareAddress() const {
     const World* world = object().get<World>();
     const Object* menu = world ? world->menu.get() : nullptr;
     const int32_t climbed = menu && menu->active() ? std::max(highscore, maxHeight) : maxHeight;
-    std::string text = "I just climbed " + std::to_string(climbed) + " in Vaultspire!\n" + descriptionParam +
-                       "\nPlay Here:\n" + services.appStoreLink;
+    std::string text = "I just climbed " + std::to_string(climbed) + " in Vaultspire!\n" + descriptionParam + "\nPlay Here:\n" +
+                       services.appStoreLink;
     return services.twitterAddress + "?text=" + escapeQueryValue(text);
 }
 

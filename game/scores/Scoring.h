@@ -29,9 +29,9 @@ public:
     ObjectRef player;
     bool brokenHighscore = false;
     std::string highscoreKey = "meters";  // the stored setting that keeps this scene's best
-    std::string board;  // this mode's board on the score server; empty is the tower's
+    std::string board;                    // this mode's board on the score server; empty is the tower's
     ObjectRef leaderboardUi;
-    Ref<vs::PlayCenter> PlayCenter;  // reaches the class-wide leaderboard operations
+    Ref<vs::PlayCenter> PlayCenter;              // reaches the class-wide leaderboard operations
     inline static std::string descriptionParam;  // a line a shared message may carry; none yet
 
     // Stores the high score, then reports it to the platform leaderboard.

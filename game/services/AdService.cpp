@@ -203,10 +203,18 @@ void AdService::update() {
     for (const Event& e : now)
         for (AdListener* l : listeners) {
             switch (e.kind) {
-                case Event::Kind::Ready: l->onPlacementReady(e.placement); break;
-                case Event::Kind::Error: l->onServiceError(e.placement.empty() ? "ads are unavailable" : "placement " + e.placement + " is not ready"); break;
-                case Event::Kind::Started: l->onAdStarted(e.placement); break;
-                case Event::Kind::Finished: l->onAdFinished(e.placement, e.result); break;
+                case Event::Kind::Ready:
+                    l->onPlacementReady(e.placement);
+                    break;
+                case Event::Kind::Error:
+                    l->onServiceError(e.placement.empty() ? "ads are unavailable" : "placement " + e.placement + " is not ready");
+                    break;
+                case Event::Kind::Started:
+                    l->onAdStarted(e.placement);
+                    break;
+                case Event::Kind::Finished:
+                    l->onAdFinished(e.placement, e.result);
+                    break;
             }
         }
 }
@@ -244,7 +252,8 @@ void AdService::restore(const nlohmann::json& s) {
     }
     if (auto it = s.find("queue"); it != s.end() && it->is_array())
         for (const nlohmann::json& q : *it)
-            if (q.is_string() && loading_.count(q.get<std::string>()) && queue_.size() < 16) queue_.push_back(q.get<std::string>());
+            if (q.is_string() && loading_.count(q.get<std::string>()) && queue_.size() < 16)
+                queue_.push_back(q.get<std::string>());
     events_.clear();  // what the recorded service had delivered is not delivered twice
 }
 

@@ -81,9 +81,9 @@ private:
     bool fail_ = false;
     nlohmann::json config_;
     std::vector<std::string> bannerHiddenUnder_;  // panels the banner must not lie over, read once
-    std::map<std::string, double> loading_;  // placement -> seconds until ready
+    std::map<std::string, double> loading_;       // placement -> seconds until ready
     std::map<std::string, bool> ready_;
-    std::vector<std::string> queue_;         // interstitials asked for while one shows
+    std::vector<std::string> queue_;  // interstitials asked for while one shows
     std::string showing_;
     double countdown_ = 0;
     int adIndex_ = 0;

@@ -26,7 +26,7 @@ public:
     Ref<Bullet> bullet;
     int DeathNumber = 0;
     int lossesPerInterstitial = 4;  // the lost run that asks for an interstitial: every fourth
-    int interstitialsAsked = 0;  // ShowAd routines started, for the curious and the tests
+    int interstitialsAsked = 0;     // ShowAd routines started, for the curious and the tests
 
     void AdShow();
     Routine ShowAd();
@@ -49,9 +49,9 @@ private:
     void hideContinue();
     void offerContinue();
     AdService* service_ = nullptr;  // the engine's, for the copy that lives on
-    bool continueAsked_ = false;   // the player pressed Continue: a finished advertisement continues
-    Ref<Bullet> continuedRun_;     // the run that has had its continue
-    ObjectRef boundButton_;        // the Continue button that calls us
+    bool continueAsked_ = false;    // the player pressed Continue: a finished advertisement continues
+    Ref<Bullet> continuedRun_;      // the run that has had its continue
+    ObjectRef boundButton_;         // the Continue button that calls us
     RunOutcome::Subscription lost_;
 };
 

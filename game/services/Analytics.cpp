@@ -12,7 +12,8 @@ void Analytics::onCreate() {
     service->initialise();
     if (RunOutcome* outcome = runOutcome(engine()))
         lost_ = outcome->onLost([this, service](auto) {
-            if (const Scoring* scoring = object().get<Scoring>()) service->progression("complete", "Lost", scoring->currentHeight);
+            if (const Scoring* scoring = object().get<Scoring>())
+                service->progression("complete", "Lost", scoring->currentHeight);
         });
 }
 

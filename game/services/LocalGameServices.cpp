@@ -62,9 +62,10 @@ void LocalGameServices::reportScore(int64_t score, const std::string&, std::func
     auto metres = static_cast<int32_t>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
     // The score is the scene's mode's: it goes to that mode's board.
     const Scoring* scoring = engine_.findComponent<Scoring>();
-    Backend::SaveScore(engine_, name, metres, scoring ? scoring->board : std::string()).then([done](const Completion<Nothing>& c) {
-        if (done) done(!c.failed());
-    });
+    Backend::SaveScore(engine_, name, metres, scoring ? scoring->board : std::string())
+        .then([done](const Completion<Nothing>& c) {
+            if (done) done(!c.failed());
+        });
 }
 
 void LocalGameServices::showLeaderboard() {

@@ -15,8 +15,8 @@
 #include "game/ghost/GhostTrackRecorder.h"
 #include "game/run/SettingsScreen.h"
 #include "game/scores/Scoring.h"
-#include "game/services/Ads.h"
 #include "game/services/AdService.h"
+#include "game/services/Ads.h"
 #include "game/services/PlayerId.h"
 #include "game/services/RunAssets.h"
 #include "protocol/ReplayContent.h"
@@ -174,7 +174,8 @@ fs::path ghostTrackBeside(const fs::path& file) {
 void Recorder::writeGhostTrack(const Replay& replay) {
     const GhostTrackRecorder* recorder = engine_->findModule<GhostTrackRecorder>();
     if (!recorder || !recorder->started()) return;
-    const std::string problem = durable::replace(ghostTrackBeside(sceneFile_), recorder->encode(replay.playerName, replay.maxHeight));
+    const std::string problem =
+        durable::replace(ghostTrackBeside(sceneFile_), recorder->encode(replay.playerName, replay.maxHeight));
     // The replay is kept all the same: its ghost can be made again by playing it.
     if (!problem.empty()) log::warn("recording: the ghost track could not be saved beside " + sceneFile_.string());
 }

@@ -45,7 +45,7 @@ public:
     int recordingsMade() const { return made_; }
     // The file of the last replay written ("" before the first, or with no data folder).
     const std::filesystem::path& lastReplay() const { return lastReplay_; }
-    int lastHeight() const { return lastHeight_; }  // the greatest height of that replay's run
+    int lastHeight() const { return lastHeight_; }   // the greatest height of that replay's run
     int replaysWritten() const { return written_; }  // lost runs kept as replays this session
     // Bumped at each scene load: a new tape is a new run (a resume keeps its tape).
     uint64_t tapeNumber() const { return tapes_; }
@@ -64,7 +64,7 @@ private:
     bool attached_ = false;
     double fixedFps_ = 0;
     Replay tape_;
-    bool fixClock_ = false;       // the first frame of a tape reads the clock's frame counter again
+    bool fixClock_ = false;  // the first frame of a tape reads the clock's frame counter again
     bool recording_ = false;
     bool recordedThisScene_ = false;
     // The run did what no player can (a call or set line, a --set, a scene outside the game's

@@ -117,11 +117,15 @@ struct Bounds {
     const char* tooBig;
 };
 // An event: short texts and numbers in small lists.
-const Bounds kEventBounds{Replay::kMaxTextLength, 16, "an event nests too deeply", "an event's text is too long",
+const Bounds kEventBounds{Replay::kMaxTextLength,        16,
+                          "an event nests too deeply",   "an event's text is too long",
                           "an event holds a bad number", "an event has too many parts"};
 // The services' state: small objects of numbers, flags and short texts.
-const Bounds kStateBounds{Replay::kMaxNameLength, 32, "\"services\" nests too deeply",
-                          "\"services\" holds too long a text", "\"services\" holds a bad number",
+const Bounds kStateBounds{Replay::kMaxNameLength,
+                          32,
+                          "\"services\" nests too deeply",
+                          "\"services\" holds too long a text",
+                          "\"services\" holds a bad number",
                           "\"services\" is too large"};
 
 // Bounded walk over a value from the file: no deep nesting, no long texts.
@@ -140,8 +144,7 @@ void checkBounded(const json& v, const Bounds& bounds, int depth = 0) {
 bool Replay::plainName(const std::string& s) {
     if (s.empty() || s.size() > kMaxNameLength) return false;
     for (char c : s)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-            return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
     return true;
 }
 
@@ -168,8 +171,11 @@ json Replay::toJson() const {
     root["random"] = {random.a, random.b};
     if (tower) root["tower"] = {tower->a, tower->b};
     if (!daily.empty()) root["daily"] = daily;
-    root["clock"] = {{"scale", clock.scale}, {"now", clock.now}, {"unscaledNow", clock.unscaledNow},
-                     {"accumulator", clock.accumulator}, {"frame", clock.frame}};
+    root["clock"] = {{"scale", clock.scale},
+                     {"now", clock.now},
+                     {"unscaledNow", clock.unscaledNow},
+                     {"accumulator", clock.accumulator},
+                     {"frame", clock.frame}};
     root["settings"] = settings;
     root["screen"] = {screenWidth, screenHeight};
     if (fps > 0)
@@ -223,8 +229,7 @@ Replay Replay::fromJson(const json& root) {
         throw ReplayError("\"random\" is not two whole numbers");
     r.random = {random[0].get<uint64_t>(), random[1].get<uint64_t>()};
     if (auto tower = root.find("tower"); tower != root.end()) {
-        if (!tower->is_array() || tower->size() != 2 || !(*tower)[0].is_number_unsigned() ||
-            !(*tower)[1].is_number_unsigned())
+        if (!tower->is_array() || tower->size() != 2 || !(*tower)[0].is_number_unsigned() || !(*tower)[1].is_number_unsigned())
             throw ReplayError("\"tower\" is not two whole numbers");
         r.tower = Random::State{(*tower)[0].get<uint64_t>(), (*tower)[1].get<uint64_t>()};
     }
@@ -240,15 +245,16 @@ Replay Replay::fromJson(const json& root) {
     r.clock.accumulator = number(clock, "accumulator");
     r.clock.frame = whole(clock, "frame", UINT64_MAX);
     // The game runs at a time scale of 1, or 0 while paused: nothing in between, nothing faster.
-    if (r.clock.scale < 0 || r.clock.scale > 1 || r.clock.accumulator < 0 || r.clock.accumulator > 1) throw ReplayError("\"clock\" is out of range");
+    if (r.clock.scale < 0 || r.clock.scale > 1 || r.clock.accumulator < 0 || r.clock.accumulator > 1)
+        throw ReplayError("\"clock\" is out of range");
 
     const json& settings = need(root, "settings");
     if (!settings.is_object() || settings.size() > kMaxSettings) throw ReplayError("\"settings\" is not a small object");
     for (auto it = settings.begin(); it != settings.end(); ++it) {
         if (it.key().size() > kMaxNameLength) throw ReplayError("a setting's name is too long");
-        const bool whole = it->is_number_unsigned() ? it->get<uint64_t>() <= INT32_MAX
-                                                    : it->is_number_integer() && it->get<int64_t>() >= INT32_MIN &&
-                                                          it->get<int64_t>() <= INT32_MAX;
+        const bool whole = it->is_number_unsigned()
+                               ? it->get<uint64_t>() <= INT32_MAX
+                               : it->is_number_integer() && it->get<int64_t>() >= INT32_MIN && it->get<int64_t>() <= INT32_MAX;
         if (!(whole || (it->is_string() && it->get_ref<const std::string&>().size() <= kMaxTextLength)))
             throw ReplayError("setting \"" + it.key() + "\" is neither a whole number nor a short text");
     }

@@ -48,8 +48,8 @@ struct Replay {
     };
 
     std::string gameVersion;
-    std::string assets;      // the hash of the assets that shaped the run (none in older replays)
-    std::string scene;       // the name of one of the game's scenes, in assets/scenes/
+    std::string assets;  // the hash of the assets that shaped the run (none in older replays)
+    std::string scene;   // the name of one of the game's scenes, in assets/scenes/
     uint64_t seed = 0;
     std::string playerName;
     std::string playerId;
@@ -62,12 +62,12 @@ struct Replay {
     Time::State clock;
     nlohmann::json settings = nlohmann::json::object();  // the stored settings when the scene loaded
     float screenWidth = 1080, screenHeight = 1920;
-    double fps = 0;              // > 0: every frame lasted 1/fps (a headless run); else `dt` below
-    std::vector<uint16_t> dt;    // window frames, in kDtUnit steps
+    double fps = 0;            // > 0: every frame lasted 1/fps (a headless run); else `dt` below
+    std::vector<uint16_t> dt;  // window frames, in kDtUnit steps
     uint32_t frames = 0;
-    uint32_t startFrame = 0;     // the frame of the run's start
-    std::vector<Event> events;   // by frame
-    int32_t maxHeight = 0;       // what the run reached, for a check after playing it again
+    uint32_t startFrame = 0;                             // the frame of the run's start
+    std::vector<Event> events;                           // by frame
+    int32_t maxHeight = 0;                               // what the run reached, for a check after playing it again
     nlohmann::json services = nlohmann::json::object();  // the outside services' state at the load
 
     // The duration of one frame exactly as the recorded run had it.

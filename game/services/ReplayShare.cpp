@@ -44,9 +44,7 @@ bool isAddress(const std::string& text) { return text.starts_with("http://") || 
 void upload(Engine& engine, const std::filesystem::path& file, std::function<void(ReplayUpload)> done) {
     HttpClient& http = engine.module<HttpClient>();
     ScoreServerSettings server = ScoreServerSettings::load(engine);
-    auto fail = [&http, done](std::string why, std::string said) {
-        http.post([done, why, said] { done({{}, why, said}); });
-    };
+    auto fail = [&http, done](std::string why, std::string said) { http.post([done, why, said] { done({{}, why, said}); }); };
     if (server.offline()) return fail("no score server is set", "Not uploaded: no score server is set");
     std::string body;
     try {
@@ -60,8 +58,7 @@ void upload(Engine& engine, const std::filesystem::path& file, std::function<voi
     }
     std::string base = server.base;
     http.startPost(base + kReplaysPath, body, server.limits, [done, base](HttpReply reply) {
-        if (!reply.completed)
-            return done({{}, failure(reply), "Not uploaded: the score server\ncannot be reached right now"});
+        if (!reply.completed) return done({{}, failure(reply), "Not uploaded: the score server\ncannot be reached right now"});
         if (!ok(reply)) return done({{}, failure(reply), "Not uploaded: the score server\nturned the replay down"});
         json answer = json::parse(reply.body, nullptr, false);
         auto id = answer.is_object() ? answer.find("id") : answer.end();
@@ -101,8 +98,8 @@ void askNews(Engine& engine) {
         for (const json& o : *opens) {
             auto receiver = o.is_object() ? o.find("receiver") : o.end();
             auto first = o.is_object() ? o.find("firstLaunch") : o.end();
-            if (!o.is_object() || receiver == o.end() || first == o.end() || !receiver->is_string() ||
-                !first->is_boolean() || !Replay::plainName(receiver->get<std::string>())) {
+            if (!o.is_object() || receiver == o.end() || first == o.end() || !receiver->is_string() || !first->is_boolean() ||
+                !Replay::plainName(receiver->get<std::string>())) {
                 ++skipped;
                 continue;
             }

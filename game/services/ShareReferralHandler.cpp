@@ -7,8 +7,8 @@
 #include "engine/ui/Text.h"
 #include "game/scores/ScoreServerSettings.h"
 #include "game/services/Recorder.h"
-#include "game/services/ReplayShare.h"
 #include "game/services/ReferralService.h"
+#include "game/services/ReplayShare.h"
 
 namespace vs {
 
@@ -101,8 +101,8 @@ void ShareReferralHandler::Refer() {
     const int height = recorder_->lastHeight();
     const std::string day = recorder_->lastDaily();
     setText(shareFileText, shownFile(file));
-    setText(shareStatusText, day.empty() ? "Share text copied to the clipboard"
-                                         : "Challenge copied: it races this run on " + day + "'s tower");
+    setText(shareStatusText,
+            day.empty() ? "Share text copied to the clipboard" : "Challenge copied: it races this run on " + day + "'s tower");
     ReferralService::Upload& last = referrals_->lastUpload;
     if (last.file == file) {
         setText(shareAddressText, shownAddress(last.address));

@@ -20,11 +20,11 @@ class ShareReferralHandler : public Component {
 public:
     static void describe(Schema<ShareReferralHandler>& s);
 
-    ObjectRef sharePanel;       // the share dialog
+    ObjectRef sharePanel;         // the share dialog
     ObjectRef watchReplayButton;  // hidden where a replay window cannot be opened (the browser)
-    Ref<Text> shareFileText;    // where the replay file is
-    Ref<Text> shareAddressText; // its address on the score server, or why it has none
-    Ref<Text> shareStatusText;  // what was copied, or why there is nothing to share
+    Ref<Text> shareFileText;      // where the replay file is
+    Ref<Text> shareAddressText;   // its address on the score server, or why it has none
+    Ref<Text> shareStatusText;    // what was copied, or why there is nothing to share
 
     void Refer();
     void CloseShare();

@@ -9,8 +9,8 @@ class PowerUpButton : public Component {
 public:
     static void describe(Schema<PowerUpButton>& s);
 
-    int buttonNumber = 0;            // the button's index in PowerUpHandler.buttons
-    ObjectRef SelectionBackground;   // shown while this button's power-up is the selected one
+    int buttonNumber = 0;           // the button's index in PowerUpHandler.buttons
+    ObjectRef SelectionBackground;  // shown while this button's power-up is the selected one
 };
 
 }  // namespace vs

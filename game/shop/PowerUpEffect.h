@@ -14,7 +14,15 @@ class PlayerActivePowerUps;
 // Kinds that raise a count take a whole amount of at least 1, the shot-period cut takes seconds
 // above 0, and the two switches take no amount. An entry without an effect changes nothing.
 struct PowerUpEffect {
-    enum class Kind { None, AddMaxBullets, ReduceShootCooldown, AddAdditionalProjectile, TouchOfDeath, ShootFlame, AddBulletChain };
+    enum class Kind {
+        None,
+        AddMaxBullets,
+        ReduceShootCooldown,
+        AddAdditionalProjectile,
+        TouchOfDeath,
+        ShootFlame,
+        AddBulletChain
+    };
     Kind kind = Kind::None;
     double amount = 0;
 

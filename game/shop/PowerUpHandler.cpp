@@ -143,8 +143,8 @@ void PowerUpHandler::CalculateSelectedPowerUp(PowerUp& powerUp) {
         log::warn("PowerUpHandler: power-up " + std::to_string(powerUp.id) + " ('" + powerUp.powerUpName +
                   "') has no effect in the catalogue; confirming it changes nothing");
     } else {
-        const std::string problem = applyPowerUpEffect(
-            powerUp.effect, {bullet.get(), controller2D.get(), playerActivePowerUps.get()});
+        const std::string problem =
+            applyPowerUpEffect(powerUp.effect, {bullet.get(), controller2D.get(), playerActivePowerUps.get()});
         if (!problem.empty()) log::warn("PowerUpHandler: " + problem);
     }
     powerUp.currentTotalSelected += 1;
@@ -160,8 +160,8 @@ void PowerUpHandler::PowerUpReachedLimit(const PowerUp& powerUp) {
     if (it != powerUps.end()) powerUps.erase(it);
 }
 
-void PowerUpHandler::SetTitleDescriptionAndShowHideConfirmButton(const std::string& title,
-                                                                 const std::string& description, bool hideConfirm) {
+void PowerUpHandler::SetTitleDescriptionAndShowHideConfirmButton(const std::string& title, const std::string& description,
+                                                                 bool hideConfirm) {
     Ui* u = ui.get();
     if (!u) return;
     const std::vector<Ref<Text>>& texts = u->powerUpTitleDescription;

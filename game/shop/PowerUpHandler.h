@@ -45,8 +45,8 @@ public:
     Ref<CharacterController2D> controller2D;
     Ref<PlayerActivePowerUps> playerActivePowerUps;
     Ref<PlayerStore> playerStore;
-    AudioClip offerSound;      // played when the offer opens
-    Ref<AudioSource> source;   // where offerSound plays
+    AudioClip offerSound;     // played when the offer opens
+    Ref<AudioSource> source;  // where offerSound plays
 
     void GeneratePowerUpsInButtons();
     void SelectPowerUp(int id, int buttonNumber);
@@ -58,8 +58,7 @@ public:
 
 private:
     PowerUp* find(int id);
-    void SetTitleDescriptionAndShowHideConfirmButton(const std::string& title, const std::string& description,
-                                                     bool hideConfirm);
+    void SetTitleDescriptionAndShowHideConfirmButton(const std::string& title, const std::string& description, bool hideConfirm);
     void endVisit();
 };
 

@@ -29,8 +29,8 @@ void ShopArrow::onLateFrame() {
         const float from = knight->transform.position().y;
         const Object* b = band.get();
         const Widget* bandWidget = b ? b->get<Widget>() : nullptr;
-        const float seenTop = bandWidget ? worldHeightUnder(*bandWidget, *cam)
-                                         : cam->transform().position().y + cam->orthographicSize - hiddenTop;
+        const float seenTop =
+            bandWidget ? worldHeightUnder(*bandWidget, *cam) : cam->transform().position().y + cam->orthographicSize - hiddenTop;
         for (const ShopSign* sign : engine().findComponents<ShopSign>()) {
             // A used shop's sign has put out its effects: it is no longer worth pointing at.
             if (sign->Effects.empty()) continue;

@@ -19,12 +19,12 @@ public:
 
     ObjectRef player;
     Ref<Camera> camera;
-    ObjectRef arrow;   // a HUD widget group; its x is set to leftX or rightX
-    Ref<Text> label;   // "SHOP 12 m up"
-    float range = 30;  // metres above the knight
-    ObjectRef band;       // the HUD band: a board under it is out of sight
-    float hiddenTop = 4;  // without a band: world units at the top of the picture it covers
-    float boardReach = 0.6f;  // world units the board (and its sparkle) reaches below the sign's centre
+    ObjectRef arrow;           // a HUD widget group; its x is set to leftX or rightX
+    Ref<Text> label;           // "SHOP 12 m up"
+    float range = 30;          // metres above the knight
+    ObjectRef band;            // the HUD band: a board under it is out of sight
+    float hiddenTop = 4;       // without a band: world units at the top of the picture it covers
+    float boardReach = 0.6f;   // world units the board (and its sparkle) reaches below the sign's centre
     float shaftHalfWidth = 7;  // signs further out hang in the rooms beside the tower: not pointed at
     float leftX = -380;
     float rightX = 380;

@@ -15,7 +15,7 @@ public:
     static void describe(Schema<StoreLanding>& s);
 
     Ref<CharacterController2D> controller2D;
-    float walkSpeed = 2;  // units per second, into the store
+    float walkSpeed = 2;   // units per second, into the store
     float ledgeReach = 6;  // how far from its landing a store's ledge can reach into the shaft
 
     // Whether he stands on the ledge under a store's door whose landing is still there.

@@ -37,7 +37,6 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-
 class CliTest : public ::testing::Test {
 protected:
     fs::path write(const std::string& name, const std::string& text) {
@@ -97,7 +96,7 @@ TEST_F(CliTest, SameSeedSceneAndInputGiveTheSameTraceByteForByte) {
     auto line59 = nlohmann::json::parse(frames[59]);
     auto line60 = nlohmann::json::parse(frames[60]);
     EXPECT_EQ(line60["frame"], 60);
-    EXPECT_EQ(line60.begin().key(), "Box.position");  // watched PATHs keep the order given
+    EXPECT_EQ(line60.begin().key(), "Box.position");          // watched PATHs keep the order given
     EXPECT_GT(line59["Box.position"][0].get<double>(), 0.5);  // thrown right at frame 10
     // Frame 60's event applies before frame 60 runs: the box starts it from x=-2.
     EXPECT_NEAR(line60["Box.position"][0].get<double>(), -2.0, 0.1);

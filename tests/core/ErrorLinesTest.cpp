@@ -21,8 +21,8 @@ TEST(ErrorLines, DISABLED_Warning) { vs::log::warn("a shop sign without a door")
 
 int runChild(const std::string& test) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string command = "'" + self + "' --gtest_also_run_disabled_tests --gtest_filter=ErrorLines.DISABLED_" + test +
-                          " > /dev/null 2>&1";
+    std::string command =
+        "'" + self + "' --gtest_also_run_disabled_tests --gtest_filter=ErrorLines.DISABLED_" + test + " > /dev/null 2>&1";
     return std::system(command.c_str());
 }
 

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vs::Image image = library.image("patterns/fuzz");
         for (int y = -1; y <= image.height(); ++y)
             for (int x = -1; x <= image.width(); ++x) (void)image.pixel(x, y);
-    } catch (const vs::LoadError&) {
-    }
+    } catch (const vs::LoadError&) {}
     return 0;
 }

@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         engine.loadSceneNow(file.string());
         for (int i = 0; i < 3; ++i) engine.frame(1.0f / 60.0f);
-    } catch (const vs::LoadError&) {
-    }
+    } catch (const vs::LoadError&) {}
     return 0;
 }

@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         vs::Sprite s = library.sprite("fuzz/bullet_icon");
         (void)s;
-    } catch (const vs::LoadError&) {
-    }
+    } catch (const vs::LoadError&) {}
     return 0;
 }

@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         engine.loadSceneNow(scene.string());
         engine.frame(1.0f / 60.0f);
-    } catch (const vs::LoadError&) {
-    }
+    } catch (const vs::LoadError&) {}
     return 0;
 }

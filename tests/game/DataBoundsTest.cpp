@@ -36,8 +36,8 @@ TEST_F(DataBoundsTest, CountsAndCapacitiesOutOfRangeFailTheLoadNamingFileAndKey)
     const std::filesystem::path scene = dataDir() / "bounds.json";
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(std::string(c.component) + "." + c.field);
-        std::ofstream(scene, std::ios::trunc) << R"({"objects":[{"name":"A","components":[{"type":")" << c.component
-                                              << R"(",")" << c.field << R"(":)" << c.value << "}]}]}";
+        std::ofstream(scene, std::ios::trunc) << R"({"objects":[{"name":"A","components":[{"type":")" << c.component << R"(",")"
+                                              << c.field << R"(":)" << c.value << "}]}]}";
         try {
             engine->loadSceneNow(scene.string());
             ADD_FAILURE() << "loaded";

@@ -57,8 +57,9 @@ TEST(ChallengePlayTest, ADailyRunsSharedAddressOpensItsDayWithItsGhostElsewhere)
     input.close();
     // The upload answers in real time while headless frames take microseconds: thousands of frames
     // on the lose screen give it seconds, however loaded the machine.
-    Outcome shared = run(dir, "--data-dir ada --daily 2024-02-29 --input climb.txt --frames 12000 --watch AddressText.Text.text "
-                          "--watch StatusText.Text.text --watch World.Scoring.maxHeight");
+    Outcome shared = run(dir,
+                         "--data-dir ada --daily 2024-02-29 --input climb.txt --frames 12000 --watch AddressText.Text.text "
+                         "--watch StatusText.Text.text --watch World.Scoring.maxHeight");
     ASSERT_EQ(shared.code, 0) << shared.err;
     std::string address = shared.summary["AddressText.Text.text"];
     address.erase(std::remove(address.begin(), address.end(), '\n'), address.end());
@@ -69,7 +70,7 @@ TEST(ChallengePlayTest, ADailyRunsSharedAddressOpensItsDayWithItsGhostElsewhere)
     std::filesystem::create_directories(dir / "bea");
     std::ofstream(dir / "bea" / "settings.json") << json{{"tutorialShown", 1}, {"name", "Bea"}}.dump();
     Outcome opened = run(dir, "--data-dir bea --ghost " + vs::test::quoted(address) +
-                              " --frames 30 --watch count:Ghost --watch Subtitle.Text.text");
+                                  " --frames 30 --watch count:Ghost --watch Subtitle.Text.text");
     ASSERT_EQ(opened.code, 0) << opened.err;
     EXPECT_EQ(opened.summary["count:Ghost"], 1) << opened.err;
     EXPECT_EQ(opened.summary["Subtitle.Text.text"], "2024-02-29: this day is over");

@@ -25,7 +25,6 @@ using Layout = std::tuple<const char*, bool>;
 
 class ContinueAboveBanner : public ::testing::TestWithParam<Layout> {
 protected:
-
     // The lose screen once an advertisement is ready (CONTINUE offered, the banner up), with these
     // moves made in the frame it is drawn.
     Picture shot(const std::string& name, const std::string& moves) {
@@ -33,12 +32,11 @@ protected:
         fs::create_directories(dir_ / name);
         std::ofstream(dir_ / name / "settings.json")
             << R"({"tutorialShown": 1, "pixelPerfect": )" << (pixelPerfect ? 1 : 0) << "}";
-        std::ofstream(dir_ / (name + ".txt"), std::ios::binary)
-            << "0 click StartButton\n3 call Knight.Bullet.Lose\n" << moves;
+        std::ofstream(dir_ / (name + ".txt"), std::ios::binary) << "0 click StartButton\n3 call Knight.Bullet.Lose\n" << moves;
         const std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " run --scene " + scene +
-                                " --data-dir " + name + " --seed 5 --frames " +
-                                std::to_string(kFrame + 1) + " --input " + name + ".txt --screenshot " + name +
-                                ".png --screenshot-frame " + std::to_string(kFrame) + " >/dev/null 2>" + name + ".err";
+                                " --data-dir " + name + " --seed 5 --frames " + std::to_string(kFrame + 1) + " --input " + name +
+                                ".txt --screenshot " + name + ".png --screenshot-frame " + std::to_string(kFrame) +
+                                " >/dev/null 2>" + name + ".err";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << vs::test::readFile(dir_ / (name + ".err"));
         Picture p(dir_ / (name + ".png"));
@@ -62,7 +60,7 @@ TEST_P(ContinueAboveBanner, NothingLiesOverTheButton) {
         for (int x = 0; x < both.width(); ++x) {
             if (both.differs(noBanner, x, y)) ++bannerPixels;
             if (!noBanner.differs(neither, x, y)) continue;
-            ++buttonPixels;  // the button alone draws here
+            ++buttonPixels;                               // the button alone draws here
             if (both.differs(noBanner, x, y)) ++covered;  // and the banner changes it
         }
     EXPECT_GT(bannerPixels, 0) << "the banner is up";

@@ -32,12 +32,12 @@ TEST_F(ControllerPlayTest, AVirtualControllerStartsTheRunFiresTheKnightUpAndPaus
     // Frames at the real frame time until the game shows what is wanted, 3 s at most. Counted in
     // time, not frames: the offscreen driver paces nothing, so a frame may take a millisecond.
     auto until = [&](const std::function<bool()>& done) {
-        return vs::test::settleUntil(done, std::chrono::seconds(3), [&] { EXPECT_TRUE(game.frame()); },
-                                     std::chrono::milliseconds(0));
+        return vs::test::settleUntil(
+            done, std::chrono::seconds(3), [&] { EXPECT_TRUE(game.frame()); }, std::chrono::milliseconds(0));
     };
 
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int index =
+        SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
     for (int i = 0; i < 3; ++i) game.frame();  // plugged in: the game opens it
     SDL_Joystick* pad = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));

@@ -39,9 +39,8 @@ float height(const json& frame) { return frame[kKnight][1].get<float>(); }
 
 TEST_F(CoreRunPlayTest, HoldingRightClimbsOneBulletPerShot) {
     const int released = kFirstHeldFrame + 120;  // two seconds
-    std::vector<json> trace =
-        play(std::string(kStartAndHoldRight) + std::to_string(released) + " release right\n", released + 20,
-             {kKnight, kBullets, kTimer, kEnemies});
+    std::vector<json> trace = play(std::string(kStartAndHoldRight) + std::to_string(released) + " release right\n", released + 20,
+                                   {kKnight, kBullets, kTimer, kEnemies});
     ASSERT_EQ(trace.size(), static_cast<size_t>(released + 20));
 
     float start = height(trace[kFirstHeldFrame - 1]);

@@ -71,8 +71,8 @@ protected:
         std::ofstream(dir_ / "data" / "settings.json") << settings;
         std::ofstream(dir_ / (name + ".txt"), std::ios::binary) << input;
         std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) +
-                          " run --data-dir data --seed 5 --size 1080x1920 --frames " + std::to_string(frame + 1) +
-                          " --input " + name + ".txt --screenshot " + name + ".png >/dev/null 2>" + name + ".err";
+                          " run --data-dir data --seed 5 --size 1080x1920 --frames " + std::to_string(frame + 1) + " --input " +
+                          name + ".txt --screenshot " + name + ".png >/dev/null 2>" + name + ".err";
         int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << vs::test::readFile(dir_ / (name + ".err"));
         Picture p(dir_ / (name + ".png"));
@@ -109,7 +109,7 @@ TEST_F(DialogLayoutTest, ThePanelsRowsKeepOffTheirFramesSides) {
         int frame;
         std::vector<int> rows;  // canvas heights of the widest rows
     } panels[] = {
-        {"settings", "2 click SettingsButton\n", 10, {550, -255}},               // Music, Control opacity
+        {"settings", "2 click SettingsButton\n", 10, {550, -255}},                       // Music, Control opacity
         {"keys", "2 click SettingsButton\n6 click KeysButton\n", 14, {330, 190, -230}},  // Left, Right, Back
     };
     for (const auto& panel : panels) {
@@ -135,7 +135,8 @@ TEST_F(DialogLayoutTest, TheNameDialogsButtonsStandClearOfItsFrameAndItsFieldSho
     for (int canvasX : {-210, 210}) EXPECT_GE(roomAboveTheBottomLine(on, screenX(canvasX)), 20) << "button at " << canvasX;
     // What blinks inside the field (780x130 around canvas (0, 80)): the world behind the dialog moves on.
     PixelBox caret;
-    const int top = kPictureTop + static_cast<int>((960 - 145) * kScale), bottom = kPictureTop + static_cast<int>((960 - 15) * kScale);
+    const int top = kPictureTop + static_cast<int>((960 - 145) * kScale),
+              bottom = kPictureTop + static_cast<int>((960 - 15) * kScale);
     for (int y = top + 2; y < bottom - 2; ++y)
         for (int x = screenX(-390) + 2; x < screenX(390) - 2; ++x)
             if (on.differs(off, x, y)) caret.add(x, y);

@@ -50,8 +50,8 @@ protected:
         if (!fs::exists(dir_ / folder / "settings.json"))
             std::ofstream(dir_ / folder / "settings.json") << R"({"tutorialShown":1,"name":"Ada","playerId":"0123456789abcdef"})";
         std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " run --data-dir " + folder +
-                          " --input climb.txt --frames 900 --watch count:Ghost --watch World.Scoring.maxHeight " +
-                          args + " >out.txt 2>err.txt";
+                          " --input climb.txt --frames 900 --watch count:Ghost --watch World.Scoring.maxHeight " + args +
+                          " >out.txt 2>err.txt";
         int status = std::system(cmd.c_str());
         Result r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -123,9 +123,9 @@ TEST_F(GhostPlayTest, AGhostOfAnotherTowerOrWithADamagedTrackCostsOneLine) {
     struct Case {
         std::string args, why;
     };
-    for (const Case& c : {Case{"--seed 9 --ghost " + q, "another tower than --seed 9"},
-                          Case{"--daily 2024-02-29 --ghost " + q, "not a daily one"},
-                          Case{"--scene shaft --ghost " + q, "scene"}}) {
+    for (const Case& c :
+         {Case{"--seed 9 --ghost " + q, "another tower than --seed 9"},
+          Case{"--daily 2024-02-29 --ghost " + q, "not a daily one"}, Case{"--scene shaft --ghost " + q, "scene"}}) {
         Result r = run("other", c.args);
         EXPECT_EQ(r.code, 0) << c.args << ": " << r.err;
         EXPECT_EQ(r.summary["count:Ghost"], 0) << c.args;

@@ -31,11 +31,11 @@ TEST_F(InstallPlayTest, TheInstalledGameRunsFromItsPrefixWithTheSourceTreeHidden
               0)
         << readFile(dir_ / "install.txt");
 
-    for (const char* file : {"bin/vaultspire", "bin/vaultspire-server", "share/vaultspire/scenes/gameplay.json",
-                             "share/applications/org.vaultspire.Vaultspire.desktop",
-                             "share/metainfo/org.vaultspire.Vaultspire.metainfo.xml", "share/man/man6/vaultspire.6",
-                             "share/man/man8/vaultspire-server.8", "lib/systemd/system/vaultspire-server.service",
-                             "share/doc/vaultspire/LICENSE"})
+    for (const char* file :
+         {"bin/vaultspire", "bin/vaultspire-server", "share/vaultspire/scenes/gameplay.json",
+          "share/applications/org.vaultspire.Vaultspire.desktop", "share/metainfo/org.vaultspire.Vaultspire.metainfo.xml",
+          "share/man/man6/vaultspire.6", "share/man/man8/vaultspire-server.8", "lib/systemd/system/vaultspire-server.service",
+          "share/doc/vaultspire/LICENSE"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     // The desktop picks icons by their folder's size: each picture must be what its folder says.
     for (int size : {16, 22, 24, 32, 48, 64, 128, 192, 256, 512}) {
@@ -63,15 +63,14 @@ TEST_F(InstallPlayTest, TheInstalledGameRunsFromItsPrefixWithTheSourceTreeHidden
     fs::copy_file(prefix / "share/vaultspire/scenes/default.json", prefix / "share/vaultspire/scenes/only_installed.json");
     const std::string run = quoted((prefix / "bin/vaultspire").string()) + " run --scene only_installed --frames 3";
     std::string hidden = "unshare --map-root-user --mount sh -c " +
-                         quoted("mount -t tmpfs none " + std::string(VS_SOURCE_ROOT) + " && " + run) +
-                         " >out.txt 2>err.txt";
+                         quoted("mount -t tmpfs none " + std::string(VS_SOURCE_ROOT) + " && " + run) + " >out.txt 2>err.txt";
     if (::geteuid() != 0 && shell("unshare --map-root-user --mount true 2>/dev/null") != 0)
         GTEST_SKIP() << "no user namespaces here to hide the source tree in";
     EXPECT_EQ(shell("cd " + quoted(dir_.string()) + " && " + hidden), 0) << readFile(dir_ / "err.txt");
     EXPECT_NE(readFile(dir_ / "out.txt").find("\"frames\":3"), std::string::npos) << readFile(dir_ / "out.txt");
-    EXPECT_EQ(shell("cd " + quoted(dir_.string()) + " && " + quoted((prefix / "bin/vaultspire").string()) +
-                    " --version >version.txt"),
-              0);
+    EXPECT_EQ(
+        shell("cd " + quoted(dir_.string()) + " && " + quoted((prefix / "bin/vaultspire").string()) + " --version >version.txt"),
+        0);
     EXPECT_EQ(readFile(dir_ / "version.txt").rfind("vaultspire ", 0), 0u) << readFile(dir_ / "version.txt");
 
     // The program copied away from its assets says where it looked, in one line.

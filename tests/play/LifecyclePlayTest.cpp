@@ -62,8 +62,8 @@ TEST_F(LifecyclePlayTest, TheWindowComesBackWhereItWasLeftAndADamagedPlaceFallsB
         vs::play::fs::create_directories(dir_ / "data");
         std::ofstream(dir_ / "data" / "settings.json") << c.stored;
         std::string cmd = "cd " + vs::play::quoted(dir_.string()) +
-                          " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s INT 2 " +
-                          vs::play::quoted(VS_BINARY) + " play --data-dir data --seed 1 >out.txt 2>err.txt";
+                          " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s INT 2 " + vs::play::quoted(VS_BINARY) +
+                          " play --data-dir data --seed 1 >out.txt 2>err.txt";
         [[maybe_unused]] int status = std::system(cmd.c_str());
         std::string err = vs::play::readFile(dir_ / "err.txt");
         EXPECT_EQ(err.find("window place is damaged") != std::string::npos, c.warns) << err;
@@ -83,7 +83,10 @@ TEST_F(LifecyclePlayTest, UnderAWindowManagerTheWindowComesBackToTheSamePlace) {
     }
     // A display of its own, and a window manager on it; both are ended by their ids.
     const std::string dir = vs::play::quoted(dir_.string());
-    ASSERT_EQ(std::system(("cd " + dir + " && (Xvfb -displayfd 3 -screen 0 1080x1920x24 3>display.txt >/dev/null 2>&1 & echo $! >xvfb.pid)").c_str()), 0);
+    ASSERT_EQ(std::system(("cd " + dir +
+                           " && (Xvfb -displayfd 3 -screen 0 1080x1920x24 3>display.txt >/dev/null 2>&1 & echo $! >xvfb.pid)")
+                              .c_str()),
+              0);
     std::string display;
     vs::test::settleUntil(
         [&] {
@@ -93,15 +96,15 @@ TEST_F(LifecyclePlayTest, UnderAWindowManagerTheWindowComesBackToTheSamePlace) {
         },
         std::chrono::seconds(5), std::chrono::milliseconds(50));
     const std::string env = "DISPLAY=:" + display + " HOME=" + dir + " XDG_CONFIG_HOME=" + dir + " ";
-    if (!display.empty())
-        std::system(("cd " + dir + " && (" + env + "openbox >/dev/null 2>&1 & echo $! >openbox.pid)").c_str());
+    if (!display.empty()) std::system(("cd " + dir + " && (" + env + "openbox >/dev/null 2>&1 & echo $! >openbox.pid)").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     vs::play::fs::create_directories(dir_ / "data");
-    std::ofstream(dir_ / "data" / "settings.json") << R"({"windowX": 1, "windowY": 215, "windowWidth": 540, "windowHeight": 960})";
+    std::ofstream(dir_ / "data" / "settings.json")
+        << R"({"windowX": 1, "windowY": 215, "windowWidth": 540, "windowHeight": 960})";
     std::vector<std::pair<int, int>> places;
     for (int launch = 0; launch < 2 && !display.empty(); ++launch) {
-        std::string cmd = "cd " + dir + " && " + env + "SDL_AUDIODRIVER=dummy timeout -s INT 3 " +
-                          vs::play::quoted(VS_BINARY) + " play --data-dir data --seed 1 >out.txt 2>err.txt";
+        std::string cmd = "cd " + dir + " && " + env + "SDL_AUDIODRIVER=dummy timeout -s INT 3 " + vs::play::quoted(VS_BINARY) +
+                          " play --data-dir data --seed 1 >out.txt 2>err.txt";
         [[maybe_unused]] int status = std::system(cmd.c_str());
         json saved = this->saved();
         places.emplace_back(saved.value("windowX", -1), saved.value("windowY", -1));

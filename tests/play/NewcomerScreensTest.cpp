@@ -38,8 +38,8 @@ protected:
         std::ofstream(dir_ / (name + ".txt"), std::ios::binary) << input;
         std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " run --data-dir " + name +
                           " --seed 5 --frames " + std::to_string(frame + 1) + " --size " + size + " --input " + name +
-                          ".txt --screenshot " + name + ".png --screenshot-frame " + std::to_string(frame) +
-                          " >/dev/null 2>" + name + ".err";
+                          ".txt --screenshot " + name + ".png --screenshot-frame " + std::to_string(frame) + " >/dev/null 2>" +
+                          name + ".err";
         int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         Picture p(dir_ / (name + ".png"));

@@ -23,9 +23,7 @@ public:
     bool ok() const { return rgb_ != nullptr; }
     int width() const { return rgb_->w; }
     int height() const { return rgb_->h; }
-    const Uint8* at(int x, int y) const {
-        return static_cast<const Uint8*>(rgb_->pixels) + y * rgb_->pitch + x * 3;
-    }
+    const Uint8* at(int x, int y) const { return static_cast<const Uint8*>(rgb_->pixels) + y * rgb_->pitch + x * 3; }
     bool is(int x, int y, Uint8 r, Uint8 g, Uint8 b) const {
         const Uint8* p = at(x, y);
         return p[0] == r && p[1] == g && p[2] == b;

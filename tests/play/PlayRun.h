@@ -32,8 +32,7 @@ protected:
                            const std::string& moreArgs = {}) {
         std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
         std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) + " run " + moreArgs +
-                          " --data-dir data --seed 3 --input input.txt --trace trace.jsonl --frames " +
-                          std::to_string(frames);
+                          " --data-dir data --seed 3 --input input.txt --trace trace.jsonl --frames " + std::to_string(frames);
         for (const std::string& w : watches) cmd += " --watch " + quoted(w);
         cmd += " >out.txt 2>err.txt";
         int status = std::system(cmd.c_str());

@@ -34,8 +34,7 @@ const char* const kHeight = "World.Scoring.maxHeight";
 // What a frame looked like, for comparing a run with its replay.
 json sample(vs::Engine& engine) {
     return json::array({vs::readPath(engine, kKnight), vs::readPath(engine, "Player.Bullet.bullets"),
-                        vs::readPath(engine, kHeight), vs::readPath(engine, "LoseScreen.active"),
-                        engine.objectCount()});
+                        vs::readPath(engine, kHeight), vs::readPath(engine, "LoseScreen.active"), engine.objectCount()});
 }
 
 fs::path madeReplay(const fs::path& dir) { return vs::test::replayIn(dir / "data" / "replays"); }
@@ -43,17 +42,27 @@ fs::path madeReplay(const fs::path& dir) { return vs::test::replayIn(dir / "data
 // The player's actions of one frame, as the window would hand them over.
 std::vector<json> actionsAt(int frame) {
     switch (frame) {
-        case 0: return {json::array({"input", "click StartButton"})};
-        case 1: return {json::array({"input", "click NextButton"})};
-        case 2: return {json::array({"input", "click PlayButton"})};
-        case 3: return {json::array({"key", "right", true})};
-        case 20: return {json::array({"key", "right", false}), json::array({"key", "escape", true})};  // pause
-        case 21: return {json::array({"key", "escape", false})};
-        case 50: return {json::array({"input", "click ResumeButton"})};
-        case 55: return {json::array({"pointer", "down", 0, 500.5f, 900.25f, 540, 960})};
+        case 0:
+            return {json::array({"input", "click StartButton"})};
+        case 1:
+            return {json::array({"input", "click NextButton"})};
+        case 2:
+            return {json::array({"input", "click PlayButton"})};
+        case 3:
+            return {json::array({"key", "right", true})};
+        case 20:
+            return {json::array({"key", "right", false}), json::array({"key", "escape", true})};  // pause
+        case 21:
+            return {json::array({"key", "escape", false})};
+        case 50:
+            return {json::array({"input", "click ResumeButton"})};
+        case 55:
+            return {json::array({"pointer", "down", 0, 500.5f, 900.25f, 540, 960})};
         // Held right until the gun is empty and he lands: the run is lost.
-        case 56: return {json::array({"pointer", "up", 0, 500.5f, 900.25f, 540, 960}), json::array({"key", "right", true})};
-        default: return {};
+        case 56:
+            return {json::array({"pointer", "up", 0, 500.5f, 900.25f, 540, 960}), json::array({"key", "right", true})};
+        default:
+            return {};
     }
 }
 
@@ -88,7 +97,8 @@ TEST_F(ReplayPlayTest, AWindowRunWithUnevenFramesReplaysFrameForFrame) {
     EXPECT_EQ(made, 1) << "pause and resume keep one recording";
     EXPECT_EQ(std::count_if(fs::directory_iterator(dir_ / "data" / "replays"), fs::directory_iterator{},
                             [](const fs::directory_entry& e) { return e.path().extension() == ".json"; }),
-              1) << "one replay (its ghost track beside it)";
+              1)
+        << "one replay (its ghost track beside it)";
 
     vs::ReplayPlayer player(replayFile.string());
     ASSERT_EQ(player.replay().frames, live.size());
@@ -109,9 +119,8 @@ TEST_F(ReplayPlayTest, AWindowRunWithUnevenFramesReplaysFrameForFrame) {
 
 // `run` records into its --data-dir; the replay gives the same height and frames, every time.
 TEST_F(ReplayPlayTest, ARunsReplayReproducesItHeadless) {
-    std::vector<json> trace = play(
-        "0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n",
-        600, {kHeight, kKnight});
+    std::vector<json> trace =
+        play("0 click StartButton\n1 click NextButton\n2 click PlayButton\n3 press right\n", 600, {kHeight, kKnight});
     std::vector<fs::path> replays;
     for (const auto& e : fs::directory_iterator(dir_ / "data" / "replays"))
         if (e.path().extension() == ".json") replays.push_back(e.path());
@@ -119,9 +128,8 @@ TEST_F(ReplayPlayTest, ARunsReplayReproducesItHeadless) {
     EXPECT_LT(fs::file_size(replays[0]), 4000u);
 
     for (int time = 0; time < 2; ++time) {
-        std::string cmd = "cd " + vs::play::quoted(dir_.string()) + " && " + vs::play::quoted(VS_BINARY) +
-                          " replay " + vs::play::quoted(replays[0].string()) +
-                          " --headless --watch " + kHeight + " --watch " + kKnight +
+        std::string cmd = "cd " + vs::play::quoted(dir_.string()) + " && " + vs::play::quoted(VS_BINARY) + " replay " +
+                          vs::play::quoted(replays[0].string()) + " --headless --watch " + kHeight + " --watch " + kKnight +
                           " --trace again.jsonl >again.txt 2>againerr.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::play::readFile(dir_ / "againerr.txt");
         json summary = json::parse(vs::play::readFile(dir_ / "again.txt"));
@@ -181,9 +189,8 @@ TEST_F(ReplayPlayTest, DamagedOrHostileReplaysAreRefusedWithOneLine) {
     for (const auto& [what, text] : cases) {
         fs::path file = dir_ / "hostile.json";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-        std::string cmd = vs::play::quoted(VS_BINARY) + " replay " + vs::play::quoted(file.string()) +
-                          " --headless >" + vs::play::quoted((dir_ / "h.out").string()) + " 2>" +
-                          vs::play::quoted((dir_ / "h.err").string());
+        std::string cmd = vs::play::quoted(VS_BINARY) + " replay " + vs::play::quoted(file.string()) + " --headless >" +
+                          vs::play::quoted((dir_ / "h.out").string()) + " 2>" + vs::play::quoted((dir_ / "h.err").string());
         int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << what << ": status " << status;
         std::string err = vs::play::readFile(dir_ / "h.err");
@@ -224,8 +231,8 @@ TEST_F(ReplayPlayTest, OpeningSomeoneElsesReplayIsAReferral) {
     json replay = json::parse(vs::play::readFile(madeReplay(dir_)));
     replay["player"]["id"] = "stranger42";
     std::ofstream(dir_ / "theirs.json", std::ios::binary) << replay.dump();
-    std::string cmd = "cd " + vs::play::quoted(dir_.string()) + " && XDG_DATA_HOME=" +
-                      vs::play::quoted((dir_ / "home").string()) + " " + vs::play::quoted(VS_BINARY) +
+    std::string cmd = "cd " + vs::play::quoted(dir_.string()) +
+                      " && XDG_DATA_HOME=" + vs::play::quoted((dir_ / "home").string()) + " " + vs::play::quoted(VS_BINARY) +
                       " replay theirs.json >w.out 2>w.err";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << vs::play::readFile(dir_ / "w.err");
     std::string err = vs::play::readFile(dir_ / "w.err");

@@ -35,9 +35,7 @@ constexpr Area kPicture{90, 370, 900, 1600};
 
 class ScreenshotTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::create_directories(dir_ / "data");
-    }
+    void SetUp() override { fs::create_directories(dir_ / "data"); }
 
     // Frame 20 of a run that presses START, with these extra input lines; the picture it wrote.
     // A player who has seen the tutorial: START goes straight to the HUD.
@@ -46,8 +44,8 @@ protected:
         std::ofstream(dir_ / "data" / "settings.json") << settings;
         std::ofstream(dir_ / (name + ".txt"), std::ios::binary) << "0 click StartButton\n" << extraInput;
         std::string cmd = "cd " + quoted(dir_.string()) + " && " + quoted(VS_BINARY) +
-                          " run --data-dir data --seed 5 --frames 21 --size " + size + " --input " + name +
-                          ".txt --screenshot " + name + ".png --screenshot-frame 20 >/dev/null 2>" + name + ".err";
+                          " run --data-dir data --seed 5 --frames 21 --size " + size + " --input " + name + ".txt --screenshot " +
+                          name + ".png --screenshot-frame 20 >/dev/null 2>" + name + ".err";
         int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         Picture p(dir_ / (name + ".png"));
@@ -79,22 +77,22 @@ TEST_F(ScreenshotTest, ThePictureSitsInTheLetterboxWithTheSceneryOrBlackAroundIt
         {"odd window, 3x", "701x1301", R"({"tutorialShown": 1})", {13, 50, 675, 1200}},
     };
     for (bool fill : {true, false})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + (fill ? ", filled with scenery" : ", black bands"));
-        Picture p = shot("bands", fill ? "" : "0 set Lens.Camera.fillScreen=false\n", c.size, c.settings);
-        ASSERT_TRUE(p.ok());
-        const Area& a = c.picture;
-        int lit = 0;
-        for (int y = 0; y < p.height(); ++y)
-            for (int x = 0; x < p.width(); ++x) {
-                if (!inside(a, x, y)) {
-                    ASSERT_EQ(p.black(x, y), !fill) << "band pixel " << x << ", " << y;
-                } else if (x == a.x || x == a.x + a.w - 1 || y == a.y || y == a.y + a.h - 1) {
-                    lit += p.black(x, y) ? 0 : 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fill ? ", filled with scenery" : ", black bands"));
+            Picture p = shot("bands", fill ? "" : "0 set Lens.Camera.fillScreen=false\n", c.size, c.settings);
+            ASSERT_TRUE(p.ok());
+            const Area& a = c.picture;
+            int lit = 0;
+            for (int y = 0; y < p.height(); ++y)
+                for (int x = 0; x < p.width(); ++x) {
+                    if (!inside(a, x, y)) {
+                        ASSERT_EQ(p.black(x, y), !fill) << "band pixel " << x << ", " << y;
+                    } else if (x == a.x || x == a.x + a.w - 1 || y == a.y || y == a.y + a.h - 1) {
+                        lit += p.black(x, y) ? 0 : 1;
+                    }
                 }
-            }
-        EXPECT_GT(lit, (a.w + a.h) * 2 * 9 / 10) << "the picture reaches its edges";
-    }
+            EXPECT_GT(lit, (a.w + a.h) * 2 * 9 / 10) << "the picture reaches its edges";
+        }
 }
 
 // The world without the UI: at a whole scale every world pixel is one square of screen pixels.

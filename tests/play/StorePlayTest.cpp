@@ -55,8 +55,8 @@ int firstFrame(const std::vector<json>& trace, const char* path, const json& val
 }
 
 TEST_F(StorePlayTest, ClimbsIntoTheStorePicksAPowerUpAndLeavesWithIt) {
-    std::vector<std::string> watches = {kKnight,  kCanMove, kWalk,      kBrowsing, kPanel,      kLandings,
-                                        kCamera,  kCatalogue, kBullets, kMaxBullets};
+    std::vector<std::string> watches = {kKnight,   kCanMove, kWalk,      kBrowsing, kPanel,
+                                        kLandings, kCamera,  kCatalogue, kBullets,  kMaxBullets};
     for (const char* e : kEffects) watches.emplace_back(e);
     std::vector<json> trace = play(kVisit, kFrames, watches);
     ASSERT_EQ(trace.size(), static_cast<size_t>(kFrames));
@@ -73,8 +73,8 @@ TEST_F(StorePlayTest, ClimbsIntoTheStorePicksAPowerUpAndLeavesWithIt) {
     int opened = firstFrame(trace, kPanel, true);
     ASSERT_GT(opened, entered) << "the offer never opened";
     ASSERT_LT(opened, kPicked) << "the input taps the offer before it is open";
-    double waited = trace[static_cast<size_t>(opened)]["time"].get<double>() -
-                    trace[static_cast<size_t>(entered)]["time"].get<double>();
+    double waited =
+        trace[static_cast<size_t>(opened)]["time"].get<double>() - trace[static_cast<size_t>(entered)]["time"].get<double>();
     EXPECT_NEAR(waited, 1.5, 1.0 / 60) << "the offer opens 1.5 s after the entry";
     const json& held = trace[static_cast<size_t>(entered)][kKnight];
     for (int f = entered; f < kConfirmed; ++f) {

@@ -12,12 +12,12 @@ using TowerClimbPlayTest = vs::play::PlayRun;
 
 TEST_F(TowerClimbPlayTest, LiveObjectsStayBoundedThrough300Metres) {
     // A ghost of a knight: no gravity, no collisions, hearts to spare, flying up at 12 m/s.
-    auto trace = play("0 call World.World.GameStart\n"
-                      "1 set Knight.CircleCollider.isTrigger=true\n"
-                      "1 set Knight.RigidBody.gravityScale=0\n"
-                      "2 set Player.velocity=0,12\n",
-                      1600, {"objects", "World.Scoring.maxHeight", "Player.Bullet.lost"},
-                      "--set Player.Hearts.maxHearts=100");
+    auto trace = play(
+        "0 call World.World.GameStart\n"
+        "1 set Knight.CircleCollider.isTrigger=true\n"
+        "1 set Knight.RigidBody.gravityScale=0\n"
+        "2 set Player.velocity=0,12\n",
+        1600, {"objects", "World.Scoring.maxHeight", "Player.Bullet.lost"}, "--set Player.Hearts.maxHearts=100");
     ASSERT_EQ(trace.size(), 1600u);
     size_t most = 0, mostAfter100m = 0;
     for (const auto& frame : trace) {

@@ -2,8 +2,8 @@
 // at 16 m), the knight put on the ledge beside a door and one shot at its landing; then the walk
 // in, the hold in the doorway while the camera looks into the room, the offer, the first button
 // and its confirmation, and one shot back out into the shaft.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cmath>
 #include <filesystem>
@@ -26,13 +26,12 @@ using namespace vs::play;
 constexpr int kFrames = 420;
 constexpr int kPicked = 300, kConfirmed = 310, kShotOut = 320;
 
-
 struct Door {
     const char* name;
-    const char* toward;   // the control that shoots him at the landing
-    const char* back;     // and the one that shoots him home again
-    const char* landings; // the tag of the landings he walks in from
-    float side;           // +1 right, -1 left
+    const char* toward;    // the control that shoots him at the landing
+    const char* back;      // and the one that shoots him home again
+    const char* landings;  // the tag of the landings he walks in from
+    float side;            // +1 right, -1 left
 };
 void PrintTo(const Door& row, std::ostream* os) { *os << row.name; }  // names, not bytes, in test listings
 
@@ -46,20 +45,17 @@ protected:
         std::string input = std::string("0 call World.World.GameStart\n") +
                             // on the ledge beside a door of the store pattern at 16 m, short of its
                             // landing, one heart down
-                            "5 set Knight.position=" + x + ",21.2\n" +
-                            "6 set Knight.Hearts.currentHearts=2\n" +
-                            "30 press " + door.toward + "\n" + "33 release " + door.toward + "\n" +
-                            std::to_string(kPicked) + " click PowerUpButton0\n" +
-                            std::to_string(kConfirmed) + " click ConfirmPowerUpButton\n" +
-                            std::to_string(kShotOut) + " press " + door.back + "\n" +
-                            std::to_string(kShotOut + 10) + " release " + door.back + "\n";
-        std::vector<std::string> watches = {kKnight,  kCanMove,    kWalk,      kBrowsing,  kLost,
-                                            kBullets, kMaxBullets, kHearts,    kMaxHearts, kPanel,
-                                            kOfferName, kCatalogue, kCamera,   kCameraStore,
-                                            std::string("count:") + door.landings};
+                            "5 set Knight.position=" + x + ",21.2\n" + "6 set Knight.Hearts.currentHearts=2\n" + "30 press " +
+                            door.toward + "\n" + "33 release " + door.toward + "\n" + std::to_string(kPicked) +
+                            " click PowerUpButton0\n" + std::to_string(kConfirmed) + " click ConfirmPowerUpButton\n" +
+                            std::to_string(kShotOut) + " press " + door.back + "\n" + std::to_string(kShotOut + 10) +
+                            " release " + door.back + "\n";
+        std::vector<std::string> watches = {
+            kKnight,    kCanMove,    kWalk,   kBrowsing,    kLost,
+            kBullets,   kMaxBullets, kHearts, kMaxHearts,   kPanel,
+            kOfferName, kCatalogue,  kCamera, kCameraStore, std::string("count:") + door.landings};
         for (const char* e : kEffects) watches.emplace_back(e);
-        return play(input, kFrames, watches,
-                    "--scene gameplay --set World.PatternGenerator.storePerPattern=1");
+        return play(input, kFrames, watches, "--scene gameplay --set World.PatternGenerator.storePerPattern=1");
     }
 };
 

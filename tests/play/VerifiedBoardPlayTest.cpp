@@ -112,9 +112,10 @@ public:
 private:
     void step(vs::InputScript* script, uint64_t frame) {
         engine_->startPending();
-        if (script) script->applyFrame(*engine_, frame, [this](const vs::InputEvent& e) {
-            recorder().input(json::array({"input", e.source}));
-        });
+        if (script)
+            script->applyFrame(*engine_, frame, [this](const vs::InputEvent& e) {
+                recorder().input(json::array({"input", e.source}));
+            });
         recorder().frameStarting(1.0f / 60);
         engine_->frame(1.0f / 60);
     }
@@ -164,8 +165,9 @@ TEST_F(VerifiedBoardPlayTest, ALostRunIsCheckedAndRankedAndANameTakenIsRefusedCl
     EXPECT_NE(line.find("Not ranked: "), std::string::npos) << line;
     EXPECT_NE(line.find("another player"), std::string::npos) << line;
     other.engine().findComponent<vs::PlayerInfo>()->OpenUi();
-    ASSERT_TRUE(other.runUntil([&] { return lineIn(other.engine(), "NamePanel", "Hint").find("another player") != std::string::npos; }))
-        << lineIn(other.engine(), "NamePanel", "Hint");
+    ASSERT_TRUE(other.runUntil([&] {
+        return lineIn(other.engine(), "NamePanel", "Hint").find("another player") != std::string::npos;
+    })) << lineIn(other.engine(), "NamePanel", "Hint");
 }
 
 TEST_F(VerifiedBoardPlayTest, RunsLostOfflineAreKeptAndSentWhenTheServerAnswers) {

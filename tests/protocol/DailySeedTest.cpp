@@ -41,17 +41,14 @@ TEST_P(DailyDates, ADateIsOneDayWithOneSeedAndOneBoard) {
     EXPECT_EQ(boardOf("tower", *day), std::string("daily-") + row.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calendar, DailyDates,
-                         ::testing::Values(DateRow{"1970-01-01", 0, 17411871273344055643ull},
-                                           DateRow{"2000-02-29", 11016, 14583560540053421004ull},
-                                           DateRow{"2023-12-31", 19722, 3588995880663787080ull},
-                                           DateRow{"2024-01-01", 19723, 1669866695366499832ull},
-                                           DateRow{"2024-02-28", 19781, 15472377241277001242ull},
-                                           DateRow{"2024-02-29", 19782, 8813971607073974256ull},
-                                           DateRow{"2024-03-01", 19783, 3203375460469608485ull},
-                                           DateRow{"2025-06-15", 20254, 8732784691521761235ull},
-                                           DateRow{"2100-02-28", 47540, 9311194203336517309ull},
-                                           DateRow{"9999-12-31", 2932896, 17656775379298808452ull}));
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, DailyDates,
+    ::testing::Values(DateRow{"1970-01-01", 0, 17411871273344055643ull}, DateRow{"2000-02-29", 11016, 14583560540053421004ull},
+                      DateRow{"2023-12-31", 19722, 3588995880663787080ull}, DateRow{"2024-01-01", 19723, 1669866695366499832ull},
+                      DateRow{"2024-02-28", 19781, 15472377241277001242ull}, DateRow{"2024-02-29", 19782, 8813971607073974256ull},
+                      DateRow{"2024-03-01", 19783, 3203375460469608485ull}, DateRow{"2025-06-15", 20254, 8732784691521761235ull},
+                      DateRow{"2100-02-28", 47540, 9311194203336517309ull},
+                      DateRow{"9999-12-31", 2932896, 17656775379298808452ull}));
 
 TEST(DailySeed, NeighbouringDaysGetUnrelatedSeeds) {
     Day day = *parseDay("2024-12-31");
@@ -63,9 +60,9 @@ TEST(DailySeed, NeighbouringDaysGetUnrelatedSeeds) {
 }
 
 TEST(DailySeed, OnlyARealDateInTheIsoFormIsADay) {
-    for (const char* bad : {"2023-02-29", "2100-02-29", "2024-13-01", "2024-00-10", "2024-04-31", "2024-01-00",
-                            "2024-1-01", "24-01-01", "2024/01/01", " 2024-01-01", "2024-01-01 ", "2024-01-01T00",
-                            "1969-12-31", "0000-01-01", "today", "", "2024-0a-01", "+202-01-01"})
+    for (const char* bad : {"2023-02-29", "2100-02-29", "2024-13-01", "2024-00-10", "2024-04-31", "2024-01-00", "2024-1-01",
+                            "24-01-01", "2024/01/01", " 2024-01-01", "2024-01-01 ", "2024-01-01T00", "1969-12-31", "0000-01-01",
+                            "today", "", "2024-0a-01", "+202-01-01"})
         EXPECT_FALSE(parseDay(bad).has_value()) << '"' << bad << '"';
 }
 
@@ -84,8 +81,8 @@ TEST(DailySeed, TheDayChangesAtMidnightUtc) {
 }
 
 TEST(DailySeed, OnlyTheDailyBoardsOfAModeParse) {
-    for (const char* other : {"tower", "shaft", "daily-", "daily-2024-02-30", "tower-daily-2024-01-01",
-                              "-daily-2024-01-01", "shaftdaily-2024-01-01", "xdaily-2024-01-01"})
+    for (const char* other : {"tower", "shaft", "daily-", "daily-2024-02-30", "tower-daily-2024-01-01", "-daily-2024-01-01",
+                              "shaftdaily-2024-01-01", "xdaily-2024-01-01"})
         EXPECT_FALSE(parseBoard(other).has_value()) << other;
 }
 

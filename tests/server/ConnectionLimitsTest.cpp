@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "server/ScoreApi.h"
-#include "server/ScoreServer.h"
 #include "server/ScoreRules.h"
+#include "server/ScoreServer.h"
 #include "server/SqliteStore.h"
 #include "tests/support/TempDir.h"
 
@@ -182,7 +182,8 @@ TEST_F(ConnectionLimitsTest, OversizedOrBrokenRequestsGetABoundedOneLineJsonRefu
         {"20,000 headers", hugeHead, 431},
         {"a form body over 8 KB",
          "POST /vaultspire-php/public/replays HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-         "Content-Length: " + std::to_string(formBody.size()) + "\r\n\r\n" + formBody,
+         "Content-Length: " +
+             std::to_string(formBody.size()) + "\r\n\r\n" + formBody,
          413},
         {"a body past every route's limit",
          "POST /vaultspire-php/public/replays HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\n\r\n", 413},

@@ -11,9 +11,9 @@
 #include "ServerFixture.h"
 #include "app/Startup.h"
 #include "game/ghost/GhostTrack.h"
+#include "protocol/DailySeed.h"
 #include "tests/support/Files.h"
 #include "verify/Verifier.h"
-#include "protocol/DailySeed.h"
 
 namespace vss::test {
 namespace {
@@ -44,7 +44,7 @@ TEST_P(DailyBoardTest, TodaysBoardWithThePlayersPlaceAndYesterdayBesideIt) {
     save("daily-2024-03-01", "Bob", 50);
     save("daily-2024-03-01", "Cy", 50);  // as high as Bob, but later
     save("daily-2024-02-29", "Ada", 70);
-    save("tower", "Dee", 900);            // the tower's own board is no day's
+    save("tower", "Dee", 900);  // the tower's own board is no day's
     save("shaft-daily-2024-03-01", "Eve", 5);
 
     json today = ok(kDaily + "today?name=Cy");
@@ -69,24 +69,25 @@ TEST_P(DailyBoardTest, TodaysBoardWithThePlayersPlaceAndYesterdayBesideIt) {
     EXPECT_EQ(old["you"]["rank"], 1);
 
     // The leader's verified run, for its ghost.
-    store->sql("INSERT INTO runs(id, secret_hash, replay, status, height, board, submitted_at, name) "
-               "VALUES('r0', 'h', '{}', 'verified', 50, 'daily-2024-03-01', 6, 'Cy'),"
-               " ('r1', 'h', '{}', 'verified', 50, 'daily-2024-03-01', 7, 'Bob')",
-               {});
+    store->sql(
+        "INSERT INTO runs(id, secret_hash, replay, status, height, board, submitted_at, name) "
+        "VALUES('r0', 'h', '{}', 'verified', 50, 'daily-2024-03-01', 6, 'Cy'),"
+        " ('r1', 'h', '{}', 'verified', 50, 'daily-2024-03-01', 7, 'Bob')",
+        {});
     EXPECT_EQ(ok(kDaily + "today")["leader"]["run"], "r1");
 
-    for (const char* bad : {"2024-02-30", "yesterday", "2024-3-01", "today?board=daily-2024-01-01",
-                            "today?board=Tower", "today?limit=0", "today?name="})
+    for (const char* bad : {"2024-02-30", "yesterday", "2024-3-01", "today?board=daily-2024-01-01", "today?board=Tower",
+                            "today?limit=0", "today?name="})
         EXPECT_EQ(get(kDaily + bad).first, 400) << bad;
 }
 
 TEST_P(DailyBoardTest, TheStreakCountsTheDaysInARowUpToToday) {
     for (const char* day : {"2024-02-26", "2024-02-27", "2024-02-28", "2024-02-29"})
         save(daily::boardOf("tower", *daily::parseDay(day)), "Ada", 10);
-    save("daily-2024-02-24", "Ada", 10);  // before a gap
+    save("daily-2024-02-24", "Ada", 10);        // before a gap
     save("shaft-daily-2024-03-01", "Ada", 10);  // another mode's day
-    save("daily-2024-03-02", "Ada", 10);  // tomorrow's counts for nothing yet
-    save("daily-2024-02-29", "Ada_", 10);  // another name
+    save("daily-2024-03-02", "Ada", 10);        // tomorrow's counts for nothing yet
+    save("daily-2024-02-29", "Ada_", 10);       // another name
     EXPECT_EQ(ok(kDaily + "today?name=Ada")["streak"], 4) << "today not played yet: the days up to yesterday";
     save("daily-2024-03-01", "Ada", 12);
     EXPECT_EQ(ok(kDaily + "today?name=Ada")["streak"], 5);
@@ -122,7 +123,8 @@ TEST_P(DailyRunTest, AVerifiedDailyRunLeadsItsDayAndHandsOutItsGhost) {
     json replay = json::parse(vs::test::readFile(vs::test::replayIn(dir / "data" / "replays")));
     const std::string board = daily::boardOf("tower", *daily::parseDay(replay["daily"].get<std::string>()));
 
-    auto [status, body] = post("/vaultspire-php/public/runs", json{{"secret", "ada-install-secret-0001"}, {"replay", replay}}.dump());
+    auto [status, body] =
+        post("/vaultspire-php/public/runs", json{{"secret", "ada-install-secret-0001"}, {"replay", replay}}.dump());
     ASSERT_EQ(status, 202) << body;
     std::string id = json::parse(body)["id"];
     std::optional<RunJob> job = takeRunJob(*store, "test", settings());

@@ -27,8 +27,13 @@ protected:
 };
 
 TEST_P(RateLimitsTest, PastEachLimitTheRequestGets429WithRetryAfter) {
-    const json replay = {{"format", "vaultspire-replay"}, {"version", 1},      {"scene", "gameplay"}, {"seed", 7},
-                         {"player", {{"name", "Ada"}, {"id", "ada1"}}}, {"frames", 120}, {"events", json::array()}};
+    const json replay = {{"format", "vaultspire-replay"},
+                         {"version", 1},
+                         {"scene", "gameplay"},
+                         {"seed", 7},
+                         {"player", {{"name", "Ada"}, {"id", "ada1"}}},
+                         {"frames", 120},
+                         {"events", json::array()}};
     auto [shared, sharedBody] = post("/vaultspire-php/public/replays", json{{"secret", secret(99)}, {"replay", replay}}.dump());
     ASSERT_EQ(shared, 201) << sharedBody;
     const std::string opens = "/vaultspire-php/public/replays/" + json::parse(sharedBody)["id"].get<std::string>() + "/opens";
@@ -62,10 +67,10 @@ TEST_P(RateLimitsTest, PastEachLimitTheRequestGets429WithRetryAfter) {
          }},
         {"opens", false, 3600,
          [&](int install, int) {
-             return client->Post(opens.c_str(),
-                                 json{{"receiver", "r" + std::to_string(install)}, {"firstLaunch", false}, {"secret", secret(install)}}
-                                     .dump(),
-                                 "text/plain");
+             return client->Post(
+                 opens.c_str(),
+                 json{{"receiver", "r" + std::to_string(install)}, {"firstLaunch", false}, {"secret", secret(install)}}.dump(),
+                 "text/plain");
          }},
     };
     for (const Case& c : cases) {

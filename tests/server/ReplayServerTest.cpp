@@ -22,8 +22,13 @@ const std::string kNews = "/vaultspire-php/public/shares/news";
 const std::string kSecret = "sender-secret-0123456789";
 
 json replayOf(const std::string& player) {
-    return {{"format", "vaultspire-replay"}, {"version", 1}, {"scene", "gameplay"}, {"seed", 7},
-            {"player", {{"name", "Ada"}, {"id", player}}}, {"frames", 120}, {"events", json::array()}};
+    return {{"format", "vaultspire-replay"},
+            {"version", 1},
+            {"scene", "gameplay"},
+            {"seed", 7},
+            {"player", {{"name", "Ada"}, {"id", player}}},
+            {"frames", 120},
+            {"events", json::array()}};
 }
 
 class ReplayServerTest : public ServerFixture {
@@ -138,12 +143,12 @@ TEST_P(ReplayServerTest, EachReceivingInstallCountsOnceAndTheSharerHearsEachOpen
     };
     const Open opens[] = {
         {"bo", bo, true, true},
-        {"bo", bo, false, false},          // the same install again
-        {"bo-again", bo, false, false},    // the same install under an invented player id
+        {"bo", bo, false, false},        // the same install again
+        {"bo-again", bo, false, false},  // the same install under an invented player id
         {"cy", cy, false, true},
         {"sender1", "s-install-secret-003", false, false},  // the sharer's own player id
-        {"someone", kSecret, false, false},  // the sharer's own install
-        {"dee", "", true, false},          // no secret: answered, counted nowhere
+        {"someone", kSecret, false, false},                 // the sharer's own install
+        {"dee", "", true, false},                           // no secret: answered, counted nowhere
     };
     for (const Open& o : opens) {
         bool counted = !o.counted;
@@ -156,10 +161,10 @@ TEST_P(ReplayServerTest, EachReceivingInstallCountsOnceAndTheSharerHearsEachOpen
         open(id, "invented" + std::to_string(i), true, &counted, bo);
         EXPECT_FALSE(counted) << i;
     }
-    for (const std::string& bad : {std::string(R"({"receiver":"a b","firstLaunch":true})"),
-                                   std::string(R"({"receiver":"bo","firstLaunch":"yes"})"), std::string(R"({"receiver":""})"),
-                                   std::string(R"({"receiver":"bo","firstLaunch":true,"secret":"short"})"),
-                                   std::string("receiver=bo")})
+    for (const std::string& bad :
+         {std::string(R"({"receiver":"a b","firstLaunch":true})"), std::string(R"({"receiver":"bo","firstLaunch":"yes"})"),
+          std::string(R"({"receiver":""})"), std::string(R"({"receiver":"bo","firstLaunch":true,"secret":"short"})"),
+          std::string("receiver=bo")})
         EXPECT_EQ(post(kReplays + "/" + id + "/opens", bad).first, 400) << bad;
     EXPECT_EQ(open(std::string(32, 'b'), "bo", false, nullptr, ""), 404) << "an unknown replay, with no secret either";
 
@@ -203,8 +208,7 @@ protected:
     ServerSettings settings() const override {
         ServerSettings s;
         s.replayStoreMaxBytes = 3 * replayOf("sender1").dump().size() + 10;
-        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Disk") !=
-            std::string::npos)
+        if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Disk") != std::string::npos)
             s.diskReserveBytes = uint64_t{1} << 62;
         return s;
     }
@@ -212,8 +216,8 @@ protected:
 
 TEST_P(ReplayRoomTest, ReplaysPastTheirRoomAreRefusedAndScoreSavesGoOn) {
     for (int i = 0; i < 3; ++i) share(replayOf("sender1"));
-    auto refused = client->Post(kReplays.c_str(), json{{"secret", kSecret}, {"replay", replayOf("sender1")}}.dump(),
-                                "text/plain");
+    auto refused =
+        client->Post(kReplays.c_str(), json{{"secret", kSecret}, {"replay", replayOf("sender1")}}.dump(), "text/plain");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 507);
     EXPECT_TRUE(json::parse(refused->body, nullptr, false).contains("error")) << refused->body;

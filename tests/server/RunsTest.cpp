@@ -2,8 +2,8 @@
 // re-simulated height; edited runs, runs of another game and names of other installs get there never.
 #include <functional>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -50,7 +50,6 @@ protected:
         ASSERT_TRUE(job);
         finishRunJob(*store, *job, verifier().verify(job->replay, {216'000, 30.0, 256u << 20}), settings());
     }
-
 };
 
 TEST_P(RunsTest, AnHonestRunReachesTheBoardWithItsReSimulatedHeight) {
@@ -285,8 +284,7 @@ TEST_P(RunsTest, DecidedRunsGoAfterTheirDaysButTheBoardsTopRunAndWaitingOnesStay
     EXPECT_EQ(get(kRuns + "/" + top).first, 404) << "no longer the top, it goes too";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, RunsTest, ::testing::Values("sqlite", "postgres"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Stores, RunsTest, ::testing::Values("sqlite", "postgres"), [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace vss::test

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_P(ScoreBoardsTest, EachBoardKeepsItsOwnBestPerName) {
-    ok(kSave + "Ada/8");                      // a tower climb: no board named
+    ok(kSave + "Ada/8");  // a tower climb: no board named
     json jet = ok(kSave + "Ada/10?board=jetpack");
     EXPECT_EQ(jet["score"], 10) << "the tower's 8 m is no best to beat on the jetpack board";
     EXPECT_EQ(jet["improved"], true);
@@ -65,8 +65,8 @@ TEST_P(ScoreBoardsTest, ABadBoardIdIsRefusedOnBothAddresses) {
     std::vector<std::string> addresses{kSave, kList};
     addresses[0] += "Ada/10?board=";
     addresses[1] += "?limit=3&board=";
-    for (const char* bad : {"", "Jetpack", "jet%20pack", "jet+pack", "jet/pack", "jet.pack", "%C3%A9t%C3%A9",
-                            "jet%27pack", "abcdefghijklmnopqrstuvwxyz0123456", "%zz"}) {
+    for (const char* bad : {"", "Jetpack", "jet%20pack", "jet+pack", "jet/pack", "jet.pack", "%C3%A9t%C3%A9", "jet%27pack",
+                            "abcdefghijklmnopqrstuvwxyz0123456", "%zz"}) {
         for (std::string target : addresses) {
             target += bad;
             auto [status, body] = get(target);

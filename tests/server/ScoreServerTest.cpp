@@ -90,9 +90,21 @@ TEST_P(ScoreServerTest, ListingLimitIsOneToAHundredDefaultTen) {
 TEST_P(ScoreServerTest, RefusesBadNamesAndScoresWithAOneLineJsonError) {
     const std::string longName(25, 'x');
     const std::vector<std::pair<std::string, std::string>> bad = {
-        {"", "10"},            {longName, "10"},     {"%FF%FE", "10"},   {"a%0Ab", "10"},   {"a%00", "10"},
-        {"%C0%AF", "10"},      {"Ada", "0"},          {"Ada", "-5"},      {"Ada", "abc"},    {"Ada", "1000001"},
-        {"Ada", "99999999999999"}, {"Ada", "+5"},     {"Ada", "%205"},    {"Ada", "5.5"},    {"Ad%G1", "10"},
+        {"", "10"},
+        {longName, "10"},
+        {"%FF%FE", "10"},
+        {"a%0Ab", "10"},
+        {"a%00", "10"},
+        {"%C0%AF", "10"},
+        {"Ada", "0"},
+        {"Ada", "-5"},
+        {"Ada", "abc"},
+        {"Ada", "1000001"},
+        {"Ada", "99999999999999"},
+        {"Ada", "+5"},
+        {"Ada", "%205"},
+        {"Ada", "5.5"},
+        {"Ad%G1", "10"},
         {"Ada%", "10"},
     };
     for (const auto& [name, score] : bad) {
@@ -194,8 +206,7 @@ TEST_P(PostgresServerTest, ADroppedDatabaseConnectionCostsNoRequest) {
     EXPECT_EQ(list(), json::array());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, PostgresServerTest, ::testing::Values("postgres"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Stores, PostgresServerTest, ::testing::Values("postgres"), [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace vss::test

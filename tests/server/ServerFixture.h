@@ -19,8 +19,8 @@
 #include "server/Runs.h"
 #include "server/ScoreRules.h"
 #include "server/ScoreServer.h"
-#include "server/ServerRoutes.h"
 #include "server/ScoreStore.h"
+#include "server/ServerRoutes.h"
 #include "tests/support/TempDir.h"
 
 namespace vss::test {
@@ -52,8 +52,7 @@ public:
     }
     // Ends the server's connections to the database, as a database restart would.
     void dropConnections() {
-        run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + schema_ + "'",
-            PGRES_TUPLES_OK);
+        run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + schema_ + "'", PGRES_TUPLES_OK);
     }
 
 private:

@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <regex>
 #include <string>
@@ -43,8 +43,8 @@ protected:
     }
     // Starts one more server on the shared database; its port.
     int startServer() {
-        servers_.push_back(std::make_unique<ServerProgram>(dir_.string(),
-                                                           std::vector<std::string>{"--port", "0", "--db", pg_->address()}));
+        servers_.push_back(
+            std::make_unique<ServerProgram>(dir_.string(), std::vector<std::string>{"--port", "0", "--db", pg_->address()}));
         std::smatch m;
         std::string line = servers_.back()->firstLine();
         static const std::regex pattern(R"(^listening on http://127\.0\.0\.1:(\d+)$)");
@@ -92,7 +92,8 @@ TEST_F(ServersSharingPostgresTest, ASaveNeverAnswersABestBelowTheScoreItJustSave
                 httplib::Client c("127.0.0.1", ports[(name + side) % ports.size()]);
                 for (int k = 1; k <= 120; ++k) {
                     int score = 2 * k + side;
-                    auto r = c.Get(("/vaultspire-php/public/scores/n" + std::to_string(name) + "/" + std::to_string(score)).c_str());
+                    auto r =
+                        c.Get(("/vaultspire-php/public/scores/n" + std::to_string(name) + "/" + std::to_string(score)).c_str());
                     if (!r || r->status != 200) {
                         ++failed;
                         continue;
@@ -132,7 +133,8 @@ TEST_F(ServersSharingPostgresTest, TwoServersAndThreeWorkersVerifyEachOf200RunsO
     std::unique_ptr<ScoreStore> store = openStore(pg_->address());
     // Stops a worker of `supervisor` in the middle of a run; that run.
     auto stopOneMidRun = [&](pid_t supervisor) -> std::string {
-        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20); std::chrono::steady_clock::now() < until;) {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             std::chrono::steady_clock::now() < until;) {
             for (const SqlRow& row : store->sql("SELECT worker FROM runs WHERE status = 'verifying'", {})) {
                 pid_t worker = workerPid(row[0].value_or(""));
                 if (worker <= 0 || parentOf(worker) != supervisor || kill(worker, SIGSTOP) != 0) continue;

@@ -22,7 +22,8 @@ bool settleUntil(Ready&& ready, std::chrono::milliseconds deadline, Tick&& tick,
 template <class Ready>
 bool settleUntil(Ready&& ready, std::chrono::milliseconds deadline,
                  std::chrono::milliseconds pause = std::chrono::milliseconds(2)) {
-    return settleUntil(ready, deadline, [] {}, pause);
+    return settleUntil(
+        ready, deadline, [] {}, pause);
 }
 
 }  // namespace vs::test

@@ -3,10 +3,10 @@
 // reason, another game's is unverifiable, and one warm verifier gives every run the same answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -96,23 +96,31 @@ TEST_F(VerifierTest, EditedRunsAreRejectedWithTheirReason) {
          },
          "does not end in a loss"},
         {"cut before the loss", [](json& r) { r["frames"] = r["frames"].get<int>() - 30; }, "does not end in a loss"},
-        {"not a replay", [](json& r) { r = json::array({1, 2}); }, "not a JSON object"},
+        {"not a replay",
+         [](json& r) {
+             r = json::array({1, 2});
+         },
+         "not a JSON object"},
         // What no simulation catches.
         {"a frame time stretched", [](json& r) { windowFrames(r, [](uint32_t f) { return f == 100 ? 30000 : 1667; }); },
          "frame 100 is longer than the game ever makes one"},
         {"slowed time", [](json& r) { windowFrames(r, [](uint32_t) { return 100; }); }, "shorter than any screen shows"},
         {"a key pressed twice in a frame",
-         [](json& r) { addEvents(r, {{40, "key", "left", true}, {40, "key", "left", false}, {40, "key", "left", true}}); },
+         [](json& r) {
+             addEvents(r, {{40, "key", "left", true}, {40, "key", "left", false}, {40, "key", "left", true}});
+         },
          "frame 40 presses key:left twice"},
         {"a finger tapping faster than a person",
          [](json& r) {
              for (int f = 10; f < 60; f += 2)
-                 addEvents(r, {{f, "pointer", "down", 1, 100, 100, 1080, 1920}, {f + 1, "pointer", "up", 1, 100, 100, 1080, 1920}});
+                 addEvents(r,
+                           {{f, "pointer", "down", 1, 100, 100, 1080, 1920}, {f + 1, "pointer", "up", 1, 100, 100, 1080, 1920}});
          },
          "finger:1 is pressed faster than a person can"},
         {"four presses at once",
          [](json& r) {
-             addEvents(r, {{30, "key", "left", true}, {30, "key", "up", true}, {30, "key", "R", true}, {30, "key", "escape", true}});
+             addEvents(r,
+                       {{30, "key", "left", true}, {30, "key", "up", true}, {30, "key", "R", true}, {30, "key", "escape", true}});
          },
          "more presses than two hands make"},
     };

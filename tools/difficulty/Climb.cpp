@@ -16,8 +16,8 @@
 #include "game/player/CharacterController2D.h"
 #include "game/run/Ui.h"
 #include "game/run/World.h"
-#include "game/scores/Scoring.h"
 #include "game/run/WorldLabel.h"
+#include "game/scores/Scoring.h"
 #include "game/shop/ShopArrow.h"
 
 namespace difficulty {
@@ -58,8 +58,8 @@ Sight look(vs::Engine& engine, bool onScreenOnly) {
         s.viewBottom = y - camera->orthographicSize;
         const vs::Object* band = arrow ? arrow->band.get() : nullptr;
         const vs::Widget* under = band ? band->get<vs::Widget>() : nullptr;
-        s.viewTop = under ? vs::worldHeightUnder(*under, *camera)
-                          : y + camera->orthographicSize - (arrow ? arrow->hiddenTop : 0.0f);
+        s.viewTop =
+            under ? vs::worldHeightUnder(*under, *camera) : y + camera->orthographicSize - (arrow ? arrow->hiddenTop : 0.0f);
     }
     auto seen = [&](const vs::Vec3& q) { return q.y > s.viewBottom && q.y < s.viewTop; };
     const int floor = engine.layers().named("Floor");
@@ -111,8 +111,8 @@ Run Climb::play(Player& player, float seconds) {
         if (trace_ && f % 6 == 0) {
             const vs::Vec3 p = knight_->transform.position();
             const vs::Vec2 v = knight_->get<vs::RigidBody>()->velocity();
-            std::fprintf(stderr, "t%5.1f x%5.1f y%5.1f vx%5.1f vy%5.1f b%2d %s%s press %d\n", static_cast<double>(f) * kFrame, p.x,
-                         p.y, v.x, v.y, bullet_->bullets, controller_->m_Grounded ? "G" : " ",
+            std::fprintf(stderr, "t%5.1f x%5.1f y%5.1f vx%5.1f vy%5.1f b%2d %s%s press %d\n", static_cast<double>(f) * kFrame,
+                         p.x, p.y, v.x, v.y, bullet_->bullets, controller_->m_Grounded ? "G" : " ",
                          controller_->canMove ? " " : "W", side);
         }
         if (bullet_->bullets < before) run.shots += before - bullet_->bullets;

@@ -28,11 +28,11 @@ struct Sight {
     vs::Vec2 knight{}, velocity{};
     bool grounded = false;
     int bullets = 0;
-    float shotTimer = 0;            // the skilled player reads it; the novice cannot
+    float shotTimer = 0;                // the skilled player reads it; the novice cannot
     float viewBottom = 0, viewTop = 0;  // the picture's world rows, the HUD band left out
     std::vector<vs::Vec2> tiles;        // floor tiles (centres)
     std::vector<vs::Vec2> enemies;
-    std::vector<vs::Vec2> landings;     // shop landings not used yet
+    std::vector<vs::Vec2> landings;  // shop landings not used yet
 };
 
 struct Run {
@@ -40,7 +40,7 @@ struct Run {
     float seconds = 0;  // from the start to the moment the run was lost (or the time limit)
     std::string end;    // the lose screen's reason, or "still climbing"
     int shops = 0;
-    int shots = 0;  // bullets fired
+    int shots = 0;     // bullets fired
     int won = 0;       // bullets won back by kills
     int refilled = 0;  // and by shops
 };

@@ -10,14 +10,14 @@
 namespace difficulty {
 
 struct NoviceHabits {
-    float reaction = 0.25f;       // seconds from seeing to pressing
+    float reaction = 0.25f;        // seconds from seeing to pressing
     float reactionJitter = 0.08f;  // ± this much, drawn for every tap
-    float tapGapMin = 0.15f;      // seconds between two taps' starts, at the least
+    float tapGapMin = 0.15f;       // seconds between two taps' starts, at the least
     float tapGapMax = 0.45f;
-    float tapHoldMin = 0.06f;     // how long a tap keeps the key down
+    float tapHoldMin = 0.06f;  // how long a tap keeps the key down
     float tapHoldMax = 0.14f;
-    float edgeError = 1.0f;       // tiles a ledge's end is misjudged by, at most
-    float reading = 1.5f;         // seconds spent reading a shop's offer
+    float edgeError = 1.0f;  // tiles a ledge's end is misjudged by, at most
+    float reading = 1.5f;    // seconds spent reading a shop's offer
 };
 
 class NovicePlayer : public Player {

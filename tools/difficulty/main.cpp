@@ -58,8 +58,8 @@ void report(const std::string& kind, int seeds, int first, float seconds) {
         shops += r.shops;
     }
     std::printf("%s player, %d seeds from %d, up to %.0f s each\n", kind.c_str(), seeds, first, static_cast<double>(seconds));
-    std::printf("height m: median %d  p25 %d  p75 %d  min %d  max %d\n", percentile(heights, 0.5),
-                percentile(heights, 0.25), percentile(heights, 0.75), percentile(heights, 0.0), percentile(heights, 1.0));
+    std::printf("height m: median %d  p25 %d  p75 %d  min %d  max %d\n", percentile(heights, 0.5), percentile(heights, 0.25),
+                percentile(heights, 0.75), percentile(heights, 0.0), percentile(heights, 1.0));
     std::printf("run s: median %.1f  p25 %.1f  p75 %.1f  min %.1f  max %.1f\n", static_cast<double>(percentile(lengths, 0.5)),
                 static_cast<double>(percentile(lengths, 0.25)), static_cast<double>(percentile(lengths, 0.75)),
                 static_cast<double>(percentile(lengths, 0.0)), static_cast<double>(percentile(lengths, 1.0)));
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     const float seconds = numbers.size() > 2 ? static_cast<float>(std::atof(numbers[2])) : 90.0f;
     const bool known = kind == "skilled" || kind == "novice" || kind == "both";
     if (!known || seeds < 1 || seconds <= 0 || numbers.size() > 3) {
-        std::fprintf(stderr, "usage: vaultspire-difficulty [--player skilled|novice|both] [SEEDS >= 1] [FIRST_SEED] [SECONDS > 0]\n");
+        std::fprintf(stderr,
+                     "usage: vaultspire-difficulty [--player skilled|novice|both] [SEEDS >= 1] [FIRST_SEED] [SECONDS > 0]\n");
         return 2;
     }
     vs::registerEngineTypes();

@@ -19,24 +19,35 @@ SoundSpec readLayer(const TextLine& line) {
     for (size_t i = 1; i < line.words.size(); ++i) {
         std::string key, value;
         splitKeyValue(line.words[i], line.number, key, value);
-        auto number = [&](double low, double high) {
-            return static_cast<float>(readNumber(value, low, high, key, line.number));
-        };
+        auto number = [&](double low, double high) { return static_cast<float>(readNumber(value, low, high, key, line.number)); };
         if (key == "wave") {
             if (!waveFromName(value, spec.wave)) throw LineError(line.number, "unknown wave '" + value + "'");
-        } else if (key == "seconds") spec.seconds = number(0.001, 10);
-        else if (key == "start") spec.startHz = number(1, 11000);
-        else if (key == "end") spec.endHz = number(1, 11000);
-        else if (key == "attack") spec.attack = number(0, 10);
-        else if (key == "decay") spec.decay = number(0.0001, 100);
-        else if (key == "volume") spec.volume = number(0, 1);
-        else if (key == "noise") spec.noise = number(0, 1);
-        else if (key == "duty") spec.duty = number(0.01, 0.99);
-        else if (key == "lowpass") spec.lowpass = number(0, 11000);
-        else if (key == "highpass") spec.highpass = number(0, 11000);
-        else if (key == "crush") spec.crush = static_cast<int>(number(1, 64));
-        else if (key == "delay") spec.delay = number(0, 10);
-        else throw LineError(line.number, "unknown key '" + key + "'");
+        } else if (key == "seconds")
+            spec.seconds = number(0.001, 10);
+        else if (key == "start")
+            spec.startHz = number(1, 11000);
+        else if (key == "end")
+            spec.endHz = number(1, 11000);
+        else if (key == "attack")
+            spec.attack = number(0, 10);
+        else if (key == "decay")
+            spec.decay = number(0.0001, 100);
+        else if (key == "volume")
+            spec.volume = number(0, 1);
+        else if (key == "noise")
+            spec.noise = number(0, 1);
+        else if (key == "duty")
+            spec.duty = number(0.01, 0.99);
+        else if (key == "lowpass")
+            spec.lowpass = number(0, 11000);
+        else if (key == "highpass")
+            spec.highpass = number(0, 11000);
+        else if (key == "crush")
+            spec.crush = static_cast<int>(number(1, 64));
+        else if (key == "delay")
+            spec.delay = number(0, 10);
+        else
+            throw LineError(line.number, "unknown key '" + key + "'");
     }
     return spec;
 }

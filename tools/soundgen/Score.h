@@ -13,17 +13,17 @@ struct Voice {
     int line = 0;
     Wave wave = Wave::Square;
     double volume = 0.3;
-    double duty = 0.5;                    // of the square wave
+    double duty = 0.5;                   // of the square wave
     double attack = 0.005, decay = 0.1;  // seconds; decay falls towards the sustain level
-    double sustain = 0.7;                 // 0..1 while the note is held
-    double release = 0.05;                // seconds from the end of the note to silence
-    double noise = 0;                     // share of white noise mixed in
-    double lowpass = 0, highpass = 0;     // Hz; 0 = off
-    double sweep = 0;                     // semitones above the note at its start (drums)
-    double sweepTime = 0.03;              // seconds for the sweep to fall by 1/e
-    double vibrato = 0;                   // semitones either side
-    double vibratoRate = 5;               // Hz
-    int hitNote = 69;                     // the pitch of an 'x' or 'X' hit
+    double sustain = 0.7;                // 0..1 while the note is held
+    double release = 0.05;               // seconds from the end of the note to silence
+    double noise = 0;                    // share of white noise mixed in
+    double lowpass = 0, highpass = 0;    // Hz; 0 = off
+    double sweep = 0;                    // semitones above the note at its start (drums)
+    double sweepTime = 0.03;             // seconds for the sweep to fall by 1/e
+    double vibrato = 0;                  // semitones either side
+    double vibratoRate = 5;              // Hz
+    int hitNote = 69;                    // the pitch of an 'x' or 'X' hit
 };
 
 struct Step {
@@ -68,10 +68,10 @@ struct Section {
 };
 
 struct Score {
-    double tempo = 120;   // beats a minute
+    double tempo = 120;  // beats a minute
     int stepsPerBeat = 4;
     int beatsPerBar = 4;
-    double peak = 0.8;    // the loudest sample of the mix
+    double peak = 0.8;  // the loudest sample of the mix
     std::vector<Voice> voices;
     std::vector<Pattern> patterns;
     std::vector<Section> sections;

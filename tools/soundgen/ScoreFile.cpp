@@ -12,9 +12,8 @@ const std::set<std::string> kKeywords = {"tempo", "steps", "beats", "peak", "voi
 
 bool plainName(const std::string& name) {
     if (name.empty() || name == "~") return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
 }
 
 std::string checkedName(const TextLine& line, size_t index, const char* what) {
@@ -31,8 +30,10 @@ int noteNumber(const std::string& word) {
     if (word.size() < 2 || word[0] < 'A' || word[0] > 'G') return -1;
     int semitone = kSemitone[word[0] - 'A'];
     size_t i = 1;
-    if (word[i] == '#') ++semitone, ++i;
-    else if (word[i] == 'b') --semitone, ++i;
+    if (word[i] == '#')
+        ++semitone, ++i;
+    else if (word[i] == 'b')
+        --semitone, ++i;
     if (i + 1 != word.size() || !std::isdigit(static_cast<unsigned char>(word[i]))) return -1;
     return (word[i] - '0' + 1) * 12 + semitone;
 }
@@ -47,8 +48,10 @@ void readSteps(const TextLine& line, size_t first, Pattern& pattern) {
                 pattern.bars.push_back({pattern.steps.size(), line.number});
             continue;
         }
-        if (w == ".") step.kind = Step::Rest;
-        else if (w == "-") step.kind = Step::Hold;
+        if (w == ".")
+            step.kind = Step::Rest;
+        else if (w == "-")
+            step.kind = Step::Hold;
         else if (w == "x" || w == "X") {
             step.kind = Step::Note;
             step.hit = true;
@@ -86,23 +89,37 @@ void readVoice(const TextLine& line, Score& score) {
         auto number = [&](double low, double high) { return readNumber(value, low, high, key, line.number); };
         if (key == "wave") {
             if (!waveFromName(value, v.wave)) throw LineError(line.number, "unknown wave '" + value + "'");
-        } else if (key == "volume") v.volume = number(0, 1);
-        else if (key == "duty") v.duty = number(0.01, 0.99);
-        else if (key == "attack") v.attack = number(0, 10);
-        else if (key == "decay") v.decay = number(0.001, 100);
-        else if (key == "sustain") v.sustain = number(0, 1);
-        else if (key == "release") v.release = number(0, 10);
-        else if (key == "noise") v.noise = number(0, 1);
-        else if (key == "lowpass") v.lowpass = number(0, 11000);
-        else if (key == "highpass") v.highpass = number(0, 11000);
-        else if (key == "sweep") v.sweep = number(-48, 48);
-        else if (key == "sweeptime") v.sweepTime = number(0.001, 10);
-        else if (key == "vibrato") v.vibrato = number(0, 12);
-        else if (key == "rate") v.vibratoRate = number(0, 30);
+        } else if (key == "volume")
+            v.volume = number(0, 1);
+        else if (key == "duty")
+            v.duty = number(0.01, 0.99);
+        else if (key == "attack")
+            v.attack = number(0, 10);
+        else if (key == "decay")
+            v.decay = number(0.001, 100);
+        else if (key == "sustain")
+            v.sustain = number(0, 1);
+        else if (key == "release")
+            v.release = number(0, 10);
+        else if (key == "noise")
+            v.noise = number(0, 1);
+        else if (key == "lowpass")
+            v.lowpass = number(0, 11000);
+        else if (key == "highpass")
+            v.highpass = number(0, 11000);
+        else if (key == "sweep")
+            v.sweep = number(-48, 48);
+        else if (key == "sweeptime")
+            v.sweepTime = number(0.001, 10);
+        else if (key == "vibrato")
+            v.vibrato = number(0, 12);
+        else if (key == "rate")
+            v.vibratoRate = number(0, 30);
         else if (key == "note") {
             v.hitNote = noteNumber(value);
             if (v.hitNote < 0) throw LineError(line.number, "note must be a note name such as A1, got '" + value + "'");
-        } else throw LineError(line.number, "unknown voice key '" + key + "'");
+        } else
+            throw LineError(line.number, "unknown voice key '" + key + "'");
     }
     if (score.voice(v.name)) throw LineError(line.number, "voice '" + v.name + "' is defined twice");
     score.voices.push_back(v);
@@ -119,9 +136,12 @@ size_t rowSteps(const Score& score, const Row& row) {
     size_t steps = 0;
     for (const Use& use : row.uses) {
         size_t one = 0;
-        if (use.name == "~") one = static_cast<size_t>(score.stepsPerBar());
-        else if (const Pattern* p = score.pattern(use.name)) one = p->steps.size();
-        else throw LineError(use.line, "no pattern '" + use.name + "'");
+        if (use.name == "~")
+            one = static_cast<size_t>(score.stepsPerBar());
+        else if (const Pattern* p = score.pattern(use.name))
+            one = p->steps.size();
+        else
+            throw LineError(use.line, "no pattern '" + use.name + "'");
         steps += one * static_cast<size_t>(use.times);
     }
     return steps;
@@ -146,8 +166,8 @@ void check(const Score& score, int lastLine) {
             if (row.uses.empty()) throw LineError(row.line, "the row of '" + row.voice + "' plays no pattern");
             size_t steps = rowSteps(score, row);
             if (steps != first)
-                throw LineError(row.line, "the row of '" + row.voice + "' is " + std::to_string(steps) + " steps long, the section's first row " +
-                                              std::to_string(first));
+                throw LineError(row.line, "the row of '" + row.voice + "' is " + std::to_string(steps) +
+                                              " steps long, the section's first row " + std::to_string(first));
         }
     }
     double seconds = 0;
@@ -156,7 +176,8 @@ void check(const Score& score, int lastLine) {
         if (!s) throw LineError(use.line, "no section '" + use.name + "'");
         seconds += static_cast<double>(rowSteps(score, s->rows[0])) * use.times * 60 / (score.tempo * score.stepsPerBeat);
     }
-    if (seconds > 600) throw LineError(score.songLine, "the song lasts " + std::to_string(static_cast<int>(seconds)) + " s; 600 at most");
+    if (seconds > 600)
+        throw LineError(score.songLine, "the song lasts " + std::to_string(static_cast<int>(seconds)) + " s; 600 at most");
 }
 
 }  // namespace
@@ -185,7 +206,8 @@ Score readScore(std::istream& in) {
         lastLine = line.number;
         const std::string& word = line.words[0];
         if (word == "|") {
-            if (open != Open::Pattern) throw LineError(line.number, "a line starting with '|' goes on with a pattern, but none is open");
+            if (open != Open::Pattern)
+                throw LineError(line.number, "a line starting with '|' goes on with a pattern, but none is open");
             readSteps(line, 0, score.patterns.back());
             continue;
         }
@@ -197,13 +219,17 @@ Score readScore(std::istream& in) {
             continue;
         }
         open = Open::Nothing;
-        if (word == "tempo") score.tempo = singleNumber(line, 40, 300);
-        else if (word == "steps") score.stepsPerBeat = singleNumber(line, 1, 16);
-        else if (word == "beats") score.beatsPerBar = singleNumber(line, 1, 16);
+        if (word == "tempo")
+            score.tempo = singleNumber(line, 40, 300);
+        else if (word == "steps")
+            score.stepsPerBeat = singleNumber(line, 1, 16);
+        else if (word == "beats")
+            score.beatsPerBar = singleNumber(line, 1, 16);
         else if (word == "peak") {
             if (line.words.size() != 2) throw LineError(line.number, "'peak' takes one number");
             score.peak = readNumber(line.words[1], 0.05, 1, "peak", line.number);
-        } else if (word == "voice") readVoice(line, score);
+        } else if (word == "voice")
+            readVoice(line, score);
         else if (word == "pattern") {
             Pattern p{checkedName(line, 1, "pattern"), line.number, {}, {}};
             if (score.pattern(p.name)) throw LineError(line.number, "pattern '" + p.name + "' is defined twice");

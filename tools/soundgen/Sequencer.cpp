@@ -7,8 +7,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kShortestEdge = 0.002;   // seconds: a faster fade in or out clicks
-constexpr double kVibratoFadeIn = 0.2;    // seconds: a held note starts plain, then sings
+constexpr double kShortestEdge = 0.002;  // seconds: a faster fade in or out clicks
+constexpr double kVibratoFadeIn = 0.2;   // seconds: a held note starts plain, then sings
 
 struct NoteEvent {
     const Voice* voice = nullptr;
@@ -44,7 +44,8 @@ void renderNote(const NoteEvent& note, long start, long gateEnd, std::vector<dou
     const long length = gate + release;
     for (long i = 0; i < length && start + i < total; ++i) {
         double t = static_cast<double>(i) / sampleRate;
-        double env = i < gate ? heldLevel(v, attack, t) : gateLevel * static_cast<double>(length - 1 - i) / static_cast<double>(release);
+        double env =
+            i < gate ? heldLevel(v, attack, t) : gateLevel * static_cast<double>(length - 1 - i) / static_cast<double>(release);
         double pitch = note.midi + v.sweep * std::exp(-t / v.sweepTime) +
                        v.vibrato * std::min(1.0, t / kVibratoFadeIn) * std::sin(2 * kPi * v.vibratoRate * t);
         double tone = waveSample(v.wave, cycles, v.duty, t);

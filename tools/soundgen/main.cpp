@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "EffectsFile.h"
+#include "OggVorbis.h"
 #include "ScoreFile.h"
 #include "Sequencer.h"
-#include "OggVorbis.h"
 #include "TextLines.h"
 #include "Wav.h"
 
@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
     }
     const fs::path soundsDir = argv[1], audioDir = argv[2];
     const std::vector<std::string> only(argv + 3, argv + argc);
-    auto wanted = [&](const std::string& name) { return only.empty() || std::find(only.begin(), only.end(), name) != only.end(); };
+    auto wanted = [&](const std::string& name) {
+        return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+    };
     std::error_code ec;
     if (!fs::is_directory(soundsDir, ec)) {
         std::fprintf(stderr, "%s: not a directory\n", soundsDir.string().c_str());
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
         if (!readFile(file, [&](std::istream& in) { track.score = readScore(in); })) return 2;
         for (const Effect& e : effects)
             if (e.name == track.name) {
-                std::fprintf(stderr, "%s: the sound '%s' of sounds.txt has the same name\n", file.string().c_str(), e.name.c_str());
+                std::fprintf(stderr, "%s: the sound '%s' of sounds.txt has the same name\n", file.string().c_str(),
+                             e.name.c_str());
                 return 2;
             }
         tracks.push_back(std::move(track));

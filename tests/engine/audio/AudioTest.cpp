@@ -129,8 +129,7 @@ TEST_F(AudioTest, ClipLengthsComeFromTheFilesWithoutADevice) {
     writeWav(dir_ / "audio" / "music.wav", 44100, 2, 16, 44100 * 3 / 2);
     ASSERT_TRUE(test::writeOggVorbis(dir_ / "audio" / "theme.ogg", 22050, 1, 22050 * 2));
     ASSERT_TRUE(test::writeOggVorbis(dir_ / "audio" / "chime.ogg", 44100, 2, 44100 * 3 / 4));
-    const std::vector<Case> cases = {{"jump", 0.5f},  {"shot", 0.25f},     {"music", 1.5f},
-                                     {"theme", 2.0f}, {"chime.ogg", 0.75f}};
+    const std::vector<Case> cases = {{"jump", 0.5f}, {"shot", 0.25f}, {"music", 1.5f}, {"theme", 2.0f}, {"chime.ogg", 0.75f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AudioClip clip = readClip(c.name);

@@ -61,8 +61,7 @@ bool writeOggVorbis(const std::filesystem::path& file, int rate, int channels, l
         const long n = std::min(kChunk, frames - done);
         float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
         for (int c = 0; c < channels; ++c)
-            for (long i = 0; i < n; ++i)
-                buffer[c][i] = 0.1f * static_cast<float>(std::sin(static_cast<double>(done + i) * 0.05));
+            for (long i = 0; i < n; ++i) buffer[c][i] = 0.1f * static_cast<float>(std::sin(static_cast<double>(done + i) * 0.05));
         vorbis_analysis_wrote(&dsp, static_cast<int>(n));
         done += n;
         drain(dsp, block, stream, out);

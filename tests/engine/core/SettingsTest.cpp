@@ -188,9 +188,15 @@ TEST_F(SettingsTest, AbsentAndWrongTypedKeysReadAsTheFallback) {
         const char* asString;
     };
     const std::vector<Row> rows = {
-        {"absent", std::nullopt, "fb"}, {"meters", 37, "fb"},           {"ratio", std::nullopt, "fb"},
-        {"trail", std::nullopt, "fb"},  {"ghost", std::nullopt, "fb"},  {"huge", std::nullopt, "fb"},
-        {"shots", 5, "fb"},             {"depth", -3, "fb"},            {"title", std::nullopt, "Sir"},
+        {"absent", std::nullopt, "fb"},
+        {"meters", 37, "fb"},
+        {"ratio", std::nullopt, "fb"},
+        {"trail", std::nullopt, "fb"},
+        {"ghost", std::nullopt, "fb"},
+        {"huge", std::nullopt, "fb"},
+        {"shots", 5, "fb"},
+        {"depth", -3, "fb"},
+        {"title", std::nullopt, "Sir"},
         {"gear", std::nullopt, "fb"},
     };
     for (const Row& row : rows) {

@@ -93,7 +93,8 @@ TEST_F(TemplateOverrideTest, BadChangesFailWithOneLineNamingTheKey) {
     const std::pair<std::string, std::string> cases[] = {
         {R"({"template": "menu", "children": [{"child": "Nope", "active": false}]})", "'Menu' has no child 'Nope'"},
         {R"({"template": "menu", "children": [{"child": "Shop/Nope"}]})", "no child 'Shop/Nope'"},
-        {R"({"template": "menu", "children": [{"child": "Shop", "remove": true, "active": false}]})", "'remove': a removed child takes no other keys"},
+        {R"({"template": "menu", "children": [{"child": "Shop", "remove": true, "active": false}]})",
+         "'remove': a removed child takes no other keys"},
         {R"({"template": "menu", "children": [{"child": "Shop", "remove": false}]})", "a removed child takes no other keys"},
         {R"({"template": "menu", "children": [{"child": "Shop", "template": "menu"}]})", "keeps its template"},
         {R"({"template": "menu", "children": [{"child": 3}]})", "'child': expected the path of a child"},
@@ -101,7 +102,8 @@ TEST_F(TemplateOverrideTest, BadChangesFailWithOneLineNamingTheKey) {
         {R"({"name": "A", "remove": true})", "'remove': only a template's child can be removed"},
         // What the scene still names must survive it.
         {R"({"template": "menu", "components": [{"type": "OverrideProbe", "peer": "@Menu/Shop"}],
-             "children": [{"child": "Shop", "remove": true}]})", "unknown reference '@Menu/Shop'"},
+             "children": [{"child": "Shop", "remove": true}]})",
+         "unknown reference '@Menu/Shop'"},
     };
     for (const auto& [object, expected] : cases) {
         try {

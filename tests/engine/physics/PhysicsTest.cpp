@@ -128,8 +128,7 @@ TEST_F(PhysicsTest, FrozenAxesKeepTheirPositionAndLoseTheirVelocity) {
     };
     for (Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
         SCOPED_TRACE(std::to_string(c.freezeX) + std::to_string(c.freezeY));
-        Object& o = box("Knight" + std::to_string(c.freezeX) + std::to_string(c.freezeY), {0, 10}, {1, 1},
-                        {BodyType::Dynamic});
+        Object& o = box("Knight" + std::to_string(c.freezeX) + std::to_string(c.freezeY), {0, 10}, {1, 1}, {BodyType::Dynamic});
         auto& rb = *o.get<RigidBody>();
         rb.setConstraints({c.freezeX, c.freezeY, true});
         rb.setVelocity({3, 2});
@@ -163,10 +162,16 @@ TEST_F(PhysicsTest, ARestingBodySleepsAndWakesForWhatCodeDoesAroundIt) {
     };
     const std::vector<Case> cases = {
         {"the floor destroyed", [](Engine& e, Object& floor, Object&) { e.destroy(&floor); }, [](float y) { return y < 0; }},
-        {"the floor moved away", [](Engine&, Object& floor, Object&) { floor.transform.setPosition({50, 0, 0}); },
+        {"the floor moved away",
+         [](Engine&, Object& floor, Object&) {
+             floor.transform.setPosition({50, 0, 0});
+         },
          [](float y) { return y < 0; }},
         {"the floor hidden", [](Engine&, Object& floor, Object&) { floor.setActive(false); }, [](float y) { return y < 0; }},
-        {"teleported into the air", [](Engine&, Object&, Object& crate) { crate.transform.setPosition({0, 30, 0}); },
+        {"teleported into the air",
+         [](Engine&, Object&, Object& crate) {
+             crate.transform.setPosition({0, 30, 0});
+         },
          [](float y) { return y < 29; }},
         {"gravity turned over", [](Engine&, Object&, Object& crate) { crate.get<RigidBody>()->gravityScale = -1; },
          [](float y) { return y > 2; }},
@@ -341,10 +346,10 @@ TEST_F(PhysicsTest, ATriggerMovedOverStaticTilesReportsEachTileOnceToBoth) {
         bool byVelocity;
     };
     const float speed = 0.25f / kStep;
-    for (const Case& c : {Case{"kinematic moved by code", BodyType::Kinematic, false},
-                          Case{"kinematic moved by velocity", BodyType::Kinematic, true},
-                          Case{"no body, moved by code", std::nullopt, false},
-                          Case{"dynamic, weightless", BodyType::Dynamic, true}}) {
+    for (const Case& c :
+         {Case{"kinematic moved by code", BodyType::Kinematic, false},
+          Case{"kinematic moved by velocity", BodyType::Kinematic, true}, Case{"no body, moved by code", std::nullopt, false},
+          Case{"dynamic, weightless", BodyType::Dynamic, true}}) {
         SCOPED_TRACE(c.name);
         FullEngine local{EngineConfig{{}, {}, 1, true}};
         std::vector<Object*> tiles;
@@ -499,11 +504,10 @@ TEST_F(PhysicsTest, ARayThatStartsInsideOrHasNoLengthIsAPointTest) {
         float distance;
         bool hits;
     };
-    for (const Case& c : {Case{"starts inside", {0.5f, 0}, {1, 0}, 5, true},
-                          Case{"zero distance inside", {0.5f, 0}, {1, 0}, 0, true},
-                          Case{"zero direction inside", {0.5f, 0}, {0, 0}, 5, true},
-                          Case{"zero distance outside", {3, 0}, {-1, 0}, 0, false},
-                          Case{"zero direction outside", {3, 0}, {0, 0}, 5, false}}) {
+    for (const Case& c :
+         {Case{"starts inside", {0.5f, 0}, {1, 0}, 5, true}, Case{"zero distance inside", {0.5f, 0}, {1, 0}, 0, true},
+          Case{"zero direction inside", {0.5f, 0}, {0, 0}, 5, true}, Case{"zero distance outside", {3, 0}, {-1, 0}, 0, false},
+          Case{"zero direction outside", {3, 0}, {0, 0}, 5, false}}) {
         SCOPED_TRACE(c.name);
         auto hit = physics().raycast(c.origin, c.direction, c.distance, ~0u);
         ASSERT_EQ(hit.has_value(), c.hits);

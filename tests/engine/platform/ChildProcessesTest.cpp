@@ -12,7 +12,8 @@ namespace {
 
 int exitCodeOf(vs::ChildProcesses& children, const std::vector<std::string>& argv) {
     int code = -100;
-    EXPECT_TRUE(children.spawn(argv, {}, [&](int c) { code = c; }, 10));
+    EXPECT_TRUE(children.spawn(
+        argv, {}, [&](int c) { code = c; }, 10));
     EXPECT_TRUE(vs::test::settleUntil([&] { return children.running() == 0; }, 10s, [&] { children.frame(); }));
     return code;
 }

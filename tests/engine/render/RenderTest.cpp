@@ -13,8 +13,8 @@
 #include "engine/data/Schema.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RegisterRender.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/RegisterRender.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenViewport.h"
 #include "engine/render/Sprite.h"
@@ -66,7 +66,7 @@ TEST(SpriteLibrary, SheetFramesAndWholeImagesHaveTheirRectsAndPivots) {
     const Case cases[] = {
         {"hero/a", 0, 0, 4, 4, {0.5f, 0}, 8},
         {"hero/b", 4, 0, 2, 4, {0.25f, 0.75f}, 8},
-        {"hero/c", 6, 1, 2, 3, {0.5f, 0.5f}, 8},  // no pivot given: the centre
+        {"hero/c", 6, 1, 2, 3, {0.5f, 0.5f}, 8},     // no pivot given: the centre
         {"halves", 0, 0, 16, 16, {0.5f, 0.5f}, 16},  // no sheet: the whole PNG
     };
     SpriteLibrary library(VS_FIXTURES);
@@ -106,13 +106,13 @@ TEST(SpriteLibrary, UnknownOrFaultyNamesThrowLoadErrorsNamingThem) {
         {"hero/nope", false, {"'nope'", "hero"}},
         {"ghost/idle_0", false, {"ghost/idle_0"}},
         {"nothing", false, {"nothing"}},
-        {"oversize/big", false, {"'big'", "outside", "oversize.png"}},  // rect past the image's edge
-        {"wrapping/low", false, {"'low'", "outside"}},  // a corner near INT_MAX: its sum must not wrap
+        {"oversize/big", false, {"'big'", "outside", "oversize.png"}},            // rect past the image's edge
+        {"wrapping/low", false, {"'low'", "outside"}},                            // a corner near INT_MAX: its sum must not wrap
         {"cut_short/a", false, {"cut_short.png", "cannot be read as an image"}},  // the sheet's PNG, not its .json
         {"../hero", false, {"../hero"}},
         {"patterns/none", true, {"patterns/none"}},
         {"sprites/giant", true, {"giant.png", "99999x99999"}},  // refused from its header, never decoded
-        {"not_png", false, {"not_png.png", "not a PNG"}},         // a BMP by content: no other decoder is tried
+        {"not_png", false, {"not_png.png", "not a PNG"}},       // a BMP by content: no other decoder is tried
         {"huge_number/a", false, {"huge_number.json", "1e999"}},
         {"/etc/hero", false, {"invalid sprite name", "/etc/hero"}},
         {std::string(300, 'a') + "/b", false, {"invalid sprite name"}},
@@ -141,11 +141,12 @@ TEST(SpriteLibrary, AnimatorStatesReadFromSceneJsonAndNameTheFileOnAFault) {
     ctx.object = "Hero";
     ctx.key = "states";
     type->field("states")->read(
-        animator, json::parse(R"([{"name": "run", "frames": ["hero/a", "hero/c"], "fps": 12, "loop": false, "when": ["!Falling"]}])"),
-        ctx);
+        animator,
+        json::parse(R"([{"name": "run", "frames": ["hero/a", "hero/c"], "fps": 12, "loop": false, "when": ["!Falling"]}])"), ctx);
     ASSERT_EQ(animator.states.size(), 1u);
     const AnimState& run = animator.states[0];
-    EXPECT_EQ(run.frames, (std::vector{engine.module<SpriteLibrary>().sprite("hero/a"), engine.module<SpriteLibrary>().sprite("hero/c")}));
+    EXPECT_EQ(run.frames,
+              (std::vector{engine.module<SpriteLibrary>().sprite("hero/a"), engine.module<SpriteLibrary>().sprite("hero/c")}));
     EXPECT_EQ(run.fps, 12);
     EXPECT_FALSE(run.loop);
     EXPECT_EQ(run.when, std::vector<std::string>{"!Falling"});
@@ -284,7 +285,7 @@ TEST(Renderer, AroundTheViewTheSceneryFillsTheScreenAndOnlyTheViewShowsWhatPlays
     addSprite(engine, "white", {0, 6, 0}).backdrop = true;  // above the view: scenery
     addSprite(engine, "halves", {0, -6, 0});                // below the view: play, not shown
     addSprite(engine, "halves", {0, 0, 0});                 // inside it
-    Renderer renderer(320, 960);  // 2x: the view is 320x320 from y 320, bands of 320 above and below
+    Renderer renderer(320, 960);                            // 2x: the view is 320x320 from y 320, bands of 320 above and below
     renderer.draw(engine);
 
     // 32 screen pixels a world unit: y 6 is 288, y -6 is 672.
@@ -393,11 +394,7 @@ TEST(Renderer, SortingOrderThenCreationOrderDecidesWhatIsOnTop) {
         Rgb expected;
     };
     const Case cases[] = {
-        {1, 0, None, kRed},
-        {0, 0, None, kGreen},
-        {0, 1, None, kGreen},
-        {0, 1, Disabled, kRed},
-        {0, 1, Inactive, kRed},
+        {1, 0, None, kRed}, {0, 0, None, kGreen}, {0, 1, None, kGreen}, {0, 1, Disabled, kRed}, {0, 1, Inactive, kRed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstOrder << " vs " << c.secondOrder << ", hide " << c.hideSecond);
@@ -493,7 +490,7 @@ TEST(ScreenViewport, WholeScalesWhereTheScreenAllowsAndTheBestFitBelowOneToOne) 
 TEST(Renderer, AtAWholeScaleEveryWorldPixelIsOneSquareAndBandsTakeTheRest) {
     FullEngine engine(fixtureConfig());
     Camera& camera = addCamera(engine, 5);
-    camera.pixelPerfect = true;              // a 160x160 view
+    camera.pixelPerfect = true;  // a 160x160 view
     camera.fillScreen = false;
     addSprite(engine, "halves", {0, 0, 0});  // 16 px: red left half, green right half
     Renderer renderer(500, 500);             // 3x: 480x480 from (10, 10)

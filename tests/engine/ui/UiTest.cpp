@@ -346,8 +346,8 @@ TEST_F(UiTest, TextLayoutOfLongTextsStaysInsideItsRect) {
         bool shrink;
     };
     const std::vector<Case> cases = {
-        {"cut left", thousand, "left", false},     {"cut centre", thousand, "center", false},
-        {"cut right", thousand, "right", false},   {"shrunk", thousand, "center", true},
+        {"cut left", thousand, "left", false},        {"cut centre", thousand, "center", false},
+        {"cut right", thousand, "right", false},      {"shrunk", thousand, "center", true},
         {"many lines cut", manyLines, "left", false}, {"many lines shrunk", manyLines, "left", true},
     };
     auto& text = widget<Text>("Message", {0, 0}, {400, 60});
@@ -395,8 +395,8 @@ TEST_F(UiTest, DrawUiPaintsParentsThenChildrenInsideTheViewport) {
         SDL_Surface* s = renderer.offscreenSurface();
         ASSERT_NE(s, nullptr);
         auto pixel = [&](Vec2 p) {
-            const auto* px = static_cast<const uint8_t*>(s->pixels) + static_cast<int>(p.y) * s->pitch +
-                             static_cast<int>(p.x) * 4;
+            const auto* px =
+                static_cast<const uint8_t*>(s->pixels) + static_cast<int>(p.y) * s->pitch + static_cast<int>(p.x) * 4;
             return std::array<int, 3>{px[0], px[1], px[2]};
         };
         using Rgb = std::array<int, 3>;

@@ -1,6 +1,6 @@
 // The camera rig: following the knight up the tower, the shakes, and the 9:16 letterbox.
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,8 +93,7 @@ TEST_P(FollowSettles, OnTheCentreLineAboveAKnightStandingStill) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FollowSettles,
                          ::testing::Values(Standing{"OnTheFloor", 0.5f, 5, 0.5f + 7},
-                                           Standing{"JustBelowSeven", 6.5f, 2, 6.5f + 7},
-                                           Standing{"AtSeven", 7, 2, 9},
+                                           Standing{"JustBelowSeven", 6.5f, 2, 6.5f + 7}, Standing{"AtSeven", 7, 2, 9},
                                            Standing{"HighUp", 30, 5, 35}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -212,8 +211,8 @@ TEST_P(ShakeLegs, RandomLegsInsideTheIntensityThenHome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ShakeLegs,
-                         ::testing::Values(Legs{"None", 0, 1}, Legs{"One", 1, 1}, Legs{"Two", 2, 2},
-                                           Legs{"AHit", 4, 4}, Legs{"AShot", 5, 5}),
+                         ::testing::Values(Legs{"None", 0, 1}, Legs{"One", 1, 1}, Legs{"Two", 2, 2}, Legs{"AHit", 4, 4},
+                                           Legs{"AShot", 5, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Shake {
@@ -243,9 +242,8 @@ TEST_P(ShakeGlide, NeverOutrunsItsSpeedAndEndsExactlyAtRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ShakeGlide,
-                         ::testing::Values(Shake{"OneLeg", 0.5f, 1, 80}, Shake{"AHit", 0.5f, 4, 80},
-                                           Shake{"AShot", 0.05f, 5, 25}, Shake{"Slow", 0.5f, 3, 2},
-                                           Shake{"NoIntensity", 0, 3, 80}),
+                         ::testing::Values(Shake{"OneLeg", 0.5f, 1, 80}, Shake{"AHit", 0.5f, 4, 80}, Shake{"AShot", 0.05f, 5, 25},
+                                           Shake{"Slow", 0.5f, 3, 2}, Shake{"NoIntensity", 0, 3, 80}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShakeRig, AShakeDuringAShakeStartsTheCountAgain) {

@@ -68,7 +68,8 @@ protected:
             const auto* a = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) + y * shown->pitch);
             const auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(hidden->pixels) + y * hidden->pitch);
             for (int x = 0; x < screenW_; ++x)
-                if (a[x] != b[x]) box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+                if (a[x] != b[x])
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
         }
         EXPECT_GE(box.right, 0) << name << " is drawn";
         return box;
@@ -104,9 +105,9 @@ TEST_P(Windows, ThePictureIsTheLargestWholeMultipleOfTheViewThatFits) {
     const ScreenViewport v = fit();
     EXPECT_EQ((std::array{v.x, v.y, v.w, v.h, v.wholeScale}), (std::array{c.x, c.y, c.pictureW, c.pictureH, c.wholeScale}));
     const Rect ui = Canvas::viewportPixels(*engine, screen());
-    EXPECT_EQ((std::array{ui.x, ui.y, ui.w, ui.h}), (std::array<float, 4>{static_cast<float>(c.x), static_cast<float>(c.y),
-                                                                         static_cast<float>(c.pictureW),
-                                                                         static_cast<float>(c.pictureH)}))
+    EXPECT_EQ((std::array{ui.x, ui.y, ui.w, ui.h}),
+              (std::array<float, 4>{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.pictureW),
+                                    static_cast<float>(c.pictureH)}))
         << "the UI is laid out in the same rectangle";
 }
 

@@ -1,16 +1,16 @@
 // The knight's ammunition, the defeat when he stands dry on the floor, and the continue.
 #include <fstream>
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Animator.h"
 #include "engine/ui/Image.h"
-#include "game/run/Ui.h"
 #include "engine/ui/Slider.h"
 #include "game/combat/Hearts.h"
+#include "game/run/Ui.h"
 #include "game/scores/Scoring.h"
 #include "game/services/Ads.h"
 #include "tests/game/GameFixture.h"
@@ -41,15 +41,15 @@ TEST_P(AmmunitionCount, StaysWithinZeroAndTheMaximum) {
     EXPECT_FLOAT_EQ(bullet().slider->maxValue, static_cast<float>(GetParam().maxBullets)) << "the gauge";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AmmunitionCount,
-    ::testing::Values(Change{"RemoveOne", [](Bullet& b) { b.RemoveBullets(1); }, 2, 10},
-                      Change{"RemoveMoreThanLeft", [](Bullet& b) { b.RemoveBullets(5); }, 0, 10},
-                      Change{"AddSome", [](Bullet& b) { b.AddBullets(4); }, 7, 10},
-                      Change{"AddPastTheMaximum", [](Bullet& b) { b.AddBullets(20); }, 10, 10},
-                      Change{"RaiseTheMaximum", [](Bullet& b) { b.AddMaxBullets(2, false); }, 3, 12},
-                      Change{"RaiseTheMaximumAndReload", [](Bullet& b) { b.AddMaxBullets(2, true); }, 12, 12}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, AmmunitionCount,
+                         ::testing::Values(Change{"RemoveOne", [](Bullet& b) { b.RemoveBullets(1); }, 2, 10},
+                                           Change{"RemoveMoreThanLeft", [](Bullet& b) { b.RemoveBullets(5); }, 0, 10},
+                                           Change{"AddSome", [](Bullet& b) { b.AddBullets(4); }, 7, 10},
+                                           Change{"AddPastTheMaximum", [](Bullet& b) { b.AddBullets(20); }, 10, 10},
+                                           Change{"RaiseTheMaximum", [](Bullet& b) { b.AddMaxBullets(2, false); }, 3, 12},
+                                           Change{"RaiseTheMaximumAndReload", [](Bullet& b) { b.AddMaxBullets(2, true); }, 12,
+                                                  12}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class Ammunition : public GameFixture {};
 
@@ -134,8 +134,8 @@ TEST_P(DefeatCheck, ComesASecondAfterRunningDryUnlessARefillCameFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DefeatCheck,
-                         ::testing::Values(Wait{"NoRefill", -1, 60}, Wait{"RefillAtOnce", 1, -1},
-                                           Wait{"RefillHalfWay", 30, -1}, Wait{"RefillAtTheLastFrame", 60, -1}),
+                         ::testing::Values(Wait{"NoRefill", -1, 60}, Wait{"RefillAtOnce", 1, -1}, Wait{"RefillHalfWay", 30, -1},
+                                           Wait{"RefillAtTheLastFrame", 60, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Ammunition, ContinueResumesPausedWithHeartsAndBulletsFull) {

@@ -20,9 +20,9 @@ constexpr int kLand = 0;  // in a row's kills: he lands here
 
 struct Chain {
     const char* name;
-    int before;                 // bullets when the chain starts
-    std::vector<int> rewards;   // the enemies' own rewards, in kill order (kLand: he lands)
-    std::vector<int> bullets;   // the count after each kill
+    int before;                // bullets when the chain starts
+    std::vector<int> rewards;  // the enemies' own rewards, in kill order (kLand: he lands)
+    std::vector<int> bullets;  // the count after each kill
 };
 void PrintTo(const Chain& row, std::ostream* os) { *os << row.name; }
 
@@ -69,14 +69,13 @@ TEST_P(ComboChain, EachKillInTheAirPaysOneMoreThanTheLastUpToTheMaximum) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ComboChain,
-    ::testing::Values(Chain{"ThreeSlimes", 0, {2, 2, 2}, {2, 5, 9}},
-                      Chain{"ACheapKillAfterADearOne", 0, {3, 1}, {3, 7}},
-                      Chain{"ADearKillAfterACheapOne", 0, {1, 3}, {1, 4}},
-                      Chain{"ClampedAtTheMaximum", 6, {2, 2, 2}, {8, 10, 10}},
-                      Chain{"LandingEndsTheChain", 0, {2, kLand, 2, 2}, {2, 2, 4, 7}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ComboChain,
+                         ::testing::Values(Chain{"ThreeSlimes", 0, {2, 2, 2}, {2, 5, 9}},
+                                           Chain{"ACheapKillAfterADearOne", 0, {3, 1}, {3, 7}},
+                                           Chain{"ADearKillAfterACheapOne", 0, {1, 3}, {1, 4}},
+                                           Chain{"ClampedAtTheMaximum", 6, {2, 2, 2}, {8, 10, 10}},
+                                           Chain{"LandingEndsTheChain", 0, {2, kLand, 2, 2}, {2, 2, 4, 7}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComboChain, TheHudShowsTheComboWhileItRunsAndAMomentAfterHeLands) {
     Combo& combo = *knight().get<Combo>();
@@ -89,10 +88,14 @@ TEST_F(ComboChain, TheHudShowsTheComboWhileItRunsAndAMomentAfterHeLands) {
     kill(1);
     step();
     ASSERT_TRUE(holder.activeSelf());
-    EXPECT_EQ(combo.text->text, "\xC3\x97" "2");
+    EXPECT_EQ(combo.text->text,
+              "\xC3\x97"
+              "2");
     kill(1);
     step();
-    EXPECT_EQ(combo.text->text, "\xC3\x97" "3");
+    EXPECT_EQ(combo.text->text,
+              "\xC3\x97"
+              "3");
     land();
     EXPECT_EQ(combo.chain, 0);
     EXPECT_TRUE(holder.activeSelf()) << "still read just after landing";

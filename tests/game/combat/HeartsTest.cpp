@@ -1,8 +1,8 @@
 // The knight's hearts: what an enemy's touch costs, the second of grace after it, refills,
 // and the marks a hit leaves.
-#include <ostream>
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>

@@ -70,7 +70,8 @@ TEST_F(DailyBoardTest, OfflineItShowsTheDaysBestAndTheStreakKeptHere) {
 
 TEST(DailyBoardReply, AHostileOrDamagedReplyIsNoBoard) {
     std::string error;
-    ASSERT_TRUE(DailyBoardReply::parse(R"({"day":"2024-02-29","top":[{"id":1,"name":"Ada","score":5}],"leader":{"run":"ab12"}})", error))
+    ASSERT_TRUE(
+        DailyBoardReply::parse(R"({"day":"2024-02-29","top":[{"id":1,"name":"Ada","score":5}],"leader":{"run":"ab12"}})", error))
         << error;
     for (const char* bad : {"", "[]", "{\"day\":\"2024-02-30\"}", "{\"day\":\"2024-02-29\",\"top\":{}}",
                             "{\"day\":\"2024-02-29\",\"leader\":{\"run\":\"../../x\"}}",

@@ -34,7 +34,8 @@ protected:
         auto t = std::make_shared<GhostTrack>();
         t->name = "Ada";
         t->height = 12;
-        for (int i = 0; i < 600; ++i) t->samples.push_back({GhostTrack::quantize(3), GhostTrack::quantize(static_cast<float>(i)), false, 0});
+        for (int i = 0; i < 600; ++i)
+            t->samples.push_back({GhostTrack::quantize(3), GhostTrack::quantize(static_cast<float>(i)), false, 0});
         return t;
     }
     Object& ghost() { return object("Ghost"); }

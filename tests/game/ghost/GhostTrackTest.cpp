@@ -22,7 +22,10 @@ GhostTrack sampleTrack() {
     int32_t y = 0;
     for (int i = 0; i < 400; ++i) {
         y += i < 300 ? 9 : -700;
-        t.samples.push_back({i < 200 ? i * 3 : 600 - (i - 200) * 5, y, i >= 200, static_cast<uint8_t>(i < 100 ? 0 : i < 300 ? 1 : 2)});
+        t.samples.push_back({i < 200 ? i * 3 : 600 - (i - 200) * 5, y, i >= 200,
+                             static_cast<uint8_t>(i < 100   ? 0
+                                                  : i < 300 ? 1
+                                                            : 2)});
     }
     t.samples.push_back({-GhostTrack::kMaxCoordinate, GhostTrack::kMaxCoordinate, false, 0});
     return t;
@@ -84,7 +87,12 @@ TEST(GhostTrack, DamagedTruncatedOrMadeUpBytesAreRefusedWithAReason) {
         std::string body;
         const char* reason;
     };
-    const std::string head = std::string("VSGT\x01", 5) + std::string("\x03" "Ada", 4) + "\x02" + std::string(1, '\0');
+    const std::string head = std::string("VSGT\x01", 5) +
+                             std::string(
+                                 "\x03"
+                                 "Ada",
+                                 4) +
+                             "\x02" + std::string(1, '\0');
     for (const Forged& f : {
              Forged{"a newer format", std::string("VSGT\x02", 5), "newer"},
              Forged{"a name past its bound", std::string("VSGT\x01\x7f", 6) + std::string(127, 'a'), "too long"},

@@ -1,10 +1,10 @@
 // The shaft built row by row above the greatest height: walls, floors of two half-floors with
 // their ledges and enemies, the flying enemy, the spacing that grows with height, and empty lists.
-#include <ostream>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -171,7 +171,7 @@ TEST_F(GeneratorRig, EveryNewHeightGetsOneWallRowAtTheOffsetOnBothSides) {
 struct Due {
     const char* name;
     int lastFloor;
-    int height;  // the row built is height + 14
+    int height;                       // the row built is height + 14
     float multiplier, maxDifficulty;  // difficulty = multiplier × height while below the cap
     bool floorBuilt;
 };
@@ -191,15 +191,14 @@ TEST_P(FloorDue, AFloorComesWhenTheRowsSinceTheLastReachTheSpacing) {
     EXPECT_EQ(gen->lastGeneratedFloor, d.floorBuilt ? row : d.lastFloor);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FloorDue,
-    ::testing::Values(Due{"ExactlyTheSpacing", 10, 2, 0, 0, true},        // 16 - 10 == 0 + 6
-                      Due{"OneRowShort", 11, 2, 0, 0, false},             // 16 - 11 == 5
-                      Due{"FarPast", 0, 20, 0, 0, true},
-                      Due{"ExactlyWithDifficulty", 9, 2, 0.5f, 10, true},  // 16 - 9 == 1 + 6
-                      Due{"ShortByTheDifficulty", 10, 2, 0.5f, 10, false}, // 16 - 10 < 1 + 6
-                      Due{"ShortByAFraction", 9, 2, 0.6f, 10, false}),     // 16 - 9 < 1.2 + 6
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, FloorDue,
+                         ::testing::Values(Due{"ExactlyTheSpacing", 10, 2, 0, 0, true},  // 16 - 10 == 0 + 6
+                                           Due{"OneRowShort", 11, 2, 0, 0, false},       // 16 - 11 == 5
+                                           Due{"FarPast", 0, 20, 0, 0, true},
+                                           Due{"ExactlyWithDifficulty", 9, 2, 0.5f, 10, true},   // 16 - 9 == 1 + 6
+                                           Due{"ShortByTheDifficulty", 10, 2, 0.5f, 10, false},  // 16 - 10 < 1 + 6
+                                           Due{"ShortByAFraction", 9, 2, 0.6f, 10, false}),      // 16 - 9 < 1.2 + 6
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GeneratorRig, DifficultyFollowsHeightUntilTheFirstValueThatReachesTheCap) {
     gen->difficultyMultiplier = 0.3f;
@@ -309,10 +308,14 @@ class EmptyList : public GeneratorRig, public ::testing::WithParamInterface<cons
 protected:
     void setList(const std::string& name, bool filled) {
         if (name == "floors") gen->floors = filled ? std::vector<Sprite>{sprite("tiles/wall_top")} : std::vector<Sprite>{};
-        if (name == "edgePlatforms") gen->edgePlatforms = filled ? std::vector<Sprite>{sprite("tiles/ledge_0")} : std::vector<Sprite>{};
-        if (name == "lastTiles") gen->lastTiles = filled ? std::vector<Sprite>{sprite("tiles/wall_bottom")} : std::vector<Sprite>{};
-        if (name == "floorEnemies") gen->floorEnemies = filled ? std::vector<TemplateRef>{TemplateRef{walker.get()}} : std::vector<TemplateRef>{};
-        if (name == "flyingEnemies") gen->flyingEnemies = filled ? std::vector<TemplateRef>{TemplateRef{flyer.get()}} : std::vector<TemplateRef>{};
+        if (name == "edgePlatforms")
+            gen->edgePlatforms = filled ? std::vector<Sprite>{sprite("tiles/ledge_0")} : std::vector<Sprite>{};
+        if (name == "lastTiles")
+            gen->lastTiles = filled ? std::vector<Sprite>{sprite("tiles/wall_bottom")} : std::vector<Sprite>{};
+        if (name == "floorEnemies")
+            gen->floorEnemies = filled ? std::vector<TemplateRef>{TemplateRef{walker.get()}} : std::vector<TemplateRef>{};
+        if (name == "flyingEnemies")
+            gen->flyingEnemies = filled ? std::vector<TemplateRef>{TemplateRef{flyer.get()}} : std::vector<TemplateRef>{};
     }
 };
 

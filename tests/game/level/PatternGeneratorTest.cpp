@@ -1,7 +1,7 @@
 // When the tower grows, which patterns are stores, where the store pieces go, and the difficulty;
 // then the real pattern tower of assets/ climbed in its sample scene.
-#include <ostream>
 #include <gmock/gmock.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,9 @@ struct ClimbRow {
     int maxHeight;
     int builtUpTo;  // bottom row of the highest pattern once the generator has caught up
 };
-void PrintTo(const ClimbRow& row, std::ostream* os) { *os << "maxHeight " << row.maxHeight; }  // readable, not bytes, in test listings
+void PrintTo(const ClimbRow& row, std::ostream* os) {
+    *os << "maxHeight " << row.maxHeight;
+}  // readable, not bytes, in test listings
 
 class ClimbCheck : public PatternFixture, public ::testing::WithParamInterface<ClimbRow> {};
 
@@ -59,7 +61,9 @@ struct StoreRow {
     std::vector<int> stores;  // among the patterns at 0, 16, ..., 160
     float firstStoreHeight = 0;
 };
-void PrintTo(const StoreRow& row, std::ostream* os) { *os << "storePerPattern " << row.storePerPattern; }  // readable, not bytes, in test listings
+void PrintTo(const StoreRow& row, std::ostream* os) {
+    *os << "storePerPattern " << row.storePerPattern;
+}  // readable, not bytes, in test listings
 
 class StoreSpacing : public PatternFixture, public ::testing::WithParamInterface<StoreRow> {};
 
@@ -74,17 +78,16 @@ TEST_P(StoreSpacing, StoresComeAtTheFirstPatternAtOrAboveEachDueHeight) {
     EXPECT_THAT(storeHeights(), ElementsAreArray(GetParam().stores));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spacings, StoreSpacing,
-    ::testing::Values(StoreRow{2, {32, 64, 96, 128, 160}},  // whole: at 2H, 4H, 6H ...
-                      StoreRow{3, {48, 96, 144}},
-                      StoreRow{2.5f, {48, 96, 144}},     // due at 40, then 48 + 40 = 88, then 136
-                      StoreRow{1.5f, {32, 64, 96, 128, 160}},
-                      // the first pattern is never a store, however soon one is due
-                      StoreRow{0, {16, 32, 48, 64, 80, 96, 112, 128, 144, 160}},
-                      StoreRow{1, {16, 32, 48, 64, 80, 96, 112, 128, 144, 160}},
-                      // an early first store, then the usual spacing from it
-                      StoreRow{4, {16, 80, 144}, 16}, StoreRow{4, {32, 96, 160}, 20}));
+INSTANTIATE_TEST_SUITE_P(Spacings, StoreSpacing,
+                         ::testing::Values(StoreRow{2, {32, 64, 96, 128, 160}},  // whole: at 2H, 4H, 6H ...
+                                           StoreRow{3, {48, 96, 144}},
+                                           StoreRow{2.5f, {48, 96, 144}},  // due at 40, then 48 + 40 = 88, then 136
+                                           StoreRow{1.5f, {32, 64, 96, 128, 160}},
+                                           // the first pattern is never a store, however soon one is due
+                                           StoreRow{0, {16, 32, 48, 64, 80, 96, 112, 128, 144, 160}},
+                                           StoreRow{1, {16, 32, 48, 64, 80, 96, 112, 128, 144, 160}},
+                                           // an early first store, then the usual spacing from it
+                                           StoreRow{4, {16, 80, 144}, 16}, StoreRow{4, {32, 96, 160}, 20}));
 
 TEST_F(PatternGeneratorTest, AnEmptyCatalogueStopsStoresForTheRestOfTheRun) {
     int entries = 1;
@@ -117,9 +120,8 @@ TEST_F(PatternGeneratorTest, StorePiecesSitBesideTheShaftAndTheLeftOneIsMirrored
     const float width = static_cast<float>(generator().patternWidth);
     std::vector<StageGenerator*> store = stagesByHeight()[16];
     ASSERT_EQ(store.size(), 3u);
-    std::sort(store.begin(), store.end(), [](StageGenerator* a, StageGenerator* b) {
-        return a->transform().position().x < b->transform().position().x;
-    });
+    std::sort(store.begin(), store.end(),
+              [](StageGenerator* a, StageGenerator* b) { return a->transform().position().x < b->transform().position().x; });
     for (int side = 0; side < 3; ++side) {
         const auto& columns = store[static_cast<size_t>(side)]->object().transform.children();
         ASSERT_EQ(columns.size(), 14u);
@@ -142,8 +144,7 @@ TEST_F(PatternGeneratorTest, DifficultyIsReplacedByTheHeightUntilItReachesTheMax
         frames(1);
         seen.push_back(generator().difficulty);
     }
-    EXPECT_THAT(seen, ::testing::Pointwise(::testing::FloatEq(), std::vector<float>{0.16f, 0.32f, 0.48f, 0.64f,
-                                                                                     0.64f, 0.64f}));
+    EXPECT_THAT(seen, ::testing::Pointwise(::testing::FloatEq(), std::vector<float>{0.16f, 0.32f, 0.48f, 0.64f, 0.64f, 0.64f}));
 }
 
 // ---- bad input

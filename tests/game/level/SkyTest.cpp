@@ -1,7 +1,7 @@
 // Sky pieces drifting across the band (local x 0 to 12) behind the tower: when they count as gone,
 // what their replacements keep and draw afresh, the initial fill, and their opacity.
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 // How one stage object turns an image into objects: exact colours, transparency, several records,
 // the height gate, and faulty images; then the real stage template's images and colour table.
-#include <ostream>
 #include <gmock/gmock.h>
+#include <ostream>
 
 #include <algorithm>
 #include <filesystem>
@@ -85,8 +85,7 @@ TEST_F(StageTest, ATransparentPixelNeverSpawnsEvenWithATransparentRecord) {
 
 TEST_F(StageTest, EveryRecordOfAColourSpawnsItsOwnObjectAtThePixel) {
     StageGenerator& s = stage("pair", {2, 40});
-    s.colorMappings = {record(kMarker, "mark"), record(rgba(0x40, 0x50, 0x60, 0xff), "elite"),
-                       record(kMarker, "mark_b")};
+    s.colorMappings = {record(kMarker, "mark"), record(rgba(0x40, 0x50, 0x60, 0xff), "elite"), record(kMarker, "mark_b")};
     s.getMapAndGeneratePattern(false, false);
     EXPECT_THAT(built(s), UnorderedElementsAre("Mark", "MarkB", "Elite"));
     for (Object* child : s.object().transform.children()) {
@@ -103,7 +102,9 @@ struct GateRow {
     float patternAt;
     const char* spawned;
 };
-void PrintTo(const GateRow& row, std::ostream* os) { *os << "minHeight " << row.minHeight << ", reached " << row.knightReached; }  // readable, not bytes, in test listings
+void PrintTo(const GateRow& row, std::ostream* os) {
+    *os << "minHeight " << row.minHeight << ", reached " << row.knightReached;
+}  // readable, not bytes, in test listings
 
 class HeightGate : public StageTest, public ::testing::WithParamInterface<GateRow> {};
 
@@ -205,7 +206,7 @@ TEST(PatternContent, EveryImageFitsTheTowerAndEveryColourHasARecord) {
         templateOf[colourOf(r["color"])] = r["prefab"];
         EXPECT_TRUE(fs::exists(assets / "templates" / (r["prefab"].get<std::string>() + ".json"))) << r["prefab"];
     }
-    const std::set<std::string> solid = {"tile", "tile_wall", "tile_ledge", "tile_ledge_left", "tile_ledge_right",
+    const std::set<std::string> solid = {"tile",        "tile_wall", "tile_ledge", "tile_ledge_left", "tile_ledge_right",
                                          "fire_thrower"};
     const std::set<std::string> wall = {"tile_wall", "fire_thrower"};
 

@@ -1,7 +1,7 @@
 // How a tile of the real `tile` template dresses itself from its neighbours: the whole dressing
 // table on both halves of a pattern, mirroring, probe reach, and what never counts as a neighbour.
-#include <ostream>
 #include <gmock/gmock.h>
+#include <ostream>
 
 #include <memory>
 #include <string>
@@ -71,10 +71,10 @@ void PrintTo(const DressRow& row, std::ostream* os) {
 }
 
 const DressRow kTable[] = {
-    {0, 0, 0, 0, Look::Keep},  {0, 0, 0, 1, Look::Keep},   {0, 0, 1, 0, Look::Keep},     {0, 0, 1, 1, Look::Upper},
-    {0, 1, 0, 0, Look::Keep},  {0, 1, 0, 1, Look::Keep},   {0, 1, 1, 0, Look::Upper},    {0, 1, 1, 1, Look::TurnUp},
-    {1, 0, 0, 0, Look::Keep},  {1, 0, 0, 1, Look::Lower},  {1, 0, 1, 0, Look::Keep},     {1, 0, 1, 1, Look::Side},
-    {1, 1, 0, 0, Look::Lower}, {1, 1, 0, 1, Look::TurnDown}, {1, 1, 1, 0, Look::Side},   {1, 1, 1, 1, Look::Keep},
+    {0, 0, 0, 0, Look::Keep},  {0, 0, 0, 1, Look::Keep},     {0, 0, 1, 0, Look::Keep},  {0, 0, 1, 1, Look::Upper},
+    {0, 1, 0, 0, Look::Keep},  {0, 1, 0, 1, Look::Keep},     {0, 1, 1, 0, Look::Upper}, {0, 1, 1, 1, Look::TurnUp},
+    {1, 0, 0, 0, Look::Keep},  {1, 0, 0, 1, Look::Lower},    {1, 0, 1, 0, Look::Keep},  {1, 0, 1, 1, Look::Side},
+    {1, 1, 0, 0, Look::Lower}, {1, 1, 0, 1, Look::TurnDown}, {1, 1, 1, 0, Look::Side},  {1, 1, 1, 1, Look::Keep},
 };
 
 class DressingTable : public TileTest, public ::testing::WithParamInterface<std::tuple<DressRow, int>> {};
@@ -101,10 +101,17 @@ TEST_P(DressingTable, NeighboursChooseTheLook) {
     const float turn = row.look == Look::TurnUp ? 90.0f : row.look == Look::TurnDown ? -90.0f : 0.0f;
     EXPECT_FLOAT_EQ(turnOf(tile), turn);
     switch (row.look) {
-        case Look::Side: EXPECT_THAT(tile.side, Contains(spriteOf(tile))); break;
-        case Look::Upper: EXPECT_THAT(tile.upperCorners, Contains(spriteOf(tile))); break;
-        case Look::Lower: EXPECT_THAT(tile.lowerCorners, Contains(spriteOf(tile))); break;
-        default: EXPECT_EQ(spriteOf(tile), spawnedWith) << "keeps its sprite";
+        case Look::Side:
+            EXPECT_THAT(tile.side, Contains(spriteOf(tile)));
+            break;
+        case Look::Upper:
+            EXPECT_THAT(tile.upperCorners, Contains(spriteOf(tile)));
+            break;
+        case Look::Lower:
+            EXPECT_THAT(tile.lowerCorners, Contains(spriteOf(tile)));
+            break;
+        default:
+            EXPECT_EQ(spriteOf(tile), spawnedWith) << "keeps its sprite";
     }
 }
 

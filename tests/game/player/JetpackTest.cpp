@@ -209,9 +209,8 @@ TEST_P(Facing, MirrorsBySideAndKeepsTheOtherScales) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Facing,
-                         ::testing::Values(FacingCase{6.0f, false, -2}, FacingCase{6.01f, false, 2},
-                                           FacingCase{-3.0f, false, -2}, FacingCase{6.0f, true, 2},
-                                           FacingCase{11.0f, true, -2}),
+                         ::testing::Values(FacingCase{6.0f, false, -2}, FacingCase{6.01f, false, 2}, FacingCase{-3.0f, false, -2},
+                                           FacingCase{6.0f, true, 2}, FacingCase{11.0f, true, -2}),
                          [](const auto& info) { return facingName(info.param); });
 
 TEST_F(SmallComponentsTest, TheBubbleOpensAndClosesOnItsTagsOnly) {

@@ -65,10 +65,8 @@ TEST_P(ShotCadence, HeldControlFiresAtOnceAndAgainTheFrameAfterTheTimerReachesZe
 INSTANTIATE_TEST_SUITE_P(Rows, ShotCadence,
                          ::testing::Values(Cadence{"NoPeriod", 0.0f, 1},
                                            // runs down within the frame of the shot itself
-                                           Cadence{"OneFrame", 1.0f / 60.0f, 1},
-                                           Cadence{"JustUnderFiveFrames", 4.5f / 60.0f, 5},
-                                           Cadence{"FiveSixtieths", 5.0f / 60.0f, 6},
-                                           Cadence{"Scene", 0.28f, 17}),
+                                           Cadence{"OneFrame", 1.0f / 60.0f, 1}, Cadence{"JustUnderFiveFrames", 4.5f / 60.0f, 5},
+                                           Cadence{"FiveSixtieths", 5.0f / 60.0f, 6}, Cadence{"Scene", 0.28f, 17}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the direction of the throw
@@ -93,7 +91,7 @@ TEST_P(ShotDirection, ThrowsTowardsTheHeldSideWithABangAndLeftWinsWhenBothAreHel
     AudioSource& source = *knight().get<AudioSource>();
     EXPECT_TRUE(source.isPlaying());
     EXPECT_EQ(source.clip.name(), "shot");  // the knight template's jump sound
-    step(3);  // one physics step at least, and nothing pushes him sideways in the air
+    step(3);                                // one physics step at least, and nothing pushes him sideways in the air
     EXPECT_NEAR(body().velocity().x, GetParam().sideways, 1e-4);
     EXPECT_GT(body().velocity().y, 0);
     EXPECT_EQ(controller().m_FacingRight, GetParam().sideways > 0);
@@ -260,8 +258,7 @@ TEST_P(ProjectileLife, LastsBulletChainLinksOf0405Seconds) {
 }
 
 // 0.405 s is 24.3 frames: alive after 24, gone with the 25th.
-INSTANTIATE_TEST_SUITE_P(Rows, ProjectileLife,
-                         ::testing::Values(Chain{0, 0}, Chain{1, 25}, Chain{2, 49}),
+INSTANTIATE_TEST_SUITE_P(Rows, ProjectileLife, ::testing::Values(Chain{0, 0}, Chain{1, 25}, Chain{2, 49}),
                          [](const auto& info) { return "Chain" + std::to_string(info.param.bulletChain); });
 
 // ---- the flame
@@ -269,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProjectileLife,
 struct FlameCase {
     const char* name;
     const char* control;
-    float side;   // where it starts, from the knight
+    float side;  // where it starts, from the knight
     float scaleX;
     float speed;
     float flameOffset = 0.4f;  // the knight template's values, unless a row retunes them
@@ -299,8 +296,7 @@ TEST_P(ShotFlame, StartsOppositeTheShotAndFliesWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ShotFlame,
-                         ::testing::Values(FlameCase{"Right", "right", -0.4f, -1, 8},
-                                           FlameCase{"Left", "left", 0.4f, 1, -8},
+                         ::testing::Values(FlameCase{"Right", "right", -0.4f, -1, 8}, FlameCase{"Left", "left", 0.4f, 1, -8},
                                            FlameCase{"RightRetuned", "right", -1.5f, -1, 3, 1.5f, 3},
                                            FlameCase{"LeftRetuned", "left", 1.5f, 1, -3, 1.5f, 3}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,6 @@
 // The game around the run: losing the window or the phone's attention, closing, the back key.
-#include <ostream>
 #include <fstream>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +8,8 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/run/AppLifecycle.h"
-#include "game/scores/Scoring.h"
 #include "game/run/LinkFallback.h"
+#include "game/scores/Scoring.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;
@@ -38,7 +38,9 @@ struct FocusCase {
     AppEvent away;
     AppEvent back;
 };
-void PrintTo(const FocusCase& row, std::ostream* os) { *os << "where " << static_cast<int>(row.where) << ", away " << static_cast<int>(row.away); }  // readable, not bytes, in test listings
+void PrintTo(const FocusCase& row, std::ostream* os) {
+    *os << "where " << static_cast<int>(row.where) << ", away " << static_cast<int>(row.away);
+}  // readable, not bytes, in test listings
 
 class FocusLoss : public AppLifecycleTest, public ::testing::WithParamInterface<FocusCase> {
 protected:

@@ -1,7 +1,7 @@
 // The music player: the stored mute at launch, the mute button, one track across scene reloads;
 // and the sound tool that writes the track, which refuses a broken score.
-#include <ostream>
 #include <sys/wait.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The name panel: the stored "name", OK that needs one, Cancel, the keyboard, and names of any shape.
-#include <ostream>
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
@@ -155,9 +155,10 @@ TEST_P(OddNames, SurviveTheSettingsFileAndARestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OddNames,
-                         ::testing::Values(OddName{"Emoji", "\xF0\x9F\x97\xA1\xEF\xB8\x8F Sir \xC3\x8B" "dgar"},
-                                           OddName{"Slashes", "a/b\\c/../d"},
-                                           OddName{"Quotes", "\"Ada\" 'the' `Bold`"},
+                         ::testing::Values(OddName{"Emoji",
+                                                   "\xF0\x9F\x97\xA1\xEF\xB8\x8F Sir \xC3\x8B"
+                                                   "dgar"},
+                                           OddName{"Slashes", "a/b\\c/../d"}, OddName{"Quotes", "\"Ada\" 'the' `Bold`"},
                                            OddName{"ThousandCharacters", std::string(1000, 'W')}),
                          [](const auto& info) { return std::string(info.param.label); });
 

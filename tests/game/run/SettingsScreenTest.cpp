@@ -38,10 +38,10 @@ protected:
 
 struct StoredCase {
     const char* name;
-    const char* json;     // the stored settings file
+    const char* json;  // the stored settings file
     const char* key;
-    int expected;         // the value in use
-    int warnings;         // lines starting "warning: settings:"
+    int expected;  // the value in use
+    int warnings;  // lines starting "warning: settings:"
 };
 void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }  // names, not bytes, in test listings
 
@@ -58,19 +58,18 @@ TEST_P(StoredValues, ValidValuesHoldAndBadOnesFallBackWithOneWarning) {
     EXPECT_EQ(log.countStartingWith("warning: settings: \"" + std::string(c.key) + "\""), c.warnings);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, StoredValues,
-    ::testing::Values(StoredCase{"Absent", "{}", "musicVolume", 100, 0},
-                      StoredCase{"InRange", R"({"musicVolume": 40})", "musicVolume", 40, 0},
-                      StoredCase{"Edge", R"({"effectsVolume": 0})", "effectsVolume", 0, 0},
-                      StoredCase{"TooLoud", R"({"musicVolume": 250})", "musicVolume", 100, 1},
-                      StoredCase{"Negative", R"({"controlSize": -30})", "controlSize", 100, 1},
-                      StoredCase{"Text", R"({"shake": "yes"})", "shake", 1, 1},
-                      StoredCase{"NotABool", R"({"reducedFlashes": 3})", "reducedFlashes", 0, 1},
-                      StoredCase{"Fraction", R"({"controlOpacity": 55.5})", "controlOpacity", 100, 1},
-                      StoredCase{"PixelPerfectOff", R"({"pixelPerfect": 0})", "pixelPerfect", 0, 0},
-                      StoredCase{"PixelPerfectNotABool", R"({"pixelPerfect": 2})", "pixelPerfect", 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, StoredValues,
+                         ::testing::Values(StoredCase{"Absent", "{}", "musicVolume", 100, 0},
+                                           StoredCase{"InRange", R"({"musicVolume": 40})", "musicVolume", 40, 0},
+                                           StoredCase{"Edge", R"({"effectsVolume": 0})", "effectsVolume", 0, 0},
+                                           StoredCase{"TooLoud", R"({"musicVolume": 250})", "musicVolume", 100, 1},
+                                           StoredCase{"Negative", R"({"controlSize": -30})", "controlSize", 100, 1},
+                                           StoredCase{"Text", R"({"shake": "yes"})", "shake", 1, 1},
+                                           StoredCase{"NotABool", R"({"reducedFlashes": 3})", "reducedFlashes", 0, 1},
+                                           StoredCase{"Fraction", R"({"controlOpacity": 55.5})", "controlOpacity", 100, 1},
+                                           StoredCase{"PixelPerfectOff", R"({"pixelPerfect": 0})", "pixelPerfect", 0, 0},
+                                           StoredCase{"PixelPerfectNotABool", R"({"pixelPerfect": 2})", "pixelPerfect", 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsScreenTest, StepsStayInRangeAndSurviveARestart) {
     load();

@@ -1,9 +1,9 @@
 // The gameplay scene's screens: the ammunition bar, the lose screen, mute, privacy, the tutorial,
 // and the rules every screen keeps (readable text, buttons a script can tell apart).
-#include <ostream>
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
@@ -103,7 +103,9 @@ struct Defeat {
     int maxHeight, highscore;
     const char* title;
 };
-void PrintTo(const Defeat& row, std::ostream* os) { *os << row.title << " at " << row.maxHeight; }  // readable, not bytes, in test listings
+void PrintTo(const Defeat& row, std::ostream* os) {
+    *os << row.title << " at " << row.maxHeight;
+}  // readable, not bytes, in test listings
 
 class LoseScreen : public UiTest, public ::testing::WithParamInterface<Defeat> {};
 

@@ -15,8 +15,8 @@ using namespace vs::test;
 namespace vs::test {
 // Rows print by name, not as bytes.
 std::string misbehaviourName(Misbehaviour how) {
-    static const char* const names[] = {"NeverAnswers", "SlowForever", "EndlessBody", "TenMegabytes",
-                                        "MalformedJson", "WrongTypes", "RedirectLoop", "Reset"};
+    static const char* const names[] = {"NeverAnswers",  "SlowForever", "EndlessBody",  "TenMegabytes",
+                                        "MalformedJson", "WrongTypes",  "RedirectLoop", "Reset"};
     return names[static_cast<int>(how)];
 }
 void PrintTo(Misbehaviour how, std::ostream* os) { *os << misbehaviourName(how); }
@@ -103,10 +103,10 @@ TEST_F(BackendTest, ReadsOnlyAnArrayOfScoreObjects) {
         const char* body;
         int entries;  // -1: no list
     };
-    for (Case c : {Case{"[]", 0}, Case{R"([{"id":3,"name":"Ada","score":9,"extra":[1]}])", 1},
-                   Case{R"([{"name":"NoId"}])", 1}, Case{"<html>502</html>", -1}, Case{R"({"id":1})", -1},
-                   Case{"[1,2]", -1}, Case{R"([{"score":"9"}])", -1}, Case{R"([{"id":4294967296}])", -1},
-                   Case{R"([{"name":null}])", -1}, Case{"", -1}, Case{R"([{"score":1e999}])", -1}}) {
+    for (Case c :
+         {Case{"[]", 0}, Case{R"([{"id":3,"name":"Ada","score":9,"extra":[1]}])", 1}, Case{R"([{"name":"NoId"}])", 1},
+          Case{"<html>502</html>", -1}, Case{R"({"id":1})", -1}, Case{"[1,2]", -1}, Case{R"([{"score":"9"}])", -1},
+          Case{R"([{"id":4294967296}])", -1}, Case{R"([{"name":null}])", -1}, Case{"", -1}, Case{R"([{"score":1e999}])", -1}}) {
         std::string error;
         ScoreList list = Backend::parseScores(c.body, error);
         EXPECT_EQ(list ? static_cast<int>(list->size()) : -1, c.entries) << c.body;
@@ -162,9 +162,8 @@ TEST_P(HostileServerTest, GivesNoListAndOneLogLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Misbehaviours, HostileServerTest,
-                         ::testing::Values(Misbehaviour::NeverAnswers, Misbehaviour::SlowForever,
-                                           Misbehaviour::EndlessBody, Misbehaviour::TenMegabytes,
-                                           Misbehaviour::MalformedJson, Misbehaviour::WrongTypes,
+                         ::testing::Values(Misbehaviour::NeverAnswers, Misbehaviour::SlowForever, Misbehaviour::EndlessBody,
+                                           Misbehaviour::TenMegabytes, Misbehaviour::MalformedJson, Misbehaviour::WrongTypes,
                                            Misbehaviour::RedirectLoop, Misbehaviour::Reset),
                          [](const auto& info) { return misbehaviourName(info.param); });
 

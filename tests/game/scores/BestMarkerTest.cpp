@@ -6,9 +6,9 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Text.h"
+#include "game/run/WorldLabel.h"
 #include "game/scores/BestMarker.h"
 #include "game/scores/HeightMarker.h"
-#include "game/run/WorldLabel.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;

@@ -85,8 +85,8 @@ TEST_F(LeaderboardTest, EachModeShowsItsOwnBoardAndItsOwnBest) {
         const char* metres;
         const char* best;
     };
-    for (const Mode& mode : {Mode{"gameplay", "Ada", "8m", "8m"}, Mode{"jetpack", "Ada", "10m", "10m"},
-                             Mode{"shaft", "Bob", "30m", "0m"}}) {
+    for (const Mode& mode :
+         {Mode{"gameplay", "Ada", "8m", "8m"}, Mode{"jetpack", "Ada", "10m", "10m"}, Mode{"shaft", "Bob", "30m", "0m"}}) {
         SCOPED_TRACE(mode.scene);
         openMenu(server.base(), mode.scene);
         click("LeaderboardButton");
@@ -101,8 +101,12 @@ TEST_F(LeaderboardTest, EachModeShowsItsOwnBoardAndItsOwnBest) {
 
 TEST_F(LeaderboardTest, ShowsLoadingThenTheBoardWithThePlayersOwnRowMarked) {
     RealScoreServer server(dataDir() / "scores.sqlite");
-    for (auto [name, score] : std::vector<std::pair<std::string, int>>{
-             {"Bob", 90}, {"Ada", 70}, {"a/b? \"c\"", 80}, {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 60}, {"x');DROP TABLE scores;--", 50}, {"abcdefghijklmnopqrstuvwx", 40}})
+    for (auto [name, score] : std::vector<std::pair<std::string, int>>{{"Bob", 90},
+                                                                       {"Ada", 70},
+                                                                       {"a/b? \"c\"", 80},
+                                                                       {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 60},
+                                                                       {"x');DROP TABLE scores;--", 50},
+                                                                       {"abcdefghijklmnopqrstuvwx", 40}})
         server.store().save(vss::kTowerBoard, name, score);
     engine->settings().setString("name", "Ada");
     engine->settings().setInt("meters", 70);
@@ -179,8 +183,16 @@ TEST_F(LeaderboardTest, GlyphsTheFontLacksShowAsASubstitute) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(withProvidedGlyphs(font, "Ada \xC3\xA9"), "Ada \xC3\xA9");
     // The font has these emoji but no Chinese characters.
-    EXPECT_EQ(withProvidedGlyphs(font, "A\xF0\x9F\x98\x80" "b"), "A\xF0\x9F\x98\x80" "b");
-    EXPECT_EQ(withProvidedGlyphs(font, "A\xE6\xBC\xA2" "b"), "A\xEF\xBF\xBD" "b");
+    EXPECT_EQ(withProvidedGlyphs(font,
+                                 "A\xF0\x9F\x98\x80"
+                                 "b"),
+              "A\xF0\x9F\x98\x80"
+              "b");
+    EXPECT_EQ(withProvidedGlyphs(font,
+                                 "A\xE6\xBC\xA2"
+                                 "b"),
+              "A\xEF\xBF\xBD"
+              "b");
     TextLayout layout = layoutText("\xE6\xBC\xA2\xE5\xAD\x97 climber", TextStyle{file, 40}, {600, 60});
     ASSERT_EQ(layout.lines.size(), 1u);
     EXPECT_EQ(layout.lines[0].text, "\xEF\xBF\xBD\xEF\xBF\xBD climber");

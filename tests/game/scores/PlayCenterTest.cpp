@@ -28,8 +28,7 @@ protected:
     // Frames with a little real time between them until nothing is in flight, 10 s at most.
     void settleNetwork() {
         step();
-        settleUntil([&] { return engine->module<HttpClient>().inFlight() == 0; }, std::chrono::seconds(10),
-                    [&] { step(); });
+        settleUntil([&] { return engine->module<HttpClient>().inFlight() == 0; }, std::chrono::seconds(10), [&] { step(); });
         step();
     }
 };

@@ -13,7 +13,8 @@ TEST(RunCheckNoteTest, LongLinesBreakAtSpacesAndLongWordsStayWhole) {
     };
     const Case cases[] = {
         {"Checking your run\u2026", 40, "Checking your run\u2026"},
-        {"Not ranked: the name \"Ada\" belongs to another player", 24, "Not ranked: the name\n\"Ada\" belongs to another\nplayer"},
+        {"Not ranked: the name \"Ada\" belongs to another player", 24,
+         "Not ranked: the name\n\"Ada\" belongs to another\nplayer"},
         {"a verylongwordthatdoesnotfit here", 10, "a\nverylongwordthatdoesnotfit\nhere"},
         {"", 10, ""},
     };

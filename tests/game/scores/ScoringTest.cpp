@@ -1,8 +1,8 @@
 // The height score: whole metres climbed, the best ever kept in the stored "meters", and what a
 // damaged stored value does.
-#include <ostream>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -86,14 +86,13 @@ TEST_P(ScoreStored, TheBestSoFarIsReadAtTheFirstFrame) {
     EXPECT_EQ(storedMeters(), before) << "nothing is written before the score is saved";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ScoreStored,
-    ::testing::Values(Stored{"NoFile", nullptr, 0, 0, 0}, Stored{"Absent", R"({"name": "Ada"})", 0, 0, 0},
-                      Stored{"AbsentClearsAnEarlierValue", nullptr, 99, 0, 0},
-                      Stored{"Number", R"({"meters": 37})", 0, 37, 0},
-                      Stored{"NotANumber", R"({"meters": "lots"})", 0, 0, 1},
-                      Stored{"NotANumberClearsAnEarlierValue", R"({"meters": "lots"})", 99, 0, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ScoreStored,
+                         ::testing::Values(Stored{"NoFile", nullptr, 0, 0, 0}, Stored{"Absent", R"({"name": "Ada"})", 0, 0, 0},
+                                           Stored{"AbsentClearsAnEarlierValue", nullptr, 99, 0, 0},
+                                           Stored{"Number", R"({"meters": 37})", 0, 37, 0},
+                                           Stored{"NotANumber", R"({"meters": "lots"})", 0, 0, 1},
+                                           Stored{"NotANumberClearsAnEarlierValue", R"({"meters": "lots"})", 99, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Height {
     const char* name;

@@ -1,6 +1,6 @@
 // Sharing a climb: the tweet address the game opens, exact to the byte.
-#include <ostream>
 #include <algorithm>
+#include <ostream>
 
 #include "engine/ui/UiInput.h"
 #include "game/run/Ui.h"
@@ -37,11 +37,12 @@ TEST_P(Share, OpensTheTweetOfTheHeightClimbed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Heights, Share,
-    ::testing::Values(
-        Climb{0, "https://twitter.com/intent/tweet?text=I+just+climbed+0+in+Vaultspire%21%0A%0APlay+Here%3A%0A"
-                 "https%3A%2F%2Fvaultspire.itch.io%2Fvaultspire"},
-        Climb{37, "https://twitter.com/intent/tweet?text=I+just+climbed+37+in+Vaultspire%21%0A%0APlay+Here%3A%0A"
-                  "https%3A%2F%2Fvaultspire.itch.io%2Fvaultspire"}),
+    ::testing::Values(Climb{0,
+                            "https://twitter.com/intent/tweet?text=I+just+climbed+0+in+Vaultspire%21%0A%0APlay+Here%3A%0A"
+                            "https%3A%2F%2Fvaultspire.itch.io%2Fvaultspire"},
+                      Climb{37,
+                            "https://twitter.com/intent/tweet?text=I+just+climbed+37+in+Vaultspire%21%0A%0APlay+Here%3A%0A"
+                            "https%3A%2F%2Fvaultspire.itch.io%2Fvaultspire"}),
     [](const auto& info) { return std::to_string(info.param.height); });
 
 TEST_F(Share, FromTheStartMenuItSharesTheBestHeight) {

@@ -2,12 +2,12 @@
 // interstitial's results, and the lose screen's Continue.
 #include <gtest/gtest.h>
 
+#include "engine/ui/OnScreenControl.h"
 #include "game/combat/Hearts.h"
 #include "game/run/SettingsScreen.h"
 #include "game/services/AdService.h"
-#include "game/services/AdsConfig.h"
 #include "game/services/Ads.h"
-#include "engine/ui/OnScreenControl.h"
+#include "game/services/AdsConfig.h"
 #include "tests/game/GameFixture.h"
 
 using namespace vs;

@@ -36,13 +36,12 @@ TEST_F(AnalyticsTest, EachLossSendsOneProgressionEventWithTheHeightAtTheLoss) {
     step();
     object("World").get<Scoring>()->currentHeight = 12;  // what the last physics step read
     bullet().Lose();
-    bullet().Lose();  // the same defeat again: nothing more
+    bullet().Lose();       // the same defeat again: nothing more
     bullet().LoseAgain();  // a failed interstitial repeats the losing step: a second event
     std::vector<std::string> got = lines();
     ASSERT_EQ(got.size(), 2u);
     for (const std::string& l : got) {
-        EXPECT_TRUE(l.starts_with("{\"event\": \"progression\", \"status\": \"complete\", \"name\": \"Lost\", \"score\": "))
-            << l;
+        EXPECT_TRUE(l.starts_with("{\"event\": \"progression\", \"status\": \"complete\", \"name\": \"Lost\", \"score\": ")) << l;
         nlohmann::json e = nlohmann::json::parse(l);
         EXPECT_TRUE(e["time"].is_string());
         EXPECT_EQ(e["score"], 12);

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempDir.h"
 #include "game/services/ServiceSettings.h"
 #include "game/services/UrlQuery.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 using namespace vs;
 
@@ -25,8 +25,8 @@ TEST(UrlQuery, EscapesEveryByteButTheUnreserved) {
         {"a b  c", "a+b++c"},
         {"/?&=#+%:", "%2F%3F%26%3D%23%2B%25%3A"},
         {"line\nnext\t", "line%0Anext%09"},
-        {"\xC3\xA9", "%C3%A9"},                          // é, two UTF-8 bytes
-        {"\xF0\x9F\x97\xA1", "%F0%9F%97%A1"},            // a dagger emoji, four
+        {"\xC3\xA9", "%C3%A9"},                // é, two UTF-8 bytes
+        {"\xF0\x9F\x97\xA1", "%F0%9F%97%A1"},  // a dagger emoji, four
         {"\x7F\xFF", "%7F%FF"},
         {"\"it's\"", "%22it%27s%22"},
     };

@@ -19,8 +19,8 @@
 #include "game/services/ShareReferralHandler.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/scores/TestServers.h"
-#include "tests/support/Settle.h"
 #include "tests/support/Files.h"
+#include "tests/support/Settle.h"
 
 using namespace vs;
 using namespace vs::test;
@@ -65,8 +65,8 @@ protected:
     std::string openElsewhere(const std::string& what, const fs::path& home, int* code) {
         fs::path err = dataDir() / "other.err";
         std::string cmd = "XDG_DATA_HOME=" + quoted(xdg().string()) + " " + quoted(VS_BINARY) + " replay " + quoted(what) +
-                          " --headless" + (home.empty() ? "" : " --data-dir " + quoted(home.string())) +
-                          " >/dev/null 2>" + quoted(err.string());
+                          " --headless" + (home.empty() ? "" : " --data-dir " + quoted(home.string())) + " >/dev/null 2>" +
+                          quoted(err.string());
         int status = std::system(cmd.c_str());
         *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return readFile(err);
@@ -111,7 +111,8 @@ TEST_F(ShareByServer, AnUploadedReplayOpenedElsewhereIsHeardOfOnceAtTheSendersNe
         handler->CloseShare();
         handler->Refer();  // shared again: the same address, no second upload
         EXPECT_EQ(engine->module<HttpClient>().inFlight(), 0u);
-        EXPECT_EQ(log.lines, std::vector<std::string>{"clipboard: " + ShareReferralHandler::shareText(recorder().lastHeight(), address)});
+        EXPECT_EQ(log.lines,
+                  std::vector<std::string>{"clipboard: " + ShareReferralHandler::shareText(recorder().lastHeight(), address)});
     }
     const std::string secret = existingShareSecret(engine->settings());
     ASSERT_EQ(secret.size(), 32u);

@@ -43,14 +43,15 @@ TEST_P(PowerUpEffectForm, ReadsAndWritesBackTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PowerUpEffectForm,
-    ::testing::Values(GoodForm{"None", "null", {Kind::None, 0}},
-                      GoodForm{"MaxBullets", R"({"kind": "AddMaxBullets", "amount": 2})", {Kind::AddMaxBullets, 2}},
-                      GoodForm{"WholeAsFraction", R"({"kind": "AddMaxBullets", "amount": 3.0})", {Kind::AddMaxBullets, 3}},
-                      GoodForm{"Cooldown", R"({"kind": "ReduceShootCooldown", "amount": 0.1})", {Kind::ReduceShootCooldown, 0.1}},
-                      GoodForm{"Projectile", R"({"kind": "AddAdditionalProjectile", "amount": 1})", {Kind::AddAdditionalProjectile, 1}},
-                      GoodForm{"Touch", R"({"kind": "TouchOfDeath"})", {Kind::TouchOfDeath, 0}},
-                      GoodForm{"Flame", R"({"kind": "ShootFlame"})", {Kind::ShootFlame, 0}},
-                      GoodForm{"Chain", R"({"kind": "AddBulletChain", "amount": 2})", {Kind::AddBulletChain, 2}}),
+    ::testing::Values(
+        GoodForm{"None", "null", {Kind::None, 0}},
+        GoodForm{"MaxBullets", R"({"kind": "AddMaxBullets", "amount": 2})", {Kind::AddMaxBullets, 2}},
+        GoodForm{"WholeAsFraction", R"({"kind": "AddMaxBullets", "amount": 3.0})", {Kind::AddMaxBullets, 3}},
+        GoodForm{"Cooldown", R"({"kind": "ReduceShootCooldown", "amount": 0.1})", {Kind::ReduceShootCooldown, 0.1}},
+        GoodForm{"Projectile", R"({"kind": "AddAdditionalProjectile", "amount": 1})", {Kind::AddAdditionalProjectile, 1}},
+        GoodForm{"Touch", R"({"kind": "TouchOfDeath"})", {Kind::TouchOfDeath, 0}},
+        GoodForm{"Flame", R"({"kind": "ShootFlame"})", {Kind::ShootFlame, 0}},
+        GoodForm{"Chain", R"({"kind": "AddBulletChain", "amount": 2})", {Kind::AddBulletChain, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadForm {
@@ -79,13 +80,15 @@ TEST_P(PowerUpEffectBadForm, IsOneLoadErrorNamingTheFileAndKey) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, PowerUpEffectBadForm,
     ::testing::Values(
-        BadForm{"UnknownKind", R"({"kind": "Lightning", "amount": 1})", "unknown power-up effect 'Lightning' (known: AddMaxBullets,"},
+        BadForm{"UnknownKind", R"({"kind": "Lightning", "amount": 1})",
+                "unknown power-up effect 'Lightning' (known: AddMaxBullets,"},
         BadForm{"KindNotText", R"({"kind": 3})", "expected {\"kind\""},
         BadForm{"NoKind", R"({"amount": 2})", "expected {\"kind\""},
         BadForm{"BareName", R"("AddMaxBullets")", "expected {\"kind\""},
         BadForm{"MissingAmount", R"({"kind": "AddMaxBullets"})", "AddMaxBullets needs an amount"},
         BadForm{"AmountAsText", R"({"kind": "AddMaxBullets", "amount": "2"})", "whole amount from 1 to 1000, got \"2\""},
-        BadForm{"FractionalCount", R"({"kind": "AddAdditionalProjectile", "amount": 1.5})", "whole amount from 1 to 1000, got 1.5"},
+        BadForm{"FractionalCount", R"({"kind": "AddAdditionalProjectile", "amount": 1.5})",
+                "whole amount from 1 to 1000, got 1.5"},
         BadForm{"ZeroCount", R"({"kind": "AddBulletChain", "amount": 0})", "whole amount from 1 to 1000, got 0"},
         BadForm{"CountPastInt", R"({"kind": "AddMaxBullets", "amount": 3e9})", "whole amount from 1 to 1000"},
         BadForm{"NegativeSeconds", R"({"kind": "ReduceShootCooldown", "amount": -0.1})", "seconds above 0, got -0.1"},

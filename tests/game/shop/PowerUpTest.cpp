@@ -112,8 +112,7 @@ TEST_F(PowerUpChoice, TappingAnotherOfferMovesTheHighlightAndRebindsTheConfirmBu
 
     confirmButton().click();
     EXPECT_FALSE(panelShown());
-    for (const PowerUp& p : handler().powerUps)
-        EXPECT_EQ(p.currentTotalSelected, p.id == second ? 2 : 1) << "id " << p.id;
+    for (const PowerUp& p : handler().powerUps) EXPECT_EQ(p.currentTotalSelected, p.id == second ? 2 : 1) << "id " << p.id;
 }
 
 struct Limit {
@@ -138,8 +137,8 @@ TEST_P(PowerUpLimit, CountsFromOneAndLeavesTheCatalogueAtTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PowerUpLimit,
-                         ::testing::Values(Limit{"Zero", 0, 1}, Limit{"One", 1, 1}, Limit{"Two", 2, 1},
-                                           Limit{"Three", 3, 2}, Limit{"Five", 5, 4}),
+                         ::testing::Values(Limit{"Zero", 0, 1}, Limit{"One", 1, 1}, Limit{"Two", 2, 1}, Limit{"Three", 3, 2},
+                                           Limit{"Five", 5, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PowerUpChoice, TheSceneCatalogueCountsFromOneAndRunsOutAfterTenConfirmations) {

@@ -8,8 +8,8 @@
 
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
-#include "game/camera/SmoothFollow2D.h"
 #include "engine/ui/Widget.h"
+#include "game/camera/SmoothFollow2D.h"
 #include "game/run/WorldLabel.h"
 #include "game/shop/ShopArrow.h"
 #include "game/shop/ShopSign.h"

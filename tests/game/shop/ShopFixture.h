@@ -71,9 +71,8 @@ protected:
     }
     // A catalogue of these ids, each with its own picture so the buttons tell them apart.
     void catalogue(const std::vector<int>& ids, int limit = 10) {
-        static const char* const kPictures[] = {"powerups/more_ammo",      "powerups/quick_trigger",
-                                                "powerups/scatter_shot",   "powerups/touch_of_death",
-                                                "powerups/dragon_breath",  "powerups/long_fuse"};
+        static const char* const kPictures[] = {"powerups/more_ammo",      "powerups/quick_trigger", "powerups/scatter_shot",
+                                                "powerups/touch_of_death", "powerups/dragon_breath", "powerups/long_fuse"};
         handler().powerUps.clear();
         for (size_t i = 0; i < ids.size(); ++i) {
             PowerUp p = entry(ids[i], limit);

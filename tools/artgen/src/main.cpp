@@ -77,8 +77,7 @@ int writeAllSheets(const std::vector<Sheet>& sheets, const fs::path& outDir) {
             std::fprintf(stderr, "vaultspire-art: cannot write %s\n", jsonPath.string().c_str());
             return kExitWriteFailed;
         }
-        std::printf("%s: %zu frames, %dx%d px\n", pngPath.string().c_str(), sheet.frames.size(), packed.width,
-                    packed.height);
+        std::printf("%s: %zu frames, %dx%d px\n", pngPath.string().c_str(), sheet.frames.size(), packed.width, packed.height);
     }
     return 0;
 }

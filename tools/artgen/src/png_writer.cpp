@@ -10,9 +10,9 @@ std::string writeSheetPng(const Sheet& sheet, const PackedSheet& packed, const s
         for (int y = 0; y < frame.height; ++y) {
             for (int x = 0; x < frame.width; ++x) {
                 const Rgba& pixel = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
-                std::uint8_t* out =
-                    rgba.data() + (static_cast<std::size_t>(rect.y + y) * static_cast<std::size_t>(packed.width) +
-                                   static_cast<std::size_t>(rect.x + x)) * 4;
+                std::uint8_t* out = rgba.data() + (static_cast<std::size_t>(rect.y + y) * static_cast<std::size_t>(packed.width) +
+                                                   static_cast<std::size_t>(rect.x + x)) *
+                                                      4;
                 out[0] = pixel.r;
                 out[1] = pixel.g;
                 out[2] = pixel.b;

@@ -60,9 +60,9 @@ Frame parseHeader(const std::string& path, int lineNumber, const std::string& li
 
 void appendRow(const std::string& path, int lineNumber, const std::string& row, const Palette& palette, Frame& frame) {
     if (static_cast<int>(row.size()) != frame.width) {
-        throw ArtError(path, lineNumber,
-                       "frame '" + frame.name + "' row is " + std::to_string(row.size()) + " wide, expected " +
-                           std::to_string(frame.width));
+        throw ArtError(
+            path, lineNumber,
+            "frame '" + frame.name + "' row is " + std::to_string(row.size()) + " wide, expected " + std::to_string(frame.width));
     }
     for (std::size_t column = 0; column < row.size(); ++column) {
         const char symbol = row[column];
@@ -72,8 +72,7 @@ void appendRow(const std::string& path, int lineNumber, const std::string& row, 
             frame.pixels.push_back(palette.colour(symbol));
         } else {
             throw ArtError(path, lineNumber,
-                           "unknown palette character '" + std::string(1, symbol) + "' in column " +
-                               std::to_string(column + 1));
+                           "unknown palette character '" + std::string(1, symbol) + "' in column " + std::to_string(column + 1));
         }
     }
 }

@@ -12,13 +12,13 @@ PatternMap loadPatternMap(const std::string& path, const std::string& name, cons
         if (row.empty() || row[0] == '#') continue;
         if (map.height == 0) map.width = static_cast<int>(row.size());
         if (static_cast<int>(row.size()) != map.width)
-            throw MapError(path, number, "row is " + std::to_string(row.size()) + " cells wide, the first row is " +
-                                             std::to_string(map.width));
+            throw MapError(path, number,
+                           "row is " + std::to_string(row.size()) + " cells wide, the first row is " + std::to_string(map.width));
         for (size_t x = 0; x < row.size(); ++x) {
             auto found = legend.find(row[x]);
             if (found == legend.end())
-                throw MapError(path, number, "unknown map character '" + std::string(1, row[x]) + "' in column " +
-                                                 std::to_string(x + 1));
+                throw MapError(path, number,
+                               "unknown map character '" + std::string(1, row[x]) + "' in column " + std::to_string(x + 1));
             map.pixels.push_back(found->second);
         }
         ++map.height;
