@@ -141,6 +141,8 @@ run_tests() {
     "${postgres[@]}" "$root/tests/whole.sh" "$build" 1 2 3
     # The loaders under libFuzzer with ASan and UBSan, a fixed 15 s each; any report fails.
     "$root/tests/fuzz/run.sh" "${VS_FUZZ_SECONDS:-15}"
+    # CI's disk may be small: the fuzz tree's room goes to the trees built after it.
+    if [ "${CI:-}" = true ]; then rm -rf "$root/build-fuzz"; fi
     web_test
     sanitize_tests
 }
