@@ -70,8 +70,8 @@ std::string fingerprint() {
             const int frames = 3000;
             std::ofstream(dir / "input.txt") << tappingScript(seed, frames, std::string(scene) == "jetpack");
             const std::string cmd = "cd " + vs::test::quoted(dir.string()) + " && " + vs::test::quoted(VS_BINARY) +
-                                    " run --scene " + (fs::path(VS_SOURCE_ASSETS) / "scenes" / scene).string() +
-                                    ".json --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) +
+                                    " run --scene " + (fs::path(VS_SOURCE_ASSETS) / "scenes" / scene).string() + ".json --seed " +
+                                    std::to_string(seed) + " --frames " + std::to_string(frames) +
                                     " --input input.txt --watch Knight.position --watch Knight.velocity"
                                     " --watch World.Scoring.maxHeight --watch Knight.Hearts.currentHearts"
                                     " --watch count:Enemy --watch objects --trace trace.jsonl >out.txt 2>err.txt";
@@ -103,8 +103,8 @@ TEST(SimulationVersion, TheSameInputsPlayTheSameUnlessTheVersionSaysOtherwise) {
                   "may stay): record the fingerprint again: "
                << kRecordCommand;
     FAIL() << "This build plays the same inputs differently from version " << now["game"] << " (fingerprint "
-           << now["fingerprint"] << ", recorded " << recorded["fingerprint"] << "), with the same assets: the "
-           << now["game"] << " verifiers would reject its honest runs as edited. If the change is meant, raise the "
+           << now["fingerprint"] << ", recorded " << recorded["fingerprint"] << "), with the same assets: the " << now["game"]
+           << " verifiers would reject its honest runs as edited. If the change is meant, raise the "
            << "version in CMakeLists.txt's project() and record: " << kRecordCommand
            << "; if not, the change altered a run by mistake.";
 }
