@@ -22,12 +22,15 @@ constexpr int kPositionIterations = 3;
 }  // namespace vs
 
 // Box2D reads the wall clock some six times per island per step, for a profile the engine never
-// reads: a sixth of a headless step went to those clock reads. Defined here, in every program
-// that steps a world, these take the place of Box2D's own timer (its calls to it go through the
-// symbol table); no step reads the time, so nothing plays differently.
+// reads: a sixth of a headless step went to those clock reads. A shared Box2D calls its timer
+// through the symbol table, so these, defined in every program that steps a world, take its
+// place (a static Box2D, the browser's, keeps its own); no step reads the time, so nothing plays
+// differently.
+#ifdef B2_SHARED
 b2Timer::b2Timer() { Reset(); }
 void b2Timer::Reset() {}
 float b2Timer::GetMilliseconds() const { return 0; }
+#endif
 
 namespace vs {
 
