@@ -220,12 +220,8 @@ void InputScript::apply(Engine& engine, const InputEvent& e) const {
     const std::string where = file_ + ":" + std::to_string(e.line) + ": ";
     try {
         switch (e.verb) {
-            case InputEvent::Verb::Call:
-                callOperation(engine, e.target, e.args);
-                break;
-            case InputEvent::Verb::Set:
-                writePath(engine, e.target, e.args.front());
-                break;
+            case InputEvent::Verb::Call: callOperation(engine, e.target, e.args); break;
+            case InputEvent::Verb::Set: writePath(engine, e.target, e.args.front()); break;
             case InputEvent::Verb::Key:
                 // As in the window: Escape while typing cancels the field's dialog instead.
                 if (e.target == "escape" && e.down && UiInput::key(engine, "escape")) break;
@@ -238,18 +234,14 @@ void InputScript::apply(Engine& engine, const InputEvent& e) const {
                     log::warn(where + "the on-screen control '" + e.target + "' is not showing; nothing pressed");
                 }
                 break;
-            case InputEvent::Verb::Release:
-                UiInput::releaseControl(engine, e.target);
-                break;
+            case InputEvent::Verb::Release: UiInput::releaseControl(engine, e.target); break;
             case InputEvent::Verb::Click:
                 if (!UiInput::clickButton(engine, e.target)) {
                     if (!hasButton(engine, e.target)) throw LoadError("no button '" + e.target + "'");
                     log::warn(where + "the button '" + e.target + "' is not showing; nothing clicked");
                 }
                 break;
-            case InputEvent::Verb::Window:
-                engine.appEvent(*windowEvent(e.target));
-                break;
+            case InputEvent::Verb::Window: engine.appEvent(*windowEvent(e.target)); break;
             case InputEvent::Verb::Type:
                 if (!UiInput::typeText(engine, e.text)) log::warn(where + "no text field has the focus for '" + e.text + "'");
                 break;

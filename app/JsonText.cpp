@@ -44,11 +44,8 @@ void append(std::string& out, const nlohmann::ordered_json& v) {
             out += ']';
             break;
         }
-        case nlohmann::ordered_json::value_t::number_float:
-            appendNumber(out, v.get<double>());
-            break;
-        default:
-            out += dumpScalar(v);
+        case nlohmann::ordered_json::value_t::number_float: appendNumber(out, v.get<double>()); break;
+        default: out += dumpScalar(v);
     }
 }
 

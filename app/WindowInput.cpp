@@ -39,9 +39,7 @@ bool WindowInput::handle(const SDL_Event& e) {
         case SDL_KEYUP:
             if (!e.key.repeat) key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
             break;
-        case SDL_TEXTINPUT:
-            playerAction(engine_, {"text", e.text.text});
-            break;
+        case SDL_TEXTINPUT: playerAction(engine_, {"text", e.text.text}); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -64,8 +62,7 @@ bool WindowInput::handle(const SDL_Event& e) {
             pointer(e.type == SDL_FINGERDOWN ? "down" : e.type == SDL_FINGERMOTION ? "move" : "up", id, at, size);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return true;
 }
@@ -82,22 +79,14 @@ void WindowInput::act(const PadAction& a) {
         case PadAction::Kind::Hold:
             if (!navigate(a.key)) press(a.key);
             break;
-        case PadAction::Kind::Release:
-            release(a.key);
-            break;
-        case PadAction::Kind::Confirm:
-            pressFocus();
-            break;
+        case PadAction::Kind::Release: release(a.key); break;
+        case PadAction::Kind::Confirm: pressFocus(); break;
         case PadAction::Kind::Back:
             key(SDLK_ESCAPE, true);
             key(SDLK_ESCAPE, false);
             break;
-        case PadAction::Kind::Pause:
-            playerAction(engine_, {"app", appEventName(AppEvent::PauseRequested)});
-            break;
-        case PadAction::Kind::Lost:
-            playerAction(engine_, {"app", appEventName(AppEvent::ControllerLost)});
-            break;
+        case PadAction::Kind::Pause: playerAction(engine_, {"app", appEventName(AppEvent::PauseRequested)}); break;
+        case PadAction::Kind::Lost: playerAction(engine_, {"app", appEventName(AppEvent::ControllerLost)}); break;
     }
 }
 

@@ -392,20 +392,13 @@ void Engine::appEvent(AppEvent event) {
 
 const char* appEventName(AppEvent e) {
     switch (e) {
-        case AppEvent::FocusLost:
-            return "focus-lost";
-        case AppEvent::FocusGained:
-            return "focus-gained";
-        case AppEvent::Background:
-            return "background";
-        case AppEvent::Foreground:
-            return "foreground";
-        case AppEvent::ControllerLost:
-            return "controller-lost";
-        case AppEvent::PauseRequested:
-            return "pause";
-        case AppEvent::Quitting:
-            return "quitting";
+        case AppEvent::FocusLost: return "focus-lost";
+        case AppEvent::FocusGained: return "focus-gained";
+        case AppEvent::Background: return "background";
+        case AppEvent::Foreground: return "foreground";
+        case AppEvent::ControllerLost: return "controller-lost";
+        case AppEvent::PauseRequested: return "pause";
+        case AppEvent::Quitting: return "quitting";
     }
     return "unknown";
 }

@@ -64,18 +64,10 @@ std::vector<PadAction> GamePads::handle(const SDL_Event& e) {
             Pad& p = it->second;
             bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    p.padLeft = down;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    p.padRight = down;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    p.padUp = down;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    p.padDown = down;
-                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: p.padLeft = down; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: p.padRight = down; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: p.padUp = down; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: p.padDown = down; break;
                 case SDL_CONTROLLER_BUTTON_A:
                     if (down) out.push_back({PadAction::Kind::Confirm, ""});
                     break;
@@ -85,8 +77,7 @@ std::vector<PadAction> GamePads::handle(const SDL_Event& e) {
                 case SDL_CONTROLLER_BUTTON_START:
                     if (down) out.push_back({PadAction::Kind::Pause, ""});
                     break;
-                default:
-                    break;
+                default: break;
             }
             update(p, out);
             break;
@@ -100,8 +91,7 @@ std::vector<PadAction> GamePads::handle(const SDL_Event& e) {
             update(p, out);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return out;
 }

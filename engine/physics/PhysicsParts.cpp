@@ -9,12 +9,9 @@ namespace vs {
 b2BodyType box2dType(const BodyEntry& e) {
     if (!e.rigidBody) return b2_staticBody;
     switch (e.rigidBody->bodyType) {
-        case BodyType::Dynamic:
-            return b2_dynamicBody;
-        case BodyType::Kinematic:
-            return b2_kinematicBody;
-        case BodyType::Static:
-            break;
+        case BodyType::Dynamic: return b2_dynamicBody;
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Static: break;
     }
     return b2_staticBody;
 }

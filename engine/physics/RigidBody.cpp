@@ -29,12 +29,9 @@ void FieldIO<BodyType>::read(const json& j, BodyType& out, LoadContext& ctx) {
 
 json FieldIO<BodyType>::write(const BodyType& t) {
     switch (t) {
-        case BodyType::Static:
-            return "static";
-        case BodyType::Kinematic:
-            return "kinematic";
-        case BodyType::Dynamic:
-            break;
+        case BodyType::Static: return "static";
+        case BodyType::Kinematic: return "kinematic";
+        case BodyType::Dynamic: break;
     }
     return "dynamic";
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DurableFile.h"
 
 namespace vs {
 
@@ -17,20 +18,6 @@ namespace {
 
 constexpr const char* kFile = "daily.json";
 constexpr const char* kRunsDir = "daily";
-
-bool writeWhole(const fs::path& file, const std::string& bytes) {
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    return !ec;
-}
 
 // The kept run's file name, made from the mode and the day alone (never read from the file, so a
 // doctored daily.json cannot point outside the folder).
@@ -67,8 +54,8 @@ void DailyBests::save() {
     if (dir_.empty()) return;
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    if (!writeWhole(dir_ / kFile, json{{"version", 1}, {"days", data_}}.dump()))
-        log::warn("daily bests: " + (dir_ / kFile).string() + " could not be written");
+    if (std::string problem = durable::replace(dir_ / kFile, json{{"version", 1}, {"days", data_}}.dump()); !problem.empty())
+        log::warn("daily bests: not saved: " + problem);
 }
 
 const json* DailyBests::findDay(const std::string& mode, daily::Day day) const {

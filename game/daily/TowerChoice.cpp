@@ -22,15 +22,12 @@ void TowerChoice::sceneLoading(const std::string& /*path*/) {
     day_.reset();
     if (!engine_ || engine_->levelRandomShared()) return;
     switch (mode_) {
-        case Mode::Fresh:
-            break;
+        case Mode::Fresh: break;
         case Mode::Daily:
             day_ = fixedDay_ ? *fixedDay_ : today();
             engine_->levelRandom().setState(towerOf(*day_));
             break;
-        case Mode::Tower:
-            engine_->levelRandom().setState(tower_);
-            break;
+        case Mode::Tower: engine_->levelRandom().setState(tower_); break;
     }
 }
 

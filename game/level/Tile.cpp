@@ -74,23 +74,12 @@ void Tile::rotate(float z) { spriteRenderer->object().transform.setLocalEuler({0
 void Tile::dress() {
     int index = (t ? 8 : 0) | (r ? 4 : 0) | (d ? 2 : 0) | (l ? 1 : 0);
     switch (kDressing[index]) {
-        case Dressing::Keep:
-            break;
-        case Dressing::Side:
-            pick(side, "side");
-            break;
-        case Dressing::UpperCorner:
-            pick(upperCorners, "upperCorners");
-            break;
-        case Dressing::LowerCorner:
-            pick(lowerCorners, "lowerCorners");
-            break;
-        case Dressing::TurnUp:
-            rotate(90);
-            break;
-        case Dressing::TurnDown:
-            rotate(-90);
-            break;
+        case Dressing::Keep: break;
+        case Dressing::Side: pick(side, "side"); break;
+        case Dressing::UpperCorner: pick(upperCorners, "upperCorners"); break;
+        case Dressing::LowerCorner: pick(lowerCorners, "lowerCorners"); break;
+        case Dressing::TurnUp: rotate(90); break;
+        case Dressing::TurnDown: rotate(-90); break;
     }
 }
 

@@ -69,9 +69,7 @@ void AppLifecycle::onAppEvent(AppEvent event) {
             if (Music* m = music())
                 if (AudioSource* a = m->_audioSource.get()) a->resume();
             break;
-        case AppEvent::Quitting:
-            saveBest();
-            break;
+        case AppEvent::Quitting: saveBest(); break;
         case AppEvent::PauseRequested:
             if (inPlay()) world->Pause(true);
             break;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/DurableFile.h"
 #include "game/scores/ScoreServerSettings.h"
 #include "game/scores/Scoring.h"
 #include "game/services/PlayerId.h"
@@ -183,7 +184,7 @@ void RunSubmitter::submit(std::string replayText, const std::string& board, std:
                 say(board, kChecking);
                 std::error_code ec;
                 fs::path kept = unsentDir() / (rankedBoard(*sent, board) + ".json");
-                if (unsent && readText(kept) == *sent) fs::remove(kept, ec);
+                if (unsent && readText(kept) == *sent && fs::remove(kept, ec)) durable::syncFolder(kept.parent_path());
                 return;
             }
             log::warn("scores: the run was not sent for checking (" + why(reply) + ")");
@@ -252,15 +253,8 @@ void RunSubmitter::keepUnsent(const std::string& replayText, const std::string& 
     // One run a board is enough: the board keeps a player's best, so the higher run is the one kept.
     if (fs::exists(file, ec) && claimedHeight(readText(file)) >= claimedHeight(replayText)) return;
     fs::create_directories(dir, ec);
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << replayText;
-        if (!out.flush()) return log::warn("scores: the unsent run could not be kept in " + dir.string());
-    }
-    fs::rename(temp, file, ec);
-    if (ec) log::warn("scores: the unsent run could not be kept in " + dir.string() + " (" + ec.message() + ")");
+    if (std::string problem = durable::replace(file, replayText); !problem.empty())
+        log::warn("scores: the unsent run could not be kept: " + problem);
 }
 
 void RunSubmitter::sendUnsent() {

@@ -203,18 +203,12 @@ void AdService::update() {
     for (const Event& e : now)
         for (AdListener* l : listeners) {
             switch (e.kind) {
-                case Event::Kind::Ready:
-                    l->onPlacementReady(e.placement);
-                    break;
+                case Event::Kind::Ready: l->onPlacementReady(e.placement); break;
                 case Event::Kind::Error:
                     l->onServiceError(e.placement.empty() ? "ads are unavailable" : "placement " + e.placement + " is not ready");
                     break;
-                case Event::Kind::Started:
-                    l->onAdStarted(e.placement);
-                    break;
-                case Event::Kind::Finished:
-                    l->onAdFinished(e.placement, e.result);
-                    break;
+                case Event::Kind::Started: l->onAdStarted(e.placement); break;
+                case Event::Kind::Finished: l->onAdFinished(e.placement, e.result); break;
             }
         }
 }

@@ -53,12 +53,9 @@ const KindRow* rowOf(Kind kind) {
 // The PowerUpHandler field that names the component, for the message when it is missing.
 const char* missingTarget(Target target, const PowerUpTargets& t) {
     switch (target) {
-        case Target::Bullet:
-            return t.bullet ? nullptr : "bullet";
-        case Target::Controller:
-            return t.controller2D ? nullptr : "controller2D";
-        case Target::ActivePowerUps:
-            return t.playerActivePowerUps ? nullptr : "playerActivePowerUps";
+        case Target::Bullet: return t.bullet ? nullptr : "bullet";
+        case Target::Controller: return t.controller2D ? nullptr : "controller2D";
+        case Target::ActivePowerUps: return t.playerActivePowerUps ? nullptr : "playerActivePowerUps";
     }
     return nullptr;
 }

@@ -42,27 +42,17 @@ fs::path madeReplay(const fs::path& dir) { return vs::test::replayIn(dir / "data
 // The player's actions of one frame, as the window would hand them over.
 std::vector<json> actionsAt(int frame) {
     switch (frame) {
-        case 0:
-            return {json::array({"input", "click StartButton"})};
-        case 1:
-            return {json::array({"input", "click NextButton"})};
-        case 2:
-            return {json::array({"input", "click PlayButton"})};
-        case 3:
-            return {json::array({"key", "right", true})};
-        case 20:
-            return {json::array({"key", "right", false}), json::array({"key", "escape", true})};  // pause
-        case 21:
-            return {json::array({"key", "escape", false})};
-        case 50:
-            return {json::array({"input", "click ResumeButton"})};
-        case 55:
-            return {json::array({"pointer", "down", 0, 500.5f, 900.25f, 540, 960})};
+        case 0: return {json::array({"input", "click StartButton"})};
+        case 1: return {json::array({"input", "click NextButton"})};
+        case 2: return {json::array({"input", "click PlayButton"})};
+        case 3: return {json::array({"key", "right", true})};
+        case 20: return {json::array({"key", "right", false}), json::array({"key", "escape", true})};  // pause
+        case 21: return {json::array({"key", "escape", false})};
+        case 50: return {json::array({"input", "click ResumeButton"})};
+        case 55: return {json::array({"pointer", "down", 0, 500.5f, 900.25f, 540, 960})};
         // Held right until the gun is empty and he lands: the run is lost.
-        case 56:
-            return {json::array({"pointer", "up", 0, 500.5f, 900.25f, 540, 960}), json::array({"key", "right", true})};
-        default:
-            return {};
+        case 56: return {json::array({"pointer", "up", 0, 500.5f, 900.25f, 540, 960}), json::array({"key", "right", true})};
+        default: return {};
     }
 }
 

@@ -27,14 +27,10 @@ double waveSample(Wave wave, double cycles, double duty, double seconds) {
         case Wave::Square:
             // High for `duty` of the cycle; the two levels are weighted so the mean is zero.
             return phase < duty ? 2 * (1 - duty) : -2 * duty;
-        case Wave::Triangle:
-            return 1 - 4 * std::fabs(fraction(phase + 0.25) - 0.5);
-        case Wave::Sine:
-            return std::sin(2 * kPi * phase);
-        case Wave::Saw:
-            return 2 * fraction(phase + 0.5) - 1;
-        case Wave::Noise:
-            return 0;
+        case Wave::Triangle: return 1 - 4 * std::fabs(fraction(phase + 0.25) - 0.5);
+        case Wave::Sine: return std::sin(2 * kPi * phase);
+        case Wave::Saw: return 2 * fraction(phase + 0.5) - 1;
+        case Wave::Noise: return 0;
         case Wave::Bell: {
             // Partials of a small struck bell: the upper ones fade first, leaving a soft hum. Two
             // are enough, and keep bells up to B6 below the 11 kHz limit of a 22 kHz file.

@@ -42,6 +42,16 @@ protected:
         return n;
     }
 
+    // A folder of its own holding BYTES as the settings file, beside a backup whose best is 400.
+    fs::path damagedBesideBackup(const char* name, const std::string& bytes) {
+        const fs::path dir = dir_ / name;
+        fs::create_directories(dir);
+        writeBytes(dir / "settings.json.bak", "{\"meters\": 400}");
+        writeBytes(dir / "settings.json", bytes);
+        lines_.clear();
+        return dir;
+    }
+
     vs::test::TempDir dir_{"settings"};
     vs::test::LogCapture log_;
     std::vector<std::string>& lines_ = log_.lines;
@@ -307,11 +317,7 @@ TEST_F(SettingsTest, DeepValuesAreDroppedAndOversizedFilesRefusedWithoutGrowingA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = dir_ / c.name;
-        fs::create_directories(dir);
-        writeBytes(dir / "settings.json.bak", "{\"meters\": 400}");
-        writeBytes(dir / "settings.json", c.bytes);
-        lines_.clear();
+        const fs::path dir = damagedBesideBackup(c.name, c.bytes);
 
         vs::Settings settings(dir);
         EXPECT_EQ(settings.getInt("meters"), c.meters);
@@ -354,11 +360,7 @@ TEST_F(SettingsTest, OneUnreadableValueCostsOnlyItselfAndTheBestNeverFalls) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = dir_ / c.name;
-        fs::create_directories(dir);
-        writeBytes(dir / "settings.json.bak", "{\"meters\": 400}");
-        writeBytes(dir / "settings.json", c.bytes);
-        lines_.clear();
+        const fs::path dir = damagedBesideBackup(c.name, c.bytes);
 
         vs::Settings settings(dir);
         EXPECT_EQ(settings.highestInt("meters"), c.meters);

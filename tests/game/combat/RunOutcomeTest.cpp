@@ -18,12 +18,9 @@ namespace {
 std::string said(std::optional<LoseReason> reason) {
     if (!reason) return "lost";
     switch (*reason) {
-        case LoseReason::OutOfBullets:
-            return "lost: bullets";
-        case LoseReason::OutOfHearts:
-            return "lost: hearts";
-        case LoseReason::FellBehind:
-            return "lost: fell";
+        case LoseReason::OutOfBullets: return "lost: bullets";
+        case LoseReason::OutOfHearts: return "lost: hearts";
+        case LoseReason::FellBehind: return "lost: fell";
     }
     return "?";
 }

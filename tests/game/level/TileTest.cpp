@@ -101,17 +101,10 @@ TEST_P(DressingTable, NeighboursChooseTheLook) {
     const float turn = row.look == Look::TurnUp ? 90.0f : row.look == Look::TurnDown ? -90.0f : 0.0f;
     EXPECT_FLOAT_EQ(turnOf(tile), turn);
     switch (row.look) {
-        case Look::Side:
-            EXPECT_THAT(tile.side, Contains(spriteOf(tile)));
-            break;
-        case Look::Upper:
-            EXPECT_THAT(tile.upperCorners, Contains(spriteOf(tile)));
-            break;
-        case Look::Lower:
-            EXPECT_THAT(tile.lowerCorners, Contains(spriteOf(tile)));
-            break;
-        default:
-            EXPECT_EQ(spriteOf(tile), spawnedWith) << "keeps its sprite";
+        case Look::Side: EXPECT_THAT(tile.side, Contains(spriteOf(tile))); break;
+        case Look::Upper: EXPECT_THAT(tile.upperCorners, Contains(spriteOf(tile))); break;
+        case Look::Lower: EXPECT_THAT(tile.lowerCorners, Contains(spriteOf(tile))); break;
+        default: EXPECT_EQ(spriteOf(tile), spawnedWith) << "keeps its sprite";
     }
 }
 

@@ -55,8 +55,7 @@ private:
         (void)!recv(c, buffer, sizeof buffer, 0);  // the request; its content does not matter
         const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
         switch (how_) {
-            case Misbehaviour::NeverAnswers:
-                break;  // holds the connection open and says nothing
+            case Misbehaviour::NeverAnswers: break;  // holds the connection open and says nothing
             case Misbehaviour::SlowForever:
                 send(c, ok + "Content-Length: 1000000\r\n\r\n[");
                 while (!stop_) {
@@ -80,12 +79,8 @@ private:
                 send(c, ok + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
                 break;
             }
-            case Misbehaviour::MalformedJson:
-                reply(c, ok, "[{\"id\":1,\"name\":\"Ada\",");
-                break;
-            case Misbehaviour::WrongTypes:
-                reply(c, ok, "[{\"id\":\"one\",\"name\":7,\"score\":true}]");
-                break;
+            case Misbehaviour::MalformedJson: reply(c, ok, "[{\"id\":1,\"name\":\"Ada\","); break;
+            case Misbehaviour::WrongTypes: reply(c, ok, "[{\"id\":\"one\",\"name\":7,\"score\":true}]"); break;
             case Misbehaviour::RedirectLoop:
                 send(c, "HTTP/1.1 302 Found\r\nLocation: " + base() +
                             "/vaultspire-php/public/scores?limit=10\r\nContent-Length: 0\r\n\r\n");
