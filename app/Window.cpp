@@ -98,8 +98,10 @@ public:
 
     // Runs one frame: events, the engine's tick, drawing, the end of the frame. False once the window closes.
     bool frame() {
-        Vec2 size = renderer_.screenSize();  // the window may have been resized
-        if (size != engine_.screenSize()) playerAction(engine_, {"screen", size.x, size.y});
+#ifdef __EMSCRIPTEN__
+        if (std::optional<bool> running = framePart()) return *running;
+#endif
+        followScreen();
         engine_.startPending();  // what the player touches has started, even right after a scene load
         bool running = true;
         SDL_Event e;
@@ -132,21 +134,77 @@ public:
             Replay::toUnits(std::min(static_cast<double>(now - last_) / ticksPerSecond_, Replay::kLongestFrame)));
         last_ = now;
         engine_.module<Recorder>().frameStarting(dt);
+#ifdef __EMSCRIPTEN__
+        const double workStart = emscripten_get_now();
+        engine_.beginFrame(dt);
+        if (engine_.frameUnfinished()) return running;  // the scene load follows, a part a call
+        // A frame that took long draws in the next call; never two in a row, so a phone that is
+        // slow at every frame still draws each one at once.
+        if (emscripten_get_now() - workStart > kDrawLaterMs && !drewLater_) {
+            drawLater_ = true;
+            return endFrame() && running;
+        }
+        drewLater_ = false;
+#else
         engine_.frame(dt);
+#endif
         renderer_.draw(engine_);
         renderer_.present();
         capFrame(now);
-        input_.endFrame();
-        // The game closed itself (the back key on the start menu).
-        if (engine_.quitRequested()) {
-            rememberWindow(window_.window, engine_.settings());
-            engine_.appEvent(AppEvent::Quitting);
-            running = false;
-        }
-        return running;
+        return endFrame() && running;
     }
 
 private:
+    void followScreen() {
+        Vec2 size = renderer_.screenSize();  // the window may have been resized
+        if (size != engine_.screenSize()) playerAction(engine_, {"screen", size.x, size.y});
+    }
+
+    // After the engine's frame: false when the game closed itself (the back key on the start menu).
+    bool endFrame() {
+        input_.endFrame();
+        if (!engine_.quitRequested()) return true;
+        rememberWindow(window_.window, engine_.settings());
+        engine_.appEvent(AppEvent::Quitting);
+        return false;
+    }
+
+#ifdef __EMSCRIPTEN__
+    // A page has one thread for the game and the browser, and a slow phone's browser misses its
+    // frames (taps, sound, the picture) while a call runs long. So a frame with much to do is
+    // spread over calls, in the order the whole frame has: a scene load's removal of the old
+    // scene, its build of the new one, the new scene's starts, then the new scene's first frame;
+    // the picture of a frame that took long comes in the next call. Nothing else of the game runs
+    // between the parts, so a run plays the same as in one piece (and as its replay does).
+    // Returns what frame() returns when this call did a part, nothing when a frame is due.
+    std::optional<bool> framePart() {
+        if (drawLater_) {
+            drawLater_ = false;
+            drewLater_ = true;
+            renderer_.draw(engine_);
+            renderer_.present();
+            return true;
+        }
+        if (engine_.frameUnfinished()) {
+            engine_.continueFrame();
+            if (engine_.frameUnfinished()) return true;
+            startLater_ = true;
+            return endFrame();
+        }
+        if (startLater_) {
+            startLater_ = false;
+            followScreen();
+            engine_.startPending();
+            return true;
+        }
+        return std::nullopt;
+    }
+    static constexpr double kDrawLaterMs = 20;
+    bool drawLater_ = false;
+    bool drewLater_ = false;
+    bool startLater_ = false;
+#endif
+
     // Without vsync a frame would take no time at all: it waits out the rest of 1/60 s instead.
     void capFrame(uint64_t frameStart) {
         if (vsync_) return;

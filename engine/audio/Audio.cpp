@@ -36,13 +36,16 @@ Audio::Audio(bool headless) {
     }
     device_ = true;
     Mix_AllocateChannels(kChannels);
-    channelSerial_.assign(kChannels, 0);
-    channelVolume_.assign(kChannels, 1.0f);
-    channelGroup_.assign(kChannels, Group::Effects);
+    channelSerial_.assign(kChannels + 1, 0);
+    channelVolume_.assign(kChannels + 1, 1.0f);
+    channelGroup_.assign(kChannels + 1, Group::Effects);
 }
 
 Audio::~Audio() {
-    if (device_) Mix_HaltChannel(-1);
+    if (device_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
     clips_.clear();  // the samples go before the mixer closes
     if (device_ || measuring_ == Measuring::Open) {
         Mix_CloseAudio();
@@ -62,22 +65,35 @@ bool Audio::measuringMixer(std::string& why) {
 
 void Audio::setVolume(float v) {
     volume_ = v < 0 ? 0 : (v > 1 ? 1 : v);
-    if (device_) {
-        for (int ch = 0; ch < static_cast<int>(channelVolume_.size()); ++ch) applyVolume(ch);
-        Mix_VolumeMusic(static_cast<int>(volume_ * MIX_MAX_VOLUME));
-    }
+    if (device_)
+        for (int slot = 0; slot < static_cast<int>(channelVolume_.size()); ++slot) applyVolume(slot);
 }
 
 void Audio::setGroupVolume(Group g, float v) {
     (g == Group::Music ? musicVolume_ : effectsVolume_) = std::clamp(v, 0.0f, 1.0f);
     if (device_)
-        for (int ch = 0; ch < static_cast<int>(channelVolume_.size()); ++ch) applyVolume(ch);
+        for (int slot = 0; slot < static_cast<int>(channelVolume_.size()); ++slot) applyVolume(slot);
 }
 
-void Audio::applyVolume(int channel) {
-    auto c = static_cast<size_t>(channel);
-    float v = volume_ * groupVolume(channelGroup_[c]) * channelVolume_[c];
-    Mix_Volume(channel, static_cast<int>(v * MIX_MAX_VOLUME));
+void Audio::applyVolume(int slot) {
+    auto c = static_cast<size_t>(slot);
+    const float v = volume_ * groupVolume(channelGroup_[c]) * channelVolume_[c];
+    if (slot == streamSlot())
+        Mix_VolumeMusic(static_cast<int>(v * MIX_MAX_VOLUME));
+    else
+        Mix_Volume(slot, static_cast<int>(v * MIX_MAX_VOLUME));
+}
+
+// The volume is set before the sound starts, so it never plays a moment too loud.
+void Audio::startOn(int slot, float volume, Group group) {
+    channelVolume_[static_cast<size_t>(slot)] = std::clamp(volume, 0.0f, 1.0f);
+    channelGroup_[static_cast<size_t>(slot)] = group;
+    applyVolume(slot);
+}
+
+Voice Audio::claim(int slot) {
+    channelSerial_[static_cast<size_t>(slot)] = nextSerial_;
+    return {slot, nextSerial_++};
 }
 
 AudioClipData& Audio::clip(const std::filesystem::path& file, const std::string& name) {
@@ -94,17 +110,23 @@ AudioClipData& Audio::clip(const std::filesystem::path& file, const std::string&
 
 Voice Audio::play(Mix_Chunk* chunk, bool loop, float volume, Group group) {
     if (!device_ || !chunk) return {};
-    for (int ch = 0; ch < static_cast<int>(channelSerial_.size()); ++ch) {
+    for (int ch = 0; ch < streamSlot(); ++ch) {
         if (Mix_Playing(ch)) continue;
-        // The volume is set before the sound starts, so it never plays a moment too loud.
-        channelVolume_[static_cast<size_t>(ch)] = std::clamp(volume, 0.0f, 1.0f);
-        channelGroup_[static_cast<size_t>(ch)] = group;
-        applyVolume(ch);
+        startOn(ch, volume, group);
         if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) != ch) return {};
-        channelSerial_[static_cast<size_t>(ch)] = nextSerial_;
-        return {ch, nextSerial_++};
+        return claim(ch);
     }
     return {};  // every channel busy: this sound is dropped
+}
+
+Voice Audio::playStream(Mix_Music* stream, bool loop, float volume, Group group) {
+    if (!device_ || !stream) return {};
+    startOn(streamSlot(), volume, group);
+    if (Mix_PlayMusic(stream, loop ? -1 : 0) != 0) {
+        log::warn(std::string("music cannot be played (") + Mix_GetError() + ")");
+        return {};
+    }
+    return claim(streamSlot());
 }
 
 bool Audio::owns(Voice v) const {
@@ -113,18 +135,30 @@ bool Audio::owns(Voice v) const {
 }
 
 void Audio::stop(Voice v) {
-    if (owns(v)) Mix_HaltChannel(v.channel);
+    if (!owns(v)) return;
+    if (isStream(v))
+        Mix_HaltMusic();
+    else
+        Mix_HaltChannel(v.channel);
 }
 
 void Audio::pause(Voice v) {
-    if (owns(v)) Mix_Pause(v.channel);
+    if (!owns(v)) return;
+    if (isStream(v))
+        Mix_PauseMusic();
+    else
+        Mix_Pause(v.channel);
 }
 
 void Audio::resume(Voice v) {
-    if (owns(v)) Mix_Resume(v.channel);
+    if (!owns(v)) return;
+    if (isStream(v))
+        Mix_ResumeMusic();
+    else
+        Mix_Resume(v.channel);
 }
 
-bool Audio::playing(Voice v) const { return owns(v) && Mix_Playing(v.channel); }
+bool Audio::playing(Voice v) const { return owns(v) && (isStream(v) ? Mix_PlayingMusic() != 0 : Mix_Playing(v.channel) != 0); }
 
 void Audio::setVoiceVolume(Voice v, float volume) {
     if (!owns(v)) return;

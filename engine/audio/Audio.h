@@ -9,6 +9,7 @@
 #include "engine/core/Module.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace vs {
 
@@ -46,6 +47,8 @@ public:
     // Mixer channels (with a device only; without one, play returns an invalid voice).
     // volume is the sound's own, 0..1, under the global volume.
     Voice play(Mix_Chunk* chunk, bool loop, float volume, Group group = Group::Effects);
+    // The one music stream, decoded as it plays; a second track takes it over from the first.
+    Voice playStream(Mix_Music* stream, bool loop, float volume, Group group = Group::Music);
     void stop(Voice voice);
     void pause(Voice voice);
     void resume(Voice voice);
@@ -54,13 +57,17 @@ public:
 
 private:
     bool owns(Voice voice) const;
-    void applyVolume(int channel);
+    bool isStream(Voice voice) const { return voice.channel == streamSlot(); }
+    int streamSlot() const { return static_cast<int>(channelSerial_.size()) - 1; }  // after the mixer's channels
+    void applyVolume(int slot);
+    void startOn(int slot, float volume, Group group);
+    Voice claim(int slot);
     bool device_ = false;
     enum class Measuring { Untried, Open, Failed } measuring_ = Measuring::Untried;
     std::string measuringProblem_;
     float volume_ = 1;
     std::map<std::string, std::unique_ptr<AudioClipData>> clips_;
-    std::vector<uint64_t> channelSerial_;  // which play owns each channel
+    std::vector<uint64_t> channelSerial_;  // which play owns each channel, then the music stream
     std::vector<float> channelVolume_;
     std::vector<Group> channelGroup_;
     float musicVolume_ = 1;

@@ -13,6 +13,7 @@
 namespace vs {
 
 AudioClipData::~AudioClipData() {
+    if (stream) Mix_FreeMusic(stream);
     if (chunk) Mix_FreeChunk(chunk);
 }
 
@@ -42,6 +43,20 @@ void AudioClipData::ensureRead() {
         log::warn("sound '" + file.string() + "' cannot be read (" + why + "): it plays as silence");
 }
 
+void AudioClipData::ensureStream() {
+    if (streamOpened) return;
+    streamOpened = true;
+    if (!audio || !audio->device()) return;
+    stream = Mix_LoadMUS(file.string().c_str());
+    if (!stream) {
+        log::warn("sound '" + file.string() + "' cannot be played (" + Mix_GetError() + "): it plays as silence");
+        return;
+    }
+    if (read) return;  // decoded already: its length is known
+    const double s = Mix_MusicDuration(stream);
+    if (s >= 0) seconds = static_cast<float>(s);
+}
+
 float AudioClip::length() const {
     if (!data) return 0;
     data->ensureRead();
@@ -52,6 +67,19 @@ Mix_Chunk* AudioClip::chunk() const {
     if (!data) return nullptr;
     data->ensureRead();
     return data->chunk;
+}
+
+Mix_Music* AudioClip::stream() const {
+    if (!data) return nullptr;
+    data->ensureStream();
+    return data->stream;
+}
+
+float AudioClip::streamLength() const {
+    if (!data) return 0;
+    data->ensureStream();
+    if (data->stream) return data->seconds;
+    return data->audio && data->audio->device() ? 0.0f : length();  // no device: measured from the file
 }
 
 AudioClip AudioClip::find(Engine& engine, std::string_view name) {

@@ -6,6 +6,7 @@
 #include "engine/data/FieldIO.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace vs {
 
@@ -19,11 +20,16 @@ struct AudioClipData {
     std::filesystem::path file;
     std::string name;
     bool read = false;
+    bool streamOpened = false;
     float seconds = 0;
-    Mix_Chunk* chunk = nullptr;  // with a device only
+    Mix_Chunk* chunk = nullptr;     // with a device only
+    Mix_Music* stream = nullptr;    // with a device only
     ~AudioClipData();
-    // Reads the file once; an unreadable one is logged once and plays as silence of length 0.
+    // Decodes the whole file once; an unreadable one is logged once and plays as silence of length 0.
     void ensureRead();
+    // Opens the file once to be decoded as it plays (a long track: no wait for all of it up front);
+    // an unreadable one is logged once and plays as silence of length 0.
+    void ensureStream();
 };
 
 // A sound from assets/audio/: "jump" names jump.wav or jump.ogg. Scenes write the name.
@@ -34,6 +40,10 @@ struct AudioClip {
     std::string name() const { return data ? data->name : std::string(); }
     float length() const;      // seconds; 0 for none or an unreadable file
     Mix_Chunk* chunk() const;  // nullptr without a device
+    // The file opened to be decoded while it plays, for music; nullptr without a device. Its
+    // length comes with it (length() would decode the whole file).
+    Mix_Music* stream() const;
+    float streamLength() const;
 
     // The clip of that name; throws LoadError naming the files looked for when neither exists.
     static AudioClip find(Engine& engine, std::string_view name);

@@ -22,9 +22,15 @@ void AudioSource::play() {
     playing_ = true;
     looping_ = loop;
     startedAt_ = engine().time().unscaledNow();
-    length_ = clip.length();
     playingVolume_ = volume;
-    voice_ = audio_->play(clip.chunk(), loop, volume, music ? Audio::Group::Music : Audio::Group::Effects);
+    if (music) {
+        // Music is decoded as it plays: a long track costs no wait when it starts.
+        length_ = clip.streamLength();
+        voice_ = audio_->playStream(clip.stream(), loop, volume);
+    } else {
+        length_ = clip.length();
+        voice_ = audio_->play(clip.chunk(), loop, volume);
+    }
 }
 
 void AudioSource::stop() {

@@ -18,7 +18,9 @@ public:
     bool loop = false;
     float volume = 1;  // 0..1, under the global volume (Audio::setVolume)
     bool playOnStart = false;
-    bool music = false;  // the music volume applies, not the effects volume
+    // The music volume applies, not the effects volume, and the clip is decoded as it plays on
+    // the one music stream (a music source that starts takes it over from another).
+    bool music = false;
 
     ~AudioSource() override;
     // From the start, whether it was playing or not.

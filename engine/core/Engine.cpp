@@ -310,6 +310,12 @@ void Engine::startPending() {
 // ---- the frame
 
 void Engine::frame(float dt) {
+    beginFrame(dt);
+    while (frameUnfinished()) continueFrame();
+}
+
+void Engine::beginFrame(float dt) {
+    while (frameUnfinished()) continueFrame();  // a host that forgot the rest of the last one
     time_.unscaledDelta_ = dt;
     time_.frameDelta_ = dt * time_.scale_;
     time_.now_ += time_.frameDelta_;
@@ -334,7 +340,22 @@ void Engine::frame(float dt) {
     callHook(kLateList, "onLateFrame", &Component::onLateFrame);
     for (auto& m : modules_) m->frame();
     endOfFrame();
-    ++time_.frame_;
+}
+
+void Engine::continueFrame() {
+    if (!frameUnfinished()) return;
+    try {
+        if (unfinished_ == Unfinished::RemoveScene) {
+            unfinished_ = Unfinished::BuildScene;
+            removeScene();
+            return;
+        }
+        const std::string path = loadingScene_;
+        buildNewScene(path);
+    } catch (const std::exception& e) {
+        log::error(std::string("scene load failed: ") + e.what());
+    }
+    finishFrame();
 }
 
 void Engine::physicsStep() {
@@ -401,16 +422,21 @@ void Engine::endOfFrame() {
             if (Object* o = r.get()) destroyNow(o);
     }
     if (!pendingScene_.empty()) {
-        std::string path = std::move(pendingScene_);
+        // The load and the rest of the frame's end follow in continueFrame.
+        loadingScene_ = std::move(pendingScene_);
         pendingScene_.clear();
-        try {
-            applySceneLoad(path);
-        } catch (const std::exception& e) {
-            log::error(std::string("scene load failed: ") + e.what());
-        }
+        unfinished_ = Unfinished::RemoveScene;
+        return;
     }
+    finishFrame();
+}
+
+void Engine::finishFrame() {
+    unfinished_ = Unfinished::No;
+    loadingScene_.clear();
     compact();
     for (auto& m : modules_) m->endOfFrame();
+    ++time_.frame_;
 }
 
 void Engine::compact() {
@@ -446,11 +472,19 @@ void Engine::loadScene(std::string nameOrPath) { pendingScene_ = resolveScenePat
 void Engine::loadSceneNow(const std::string& nameOrPath) { applySceneLoad(resolveScenePath(nameOrPath)); }
 
 void Engine::applySceneLoad(const std::string& path) {
+    removeScene();
+    buildNewScene(path);
+}
+
+void Engine::removeScene() {
     for (ObjectRef& root : roots(true))
         if (Object* o = root.get()) destroyNow(o);
     pendingDestroy_.clear();
     std::erase_if(timedDestroy_, [](const TimedDestroy& t) { return !t.object; });
     compact();
+}
+
+void Engine::buildNewScene(const std::string& path) {
     for (auto& m : modules_) m->sceneLoading(path);
     if (sceneLoadListener_) sceneLoadListener_(path);
     scenePath_ = path;

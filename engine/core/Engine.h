@@ -182,6 +182,14 @@ public:
     // ---- the frame: physics steps, frame updates, routines, late updates, then destruction
     // and scene loads. dt is the real duration of the frame in seconds.
     void frame(float dt);
+    // The same frame in parts, for a host that must hand the screen back between them (a page on
+    // a slow phone): beginFrame runs it up to a scene load it asked for; while frameUnfinished(),
+    // each continueFrame does one more part (the old scene's removal, then the new one's build,
+    // which ends the frame). Nothing of the game may run in between; whole or in parts, the game
+    // does the very same.
+    void beginFrame(float dt);
+    bool frameUnfinished() const { return unfinished_ != Unfinished::No; }
+    void continueFrame();
     // Calls onPreCull on every enabled component of active objects (cameras prepare the picture).
     void preCull();
     // Tells every enabled component of active objects, at once, what happened to the app.
@@ -227,6 +235,9 @@ private:
     void joinList(Component& c, int list);
     void leaveList(Component& c, int list);
     void endOfFrame();
+    void finishFrame();
+    void removeScene();
+    void buildNewScene(const std::string& path);
     void destroyNow(Object* o);
     void compact();
     std::vector<ObjectRef> roots(bool skipKept) const;
@@ -276,6 +287,8 @@ private:
     std::vector<TimedDestroy> timedDestroy_;
     Vec2 screenSize_{1080, 1920};
     std::string pendingScene_;
+    enum class Unfinished { No, RemoveScene, BuildScene } unfinished_ = Unfinished::No;
+    std::string loadingScene_;  // while the frame is unfinished
     std::string sceneName_;
     std::string scenePath_;
     std::function<void(const std::string&)> sceneLoadListener_;

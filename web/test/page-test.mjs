@@ -14,7 +14,7 @@ import zlib from 'node:zlib';
 import { spawn } from 'node:child_process';
 import { serve } from '../serve.mjs';
 import { readPng } from './png.mjs';
-import { launchBrowser, configuredServer, deadline, sleep, phone, read, where, tap, open as openAt, startRun, timedClimb } from './page.mjs';
+import { launchBrowser, configuredServer, deadline, sleep, phone, read, where, tap, open as openAt, startRun, timedClimb, heard } from './page.mjs';
 
 const dir = path.resolve(process.argv[2] || 'build-web');
 const shots = path.join(dir, 'web-test');
@@ -100,6 +100,23 @@ async function blackShare(p, top, bottom) {
 }
 
 const checks = [
+  // The music plays on the start menu after the first tap (the browser's sound comes on then),
+  // and goes on into a run.
+  async () => {
+    const p = await freshPage();
+    await p.setViewport(phone);
+    await open(p);
+    await heard(p);
+    await p.touchscreen.tap(5, 5);
+    await sleep(1000);
+    const menu = await heard(p);
+    await startRun(p);
+    await sleep(1000);
+    const run = await heard(p);
+    check(menu.loud > 10 && run.loud - menu.loud > 10,
+      `the music plays on the menu after the first tap and on into the run (sound in ${menu.loud} of ${menu.blocks} blocks, then ${run.loud - menu.loud} of ${run.blocks - menu.blocks}; sound ${run.context})`);
+    await p.close();
+  },
   // Phones of three shapes: the screen is filled (the bands above and below the 9:16 picture
   // show the tower's scenery, not black) and taps land on START and on the pause button up in
   // the top band.

@@ -111,3 +111,23 @@ export async function timedClimb(p, ms) {
     longest: timing.long.reduce((m, t) => Math.max(m, t.ms), 0),
   };
 }
+
+// How many of the blocks SDL's audio node has handed the browser since the first call carried
+// sound (any sample above a whisper), and how many it handed in all: the page's own ear.
+export const heard = (page) => page.evaluate(() => {
+  const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+  if (!node) return { blocks: 0, loud: 0, context: Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state };
+  if (!node.vsEar) {
+    const play = node.onaudioprocess;
+    node.vsEar = { blocks: 0, loud: 0 };
+    node.onaudioprocess = function (e) {
+      play.call(this, e);
+      const samples = e.outputBuffer.getChannelData(0);
+      let peak = 0;
+      for (let i = 0; i < samples.length; i++) peak = Math.max(peak, Math.abs(samples[i]));
+      node.vsEar.blocks++;
+      if (peak > 0.001) node.vsEar.loud++;
+    };
+  }
+  return { ...node.vsEar, context: Module.SDL2.audioContext.state };
+});

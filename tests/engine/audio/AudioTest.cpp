@@ -171,4 +171,50 @@ TEST_F(AudioTest, MissingOrBrokenSoundsFailClearly) {
     }
 }
 
+// On SDL's dummy driver the mixer plays for real (out of nobody's speaker).
+TEST(AudioDeviceTest, MusicIsDecodedAsItPlaysOnOneStreamThatANewTrackTakesOver) {
+    vs::test::TempDir dir{"audio-device"};
+    fs::create_directories(dir / "audio");
+    ASSERT_TRUE(test::writeOggVorbis(dir / "audio" / "theme.ogg", 22050, 2, 22050 * 3));
+    ASSERT_TRUE(test::writeOggVorbis(dir / "audio" / "other.ogg", 22050, 1, 22050 * 3));
+    writeWav(dir / "audio" / "jump.wav", 8000, 1, 16, 8000);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    FullEngine engine(EngineConfig{dir.path(), {}, 1, false});
+    ASSERT_TRUE(engine.module<Audio>().device());
+    auto speaker = [&](const char* clip, bool music) -> AudioSource& {
+        Object& o = engine.create(clip);
+        AudioSource& s = o.add<AudioSource>();
+        s.clip = AudioClip::find(engine, clip);
+        s.loop = true;
+        s.music = music;
+        engine.created(o);
+        return s;
+    };
+    AudioSource& theme = speaker("theme", true);
+    AudioSource& jump = speaker("jump", false);
+    theme.play();
+    jump.play();
+    EXPECT_TRUE(theme.isPlaying());
+    EXPECT_TRUE(jump.isPlaying()) << "an effect plays beside the music";
+    EXPECT_EQ(theme.clip.data->chunk, nullptr) << "the track was decoded whole before it started";
+    EXPECT_NEAR(theme.clip.streamLength(), 3.0f, 0.01f);
+
+    theme.pause();
+    EXPECT_FALSE(theme.isPlaying());
+    theme.resume();
+    EXPECT_TRUE(theme.isPlaying());
+    engine.module<Audio>().setVolume(0);
+    EXPECT_TRUE(theme.isPlaying()) << "muted music still plays";
+
+    AudioSource& other = speaker("other", true);
+    other.play();
+    EXPECT_TRUE(other.isPlaying());
+    EXPECT_FALSE(theme.isPlaying()) << "the second track took the stream over";
+    theme.stop();
+    EXPECT_TRUE(other.isPlaying()) << "stopping a track that lost the stream leaves the new one alone";
+    other.stop();
+    EXPECT_FALSE(other.isPlaying());
+    EXPECT_TRUE(jump.isPlaying());
+}
+
 }  // namespace

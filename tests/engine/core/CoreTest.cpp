@@ -1,6 +1,7 @@
 // The object model, the frame's hook order, destruction, time, routines and scene loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -183,6 +184,44 @@ TEST_F(CoreTest, ASceneReloadKeepsTheSurvivorAndReplacesTheRest) {
     EXPECT_EQ(keeper->get<Survivor>()->loadsSeen, 2);
     // The fresh scene's reference named the fresh copy, which has removed itself.
     EXPECT_FALSE(engine->find("Plain")->get<Probe>()->peer);
+}
+
+// A host may run a frame that loads a scene in parts (a page hands the phone back between them):
+// the hooks run as in the whole frame, the old scene goes in the first part, the new one comes in
+// the second, and the frame ends once.
+TEST_F(CoreTest, AFrameRunInPartsDoesWhatTheWholeFrameDoes) {
+    auto play = [&](bool inParts) {
+        events.clear();
+        engine = std::make_unique<FullEngine>(EngineConfig{VS_FIXTURES "/core", {}, 1, true});
+        engine->loadSceneNow("reload");
+        engine->frame(0.02f);
+        engine->beginFrame(0.02f);
+        EXPECT_FALSE(engine->frameUnfinished()) << "a frame with no load is whole at once";
+        engine->loadScene("reload");
+        const uint64_t before = engine->time().frame();
+        if (inParts) {
+            ObjectRef plain(engine->find("Plain"));
+            engine->beginFrame(0.02f);
+            EXPECT_TRUE(engine->frameUnfinished());
+            EXPECT_TRUE(plain) << "the old scene is there until the next part";
+            EXPECT_EQ(engine->time().frame(), before);
+            engine->continueFrame();
+            EXPECT_TRUE(engine->frameUnfinished());
+            EXPECT_FALSE(plain);
+            EXPECT_EQ(engine->find("Plain"), nullptr) << "the new scene comes in a part of its own";
+            engine->continueFrame();
+            EXPECT_FALSE(engine->frameUnfinished());
+            EXPECT_NE(engine->find("Plain"), nullptr);
+        } else {
+            engine->frame(0.02f);
+        }
+        EXPECT_EQ(engine->time().frame(), before + 1);
+        engine->frame(0.02f);
+        return events;
+    };
+    const std::vector<std::string> whole = play(false);
+    EXPECT_EQ(play(true), whole);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), "P:create"), 2) << "the scene was loaded again";
 }
 
 TEST_F(CoreTest, WholeNumbersLoadUpToTheEdgesOfAnInt) {
