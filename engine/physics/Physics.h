@@ -24,6 +24,8 @@ struct RayHit {
     bool startedInside = false;  // the ray's origin lies in the collider (distance 0)
 };
 
+enum class RayTouch { None, Inside, Along };  // no hit; its origin lies in a collider; it meets one
+
 // One Box2D world for the engine, with what Box2D leaves out: trigger begin events for every
 // pair of bodies (kinematic and static ones too), layer masks on queries, rays that start inside
 // a collider, and drawing between steps. The parts of one rigid thing (a RigidBody's object and
@@ -43,6 +45,9 @@ public:
     // The first collider along the ray. A ray that starts inside a collider hits it at distance
     // 0; a ray of length 0 is a point test.
     std::optional<RayHit> raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask);
+    // Whether raycast would hit, and whether from inside, in one search of the world: for the
+    // probes that need no more than that (a walker's feet, a tile's neighbours).
+    RayTouch rayTouch(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask);
 
     // Where to draw an object between the last two steps (alpha 0..1 of the way): its world
     // matrix with the nearest moving body at or above it drawn between its step positions.

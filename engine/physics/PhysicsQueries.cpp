@@ -71,6 +71,30 @@ private:
     uint32_t mask_;
 };
 
+// The point test and the ray of raycast over the fixtures near the segment: a fixture the ray
+// meets, or that holds the origin, lies in the segment's box, so the answers are raycast's.
+class TouchQuery : public b2QueryCallback {
+public:
+    TouchQuery(b2Vec2 from, b2Vec2 to, bool ray, uint32_t mask) : input_{from, to, 1}, ray_(ray), mask_(mask) {}
+    bool ReportFixture(b2Fixture* f) override {
+        Collider* c = nullptr;
+        if (!usable(f, mask_, c)) return true;
+        if (f->TestPoint(input_.p1)) {
+            inside = true;
+            return false;  // a start inside answers before any hit along the way
+        }
+        b2RayCastOutput out;
+        if (ray_ && !along) along = f->RayCast(&out, input_, 0);  // our shapes have one child each
+        return true;
+    }
+    bool inside = false, along = false;
+
+private:
+    b2RayCastInput input_;
+    bool ray_;
+    uint32_t mask_;
+};
+
 }  // namespace
 
 std::vector<Collider*> Physics::overlapCircle(Vec2 center, float radius, uint32_t layerMask) {
@@ -110,6 +134,26 @@ std::optional<RayHit> Physics::raycast(Vec2 origin, Vec2 direction, float distan
     impl_->world.RayCast(&ray, p1, p2);
     if (!ray.hit) return std::nullopt;
     return RayHit{ray.hit, {ray.at.x, ray.at.y}, ray.best * distance};
+}
+
+RayTouch Physics::rayTouch(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
+    if (!finite(origin) || !finite(direction) || !std::isfinite(distance)) {
+        log::warn("physics: rayTouch was given an origin, direction or distance that is not a number");
+        return RayTouch::None;
+    }
+    impl_->flush();
+    b2Vec2 p1(origin.x, origin.y), p2 = p1;
+    float length = direction.length();
+    if (length != 0 && distance > 0) {  // as raycast reaches: otherwise a point test
+        Vec2 reach = direction * (distance / length);
+        p2.Set(origin.x + reach.x, origin.y + reach.y);
+    }
+    TouchQuery query(p1, p2, !(p2 == p1), layerMask);
+    b2AABB box;
+    box.lowerBound = b2Min(p1, p2);
+    box.upperBound = b2Max(p1, p2);
+    impl_->world.QueryAABB(&query, box);
+    return query.inside ? RayTouch::Inside : query.along ? RayTouch::Along : RayTouch::None;
 }
 
 }  // namespace vs

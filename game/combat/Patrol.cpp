@@ -1,7 +1,6 @@
 #include "game/combat/Patrol.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -65,9 +64,9 @@ void Patrol::onPhysicsStep() {
     // A ray first asks whether its origin is inside a collider (a wall walked into): the ground
     // probe answers that and the ground below in one query. A flyer asks only the first (a
     // zero-length probe is a point test).
-    std::optional<RayHit> probed = physics.raycast(at, {0, -1}, isFlying ? 0 : kGroundProbeLength, mask);
-    bool blocked = probed && probed->startedInside;
-    bool ledge = !blocked && !isFlying && !probed;
+    RayTouch probed = physics.rayTouch(at, {0, -1}, isFlying ? 0 : kGroundProbeLength, mask);
+    bool blocked = probed == RayTouch::Inside;
+    bool ledge = !isFlying && probed == RayTouch::None;
     if (blocked || ledge) turn();
 }
 

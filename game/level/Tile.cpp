@@ -48,7 +48,7 @@ Routine Tile::LateStart(float waitTime) {
     bool covered[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 origin = colliderStartingPoints[static_cast<size_t>(i)]->transform.position().xy();
-        covered[i] = engine().module<Physics>().raycast(origin, directions[i], kProbeLength, mask).has_value();
+        covered[i] = engine().module<Physics>().rayTouch(origin, directions[i], kProbeLength, mask) != RayTouch::None;
     }
     t = covered[0];
     r = covered[1];

@@ -518,6 +518,32 @@ TEST_F(PhysicsTest, ARayThatStartsInsideOrHasNoLengthIsAPointTest) {
     }
 }
 
+// A probe's one search must answer what the ray answers, on every shape, layer and kind of start.
+TEST_F(PhysicsTest, ARayTouchAnswersWhatTheRayWould) {
+    box("Block", {0, 0}, {2, 1});
+    Object& turned = box("Turned", {2.5f, 2}, {1.5f, 0.5f});
+    turned.transform.setLocalEuler({0, 0, 30});
+    circle("Ball", {-2.5f, 1.5f}, 0.7f, {BodyType::Dynamic});
+    box("Gem", {-2, -2}, {1, 1}, {std::nullopt, true, 1, 3});
+    box("Hidden", {2, -2}, {1, 1}).setActive(false);
+    physics().flush();
+    int answers[3] = {};
+    const Vec2 directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.6f, -0.8f}, {-3, 2}, {0, 0}};
+    for (float x = -4; x <= 4; x += 0.37f)
+        for (float y = -3.5f; y <= 3.5f; y += 0.41f)
+            for (Vec2 d : directions)
+                for (float distance : {0.0f, 0.5f, 3.0f})
+                    for (uint32_t mask : {~0u, 1u, 1u << 3}) {
+                        std::optional<RayHit> hit = physics().raycast({x, y}, d, distance, mask);
+                        RayTouch expected = !hit ? RayTouch::None : hit->startedInside ? RayTouch::Inside : RayTouch::Along;
+                        RayTouch touch = physics().rayTouch({x, y}, d, distance, mask);
+                        ASSERT_EQ(touch, expected) << "from " << x << "," << y << " along " << d.x << "," << d.y << " for "
+                                                   << distance << " in mask " << mask;
+                        ++answers[static_cast<int>(touch)];
+                    }
+    for (int kind : {0, 1, 2}) EXPECT_GT(answers[kind], 100) << "answer " << kind;
+}
+
 // ---- drawing between steps, determinism
 
 TEST_F(PhysicsTest, StepsRecordDrawPositionsAndATeleportResetsThem) {
