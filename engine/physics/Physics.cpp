@@ -19,6 +19,20 @@ constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
 }  // namespace
+}  // namespace vs
+
+// Box2D reads the wall clock some six times per island per step, for a profile the engine never
+// reads: a sixth of a headless step went to those clock reads. A shared Box2D calls its timer
+// through the symbol table, so these, defined in every program that steps a world, take its
+// place (a static Box2D, the browser's, keeps its own); no step reads the time, so nothing plays
+// differently.
+#ifdef B2_SHARED
+b2Timer::b2Timer() { Reset(); }
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0; }
+#endif
+
+namespace vs {
 
 Physics::Impl::Impl(Engine& e) : engine(e), world(b2Vec2(0, kDefaultGravity)) {
     // Bodies at rest sleep: Box2D then leaves them out of its steps. Sleeping changes no result:
