@@ -13,9 +13,11 @@ Module['preRun'].push(function () {
   });
 });
 
-// One write-back at a time; a change made meanwhile is written by one more pass after it.
+// One write-back at a time; a change made meanwhile is written by one more pass after it. A pass
+// starts just after the game's frame (a lost run writes several files in one frame: one pass
+// takes them all, and its walk of the folder stays out of that frame).
 Module['vsSyncSaves'] = (function () {
-  var busy = false, again = false;
+  var busy = false, again = false, soon = false;
   function run() {
     busy = true;
     again = false;
@@ -28,7 +30,11 @@ Module['vsSyncSaves'] = (function () {
     });
   }
   return function () {
+    Module['vsSavesSyncing'] = true;
     if (busy) again = true;
-    else run();
+    else if (!soon) {
+      soon = true;
+      setTimeout(function () { soon = false; run(); }, 0);
+    }
   };
 })();

@@ -44,6 +44,7 @@ constexpr int64_t kMaxScaledPixels = 4096 * 4096;
 // Textures belong to one renderer; meeting another renderer starts afresh.
 struct TextureCache {
     SDL_Renderer* renderer = nullptr;
+    bool accelerated = false;  // a GPU fills a rectangle at no cost: no texture is made for it
     std::unordered_map<uint64_t, SDL_Texture*> sheets;  // by SheetImage::id
     std::map<TextKey, RenderedText> texts;
     std::map<ScaledKey, ScaledSprite> scaled;
@@ -53,6 +54,8 @@ struct TextureCache {
         if (r == renderer) return;
         if (renderer) forget();
         renderer = r;
+        SDL_RendererInfo info;
+        accelerated = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     }
     void forget() {  // the renderer may be gone already: its textures went with it
         sheets.clear();
@@ -188,7 +191,7 @@ void UiPainter::fill(const Rect& r, Color color) {
     if (dst.w <= 0 || dst.h <= 0) return;
     const uint32_t rgba = rgbaOf(color);
     SDL_Texture* texture = nullptr;
-    if (int64_t{dst.w} * dst.h <= kMaxScaledPixels)
+    if (!cache().accelerated && int64_t{dst.w} * dst.h <= kMaxScaledPixels)
         texture = madeTexture(renderer_, ScaledKey{0, 0, 0, 0, 0, dst.w, dst.h, rgba}, dst.w, dst.h, [&](SDL_Surface* out) {
             return SDL_FillRect(
                        out, nullptr,

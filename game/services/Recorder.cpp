@@ -95,6 +95,9 @@ void Recorder::startRecording() {
     // Asked again while recording (a resume from the pause menu), the recording goes on.
     if (recording_) return;
     recording_ = true;
+    // A fresh install's id is made (and the settings saved) as its first run starts, not in the
+    // frame of its loss, which has the replay to write and the lose screen to show.
+    if (attached_ && engine_ && !engine_->config().dataDir.empty()) playerId(engine_->settings());
     if (!recordedThisScene_) tape_.startFrame = tape_.frames;
     log::debug(recordedThisScene_ ? "recording: resumed" : "recording: started");
 }

@@ -168,11 +168,19 @@ const checks = [
     // The board stays offline here: a new browser would be asked for a name whenever its sign-in
     // came back, and this check times frames, not the board.
     if (configured) await cdp.send('Network.setBlockedURLs', { urls: [configured + '/*'] });
-    // Chromium's own "Fast 3G" preset.
+    // Chromium's own "Fast 3G" preset. The page's service worker is passed by: it would fetch the
+    // page's files for its cache outside this page's throttled network and then answer the page's
+    // own requests from there.
+    const fast3g = 1.6e6 / 8 * 0.9;
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 562.5,
-      downloadThroughput: 1.6e6 / 8 * 0.9, uploadThroughput: 750e3 / 8 * 0.9 });
+      downloadThroughput: fast3g, uploadThroughput: 750e3 / 8 * 0.9 });
+    await p.setBypassServiceWorker(true);
+    let received = 0;
+    cdp.on('Network.loadingFinished', (e) => { received += e.encodedDataLength; });
     const slow = await open(p);
-    console.log(`first frame, cold, 4x CPU throttle over Fast 3G: ${slow.firstFrame.toFixed(0)} ms after navigation (goal 1500 ms)`);
+    console.log(`first frame, cold, 4x CPU throttle over Fast 3G: ${slow.firstFrame.toFixed(0)} ms after navigation (goal 1500 ms; ` +
+      `the ${mb(received)} sent take ${(received / fast3g).toFixed(1)} s alone at its ${(fast3g / 1e3).toFixed(0)} kB/s)`);
+    await p.setBypassServiceWorker(false);
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await tap(p, 'StartButton');
     await tap(p, 'NextButton');
