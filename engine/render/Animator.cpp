@@ -31,7 +31,9 @@ void Animator::setBool(const std::string& name, bool value) {
     params_.emplace_back(name, value);
 }
 
-bool Animator::getBool(const std::string& name) const {
+bool Animator::getBool(const std::string& name) const { return param(name); }
+
+bool Animator::param(std::string_view name) const {
     for (auto& [n, v] : params_)
         if (n == name) return v;
     return false;
@@ -44,7 +46,7 @@ void Animator::play(const std::string& stateName) {
     }
     forced_ = true;
     enter(stateName);
-    showFrame();
+    showFrame(find(current_));
 }
 
 const AnimState* Animator::find(const std::string& name) const {
@@ -58,7 +60,7 @@ const AnimState* Animator::chooseByConditions() const {
         bool holds = true;
         for (auto& c : s.when) {
             bool negated = !c.empty() && c[0] == '!';
-            if (getBool(negated ? c.substr(1) : c) == negated) {
+            if (param(negated ? std::string_view(c).substr(1) : std::string_view(c)) == negated) {
                 holds = false;
                 break;
             }
@@ -74,10 +76,11 @@ void Animator::enter(const std::string& stateName) {
     clock_ = 0;
 }
 
-void Animator::showFrame() {
-    const AnimState* s = find(current_);
+void Animator::showFrame(const AnimState* s) {
     if (!s || s->frames.empty()) return;
-    auto* renderer = object().get<SpriteRenderer>();
+    // Components are only ever added to a living object: the renderer found stays its first.
+    if (!renderer_) renderer_ = object().get<SpriteRenderer>();
+    SpriteRenderer* renderer = renderer_;
     // A HUD icon animates its image the same way.
     auto* image = renderer ? nullptr : object().get<ImageWidget>();
     if (!renderer && !image) return;
@@ -95,17 +98,18 @@ void Animator::showFrame() {
 void Animator::onStart() {
     if (!forced_)
         if (const AnimState* s = chooseByConditions()) enter(s->name);
-    showFrame();
+    showFrame(find(current_));
 }
 
 void Animator::onLateFrame() {
     if (!forced_)
         if (const AnimState* s = chooseByConditions(); s && s->name != current_) {
             enter(s->name);
-            showFrame();
+            showFrame(find(current_));
             return;
         }
-    if (const AnimState* s = find(current_); s && !s->frames.empty()) {
+    const AnimState* s = find(current_);
+    if (s && !s->frames.empty()) {
         clock_ += engine().time().frameDelta() * s->fps * speed;
         if (clock_ < 0) clock_ = 0;
         // Looping clocks wrap so that they never lose precision over a long run.
@@ -113,7 +117,7 @@ void Animator::onLateFrame() {
         if (s->loop && clock_ >= count) clock_ = std::fmod(clock_, count);
         if (!s->loop && clock_ > count) clock_ = count;
     }
-    showFrame();
+    showFrame(s);
 }
 
 }  // namespace vs

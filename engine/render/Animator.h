@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -7,6 +8,7 @@
 
 namespace vs {
 
+class SpriteRenderer;
 template <class T>
 class Schema;
 
@@ -41,13 +43,15 @@ public:
 
 private:
     const AnimState* find(const std::string& name) const;
+    bool param(std::string_view name) const;
     const AnimState* chooseByConditions() const;
     void enter(const std::string& stateName);
-    void showFrame();
+    void showFrame(const AnimState* state);  // the current one
     std::vector<std::pair<std::string, bool>> params_;
     std::string current_;
     bool forced_ = false;
     float clock_ = 0;  // frames shown so far in the current state (speed changes never skip frames)
+    SpriteRenderer* renderer_ = nullptr;  // its object's, once found
 };
 
 }  // namespace vs
