@@ -3,8 +3,9 @@
 // played again by the desktop build's score server and ranked, and the best height is still there
 // after a reload; on phone screens of three shapes the scenery fills the screen and
 // taps land; with the network cut the page still plays (its service worker). Prints the page's
-// size (a pass mark: 2.5 MB as sent), its first frame cold and on a phone-class CPU over Fast 3G,
-// and the page's own frame timer over a 30 s climb at 4x CPU throttle; keeps screenshots.
+// size (a pass mark: 2.5 MB as sent), its first frame cold and on a phone-class CPU over Fast 3G
+// (a first visit and a return one), and the page's own frame timer over a 30 s climb at 4x CPU
+// throttle; keeps screenshots.
 // Each later check is one function in `checks` below: add one there.
 //   node web/test/page-test.mjs BUILD_DIR      (web/test/run.sh installs puppeteer-core first)
 import fs from 'node:fs';
@@ -190,6 +191,16 @@ const checks = [
       `median ${climb.median.toFixed(1)} ms; long tasks after the first second: ` +
       `${climb.longTasks}${climb.longTasks ? `, longest ${climb.longest.toFixed(0)} ms` : ''} (goal none over 50 ms)`);
     await p.screenshot({ path: path.join(shots, 'throttled.png') });
+    // A return visit on the same phone over the same network: the service worker, installed by
+    // the first visit, answers the page's requests from its cache.
+    const cached = await p.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys())).catch(() => []);
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 562.5,
+      downloadThroughput: fast3g, uploadThroughput: 750e3 / 8 * 0.9 });
+    received = 0;
+    const again = await open(p);
+    console.log(`first frame, a return visit, 4x CPU throttle over Fast 3G: ${again.firstFrame.toFixed(0)} ms after navigation ` +
+      `(goal 1500 ms; ${mb(received)} over the network, the rest from the service worker's cache ${JSON.stringify(cached)})`);
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await context.close();
   },
 ];
