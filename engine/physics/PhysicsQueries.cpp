@@ -95,6 +95,15 @@ private:
     uint32_t mask_;
 };
 
+// Where a ray of `distance` along `direction` ends; its origin when it reaches nowhere (no
+// direction, no distance, or too short to move off it): then a query is a point test.
+b2Vec2 rayEnd(Vec2 origin, Vec2 direction, float distance) {
+    const float length = direction.length();
+    if (length == 0 || !(distance > 0)) return b2Vec2(origin.x, origin.y);
+    const Vec2 reach = direction * (distance / length);
+    return b2Vec2(origin.x + reach.x, origin.y + reach.y);
+}
+
 }  // namespace
 
 std::vector<Collider*> Physics::overlapCircle(Vec2 center, float radius, uint32_t layerMask) {
@@ -115,7 +124,7 @@ std::optional<RayHit> Physics::raycast(Vec2 origin, Vec2 direction, float distan
         return std::nullopt;
     }
     impl_->flush();
-    b2Vec2 p1(origin.x, origin.y);
+    const b2Vec2 p1(origin.x, origin.y), p2 = rayEnd(origin, direction, distance);
 
     // Box2D's polygon ray misses a shape it starts in; such a shape is hit where the ray starts.
     PointQuery inside(p1, layerMask);
@@ -124,11 +133,7 @@ std::optional<RayHit> Physics::raycast(Vec2 origin, Vec2 direction, float distan
     impl_->world.QueryAABB(&inside, spot);
     if (inside.found) return RayHit{inside.found, origin, 0, true};
 
-    float length = direction.length();
-    if (length == 0 || !(distance > 0)) return std::nullopt;  // a point test, answered above
-    Vec2 reach = direction * (distance / length);
-    b2Vec2 p2(origin.x + reach.x, origin.y + reach.y);
-    if (p2 == p1) return std::nullopt;  // too short to move off the origin: Box2D would assert
+    if (p2 == p1) return std::nullopt;  // a point test, answered above (Box2D's ray would assert)
 
     RayQuery ray(layerMask);
     impl_->world.RayCast(&ray, p1, p2);
@@ -142,12 +147,7 @@ RayTouch Physics::rayTouch(Vec2 origin, Vec2 direction, float distance, uint32_t
         return RayTouch::None;
     }
     impl_->flush();
-    b2Vec2 p1(origin.x, origin.y), p2 = p1;
-    float length = direction.length();
-    if (length != 0 && distance > 0) {  // as raycast reaches: otherwise a point test
-        Vec2 reach = direction * (distance / length);
-        p2.Set(origin.x + reach.x, origin.y + reach.y);
-    }
+    const b2Vec2 p1(origin.x, origin.y), p2 = rayEnd(origin, direction, distance);
     TouchQuery query(p1, p2, !(p2 == p1), layerMask);
     b2AABB box;
     box.lowerBound = b2Min(p1, p2);

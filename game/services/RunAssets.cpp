@@ -1,13 +1,14 @@
 #include "game/services/RunAssets.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
+
+#include "engine/core/Fnv.h"
 
 namespace vs {
 
@@ -15,17 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// FNV-1a, 64 bits: plenty to tell one set of assets from another (it is no secret).
-struct Fnv {
-    uint64_t h = 0xcbf29ce484222325ull;
-    void add(const char* data, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            h ^= static_cast<unsigned char>(data[i]);
-            h *= 0x100000001b3ull;
-        }
-    }
-    void add(const std::string& s) { add(s.data(), s.size() + 1); }  // with its NUL, so names cannot run together
-};
+// Each with its NUL, so that names cannot run together (FNV-1a: plenty to tell one set of
+// assets from another; it is no secret).
+void addWithNul(Fnv1a& fnv, const std::string& s) { fnv.add(std::string_view(s.data(), s.size() + 1)); }
 
 bool shapesARun(const fs::path& relative) {
     const std::string top = relative.begin()->string();
@@ -44,16 +37,14 @@ std::string hashOf(const fs::path& dir) {
             if (shapesARun(relative)) files.push_back(relative);
         }
     std::sort(files.begin(), files.end());
-    Fnv fnv;
+    Fnv1a fnv;
     for (const fs::path& f : files) {
         std::ifstream in(dir / f, std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        fnv.add(f.generic_string());
-        fnv.add(bytes);
+        addWithNul(fnv, f.generic_string());
+        addWithNul(fnv, bytes);
     }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv.h));
-    return hex;
+    return fnv.hex();
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Fnv.h"
 #include "game/services/RunAssets.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -25,21 +25,6 @@ namespace {
 
 const fs::path kRecord = fs::path(VS_SOURCE_ROOT) / "tests" / "verify" / "simulation.json";
 const char* const kRecordCommand = "VS_RECORD_SIMULATION=1 build/verify_tests --gtest_filter='SimulationVersion.*'";
-
-struct Fnv {
-    uint64_t h = 0xcbf29ce484222325ull;
-    void add(const std::string& s) {
-        for (unsigned char c : s) {
-            h ^= c;
-            h *= 0x100000001b3ull;
-        }
-    }
-    std::string hex() const {
-        char out[17];
-        std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-        return out;
-    }
-};
 
 // Taps of uneven length and spacing on both sides (and up, where the jetpack is), the same every time.
 std::string tappingScript(uint32_t seed, int frames, bool up) {
@@ -64,7 +49,7 @@ std::string tappingScript(uint32_t seed, int frames, bool up) {
 // Every frame of fixed runs of each mode: the knight's place and speed, the height, what lives.
 std::string fingerprint() {
     const vs::test::TempDir dir("simulation");
-    Fnv fnv;
+    vs::Fnv1a fnv;
     for (const char* scene : {"gameplay", "shaft", "jetpack"})
         for (uint32_t seed : {1u, 2u}) {
             const int frames = 3000;

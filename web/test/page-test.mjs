@@ -173,8 +173,9 @@ const checks = [
     // page's files for its cache outside this page's throttled network and then answer the page's
     // own requests from there.
     const fast3g = 1.6e6 / 8 * 0.9;
-    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 562.5,
-      downloadThroughput: fast3g, uploadThroughput: 750e3 / 8 * 0.9 });
+    const fast3gNetwork = { offline: false, latency: 562.5, downloadThroughput: fast3g, uploadThroughput: 750e3 / 8 * 0.9 };
+    const fullSpeed = { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
+    await cdp.send('Network.emulateNetworkConditions', fast3gNetwork);
     await p.setBypassServiceWorker(true);
     let received = 0;
     cdp.on('Network.loadingFinished', (e) => { received += e.encodedDataLength; });
@@ -182,7 +183,7 @@ const checks = [
     console.log(`first frame, cold, 4x CPU throttle over Fast 3G: ${slow.firstFrame.toFixed(0)} ms after navigation (goal 1500 ms; ` +
       `the ${mb(received)} sent take ${(received / fast3g).toFixed(1)} s alone at its ${(fast3g / 1e3).toFixed(0)} kB/s)`);
     await p.setBypassServiceWorker(false);
-    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.send('Network.emulateNetworkConditions', fullSpeed);
     await tap(p, 'StartButton');
     await tap(p, 'NextButton');
     await tap(p, 'PlayButton');
@@ -194,13 +195,12 @@ const checks = [
     // A return visit on the same phone over the same network: the service worker, installed by
     // the first visit, answers the page's requests from its cache.
     const cached = await p.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys())).catch(() => []);
-    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 562.5,
-      downloadThroughput: fast3g, uploadThroughput: 750e3 / 8 * 0.9 });
+    await cdp.send('Network.emulateNetworkConditions', fast3gNetwork);
     received = 0;
     const again = await open(p);
     console.log(`first frame, a return visit, 4x CPU throttle over Fast 3G: ${again.firstFrame.toFixed(0)} ms after navigation ` +
       `(goal 1500 ms; ${mb(received)} over the network, the rest from the service worker's cache ${JSON.stringify(cached)})`);
-    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.send('Network.emulateNetworkConditions', fullSpeed);
     await context.close();
   },
 ];
